@@ -1,0 +1,5 @@
+import sys
+
+from corvu.cli import main
+
+sys.exit(main())

@@ -1,0 +1,100 @@
+/*
+ * corvu C interface: a flat layer over the C++ core, valid C11 and C++.
+ *
+ * Conventions
+ * - Status: every function returning int returns CORVU_OK (0) on success or a
+ *   negative status: CORVU_E_INVALID (-1) bad argument or malformed value,
+ *   CORVU_E_RANGE (-2) out of range, CORVU_E_NOMEM (-3) out of memory,
+ *   CORVU_E_OTHER (-4) any other failure. corvu_c_abi_version is the exception.
+ * - Last error: a failing call stores a message in the calling thread's last
+ *   error (corvu_last_error_message). Successful calls leave it alone; only
+ *   corvu_clear_last_error empties it. Threads never see each other's messages.
+ * - Checks run in the documented order before anything is written; a failed
+ *   call writes no outputs.
+ * - Text results: the full length (without terminator) goes to *out_length;
+ *   when out_text is not NULL and text_capacity > 0, the first
+ *   min(length, text_capacity - 1) characters and a NUL are written. A short
+ *   buffer is not an error: call again with *out_length + 1 bytes.
+ * - Array results: the same rule with *out_total or *out_count, unless a
+ *   function fixes the element count in advance; then a short capacity fails
+ *   with CORVU_E_INVALID.
+ * - Handles: create functions store NULL into their out-parameter first and the
+ *   new handle on success; destroy functions accept NULL.
+ * - Card ids are uint8_t: 0..51 ((rank - 2) + 13 * suit, suits c d h s), 255 for
+ *   "no card". Masks are uint64_t with bit id set per card. Games: 0 Hold'em,
+ *   1 Omaha.
+ */
+#ifndef CORVU_H
+#define CORVU_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  CORVU_OK = 0,
+  CORVU_E_INVALID = -1,
+  CORVU_E_RANGE = -2,
+  CORVU_E_NOMEM = -3,
+  CORVU_E_OTHER = -4
+};
+
+enum { CORVU_GAME_HOLDEM = 0, CORVU_GAME_PLO = 1 };
+enum { CORVU_INVALID_CARD = 255 };
+
+/* ---- Frame ---------------------------------------------------------------- */
+
+int corvu_c_abi_version(void);                              /* 4 */
+int corvu_version(int* major, int* minor, int* patch);      /* 0.1.0; NULLs skipped */
+const char* corvu_version_string(void);                     /* "0.1.0" */
+const char* corvu_last_error_message(void);                 /* never NULL; "" if none */
+void corvu_clear_last_error(void);
+
+/* ---- Cards ---------------------------------------------------------------- */
+
+int corvu_card_from_rank_suit(int rank, int suit, uint8_t* out_id);  /* rank 2..14, suit 0..3 */
+int corvu_card_from_string(const char* text, uint8_t* out_id);       /* "As", "td" */
+int corvu_card_from_id(uint8_t id, uint8_t* out_id);                 /* 52..255 -> 255 */
+int corvu_card_rank(uint8_t id, int* out_rank);                      /* id 0..51 */
+int corvu_card_suit(uint8_t id, int* out_suit);                      /* id 0..51 */
+int corvu_card_to_string(uint8_t id, char* out_text, int text_capacity, int* out_length);
+int corvu_card_repr(uint8_t id, char* out_text, int text_capacity, int* out_length);
+int corvu_try_rank_from_char(char ch, int* out_rank, int* out_found);  /* not found: 0, 0 */
+int corvu_try_suit_from_char(char ch, int* out_suit, int* out_found);
+int corvu_rank_to_char(int rank, char* out_char);                    /* rank 2..14 */
+int corvu_card_to_mask(uint8_t id, uint64_t* out_mask);
+int corvu_cards_to_mask(const uint8_t* ids, int count, uint64_t* out_mask);  /* repeats fold */
+int corvu_mask_to_ids(uint64_t mask, uint8_t* out_ids, int ids_capacity, int* out_total);
+int corvu_cards_per_hand(int game, int* out_count);                  /* 2 or 4 */
+
+/* ---- Decks ---------------------------------------------------------------- */
+
+/* An ordered pile of distinct cards; the top card is dealt first. */
+typedef struct corvu_deck corvu_deck_t;
+
+int corvu_deck_create(corvu_deck_t** out_deck);  /* 52 cards in id order, As on top */
+/* First id at the bottom; repeated or invalid ids fail. */
+int corvu_deck_create_from_cards(const uint8_t* ids, int count, corvu_deck_t** out_deck);
+void corvu_deck_destroy(corvu_deck_t* deck);
+int corvu_deck_shuffle(corvu_deck_t* deck);                      /* system entropy */
+int corvu_deck_shuffle_seeded(corvu_deck_t* deck, uint64_t seed); /* reproducible */
+/* Up to n cards, top first; ids_capacity must be >= n. */
+int corvu_deck_deal(corvu_deck_t* deck, int n, uint8_t* out_ids, int ids_capacity, int* out_count);
+int corvu_deck_deal_mask(corvu_deck_t* deck, int n, uint64_t* out_mask);
+int corvu_deck_burn(corvu_deck_t* deck, int n);
+int corvu_deck_reset(corvu_deck_t* deck, int shuffle);          /* refill; shuffle if non-zero */
+int corvu_deck_remove_cards(corvu_deck_t* deck, const uint8_t* ids, int count);
+int corvu_deck_set_cards(corvu_deck_t* deck, const uint8_t* ids, int count);
+int corvu_deck_get_cards(corvu_deck_t* deck, uint8_t* out_ids, int ids_capacity, int* out_total);
+int corvu_deck_size(corvu_deck_t* deck, int* out_size);
+int corvu_deck_empty(corvu_deck_t* deck, int* out_empty);
+int corvu_deck_has_cards(corvu_deck_t* deck, int n, int* out_has);
+int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* out_length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CORVU_H */

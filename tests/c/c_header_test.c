@@ -1,0 +1,40 @@
+/* A plain C11 program using the C interface: builds, links and runs. */
+#include <stdio.h>
+#include <string.h>
+
+#include "corvu/corvu.h"
+
+static int failures = 0;
+
+static void expect(int ok, const char* what) {
+  if (!ok) {
+    fprintf(stderr, "FAILED: %s\n", what);
+    ++failures;
+  }
+}
+
+int main(void) {
+  uint8_t id = 0;
+  char text[8];
+  int length = 0;
+  corvu_deck_t* deck = NULL;
+  uint8_t dealt[2];
+  int count = 0;
+
+  expect(corvu_c_abi_version() == 4, "abi version");
+  expect(strcmp(corvu_version_string(), "0.1.0") == 0, "version string");
+  expect(corvu_card_from_string("As", &id) == CORVU_OK && id == 51, "parse As");
+  expect(corvu_card_to_string(id, text, (int)sizeof text, &length) == CORVU_OK && strcmp(text, "As") == 0,
+         "print As");
+  expect(corvu_card_from_string("Zs", &id) == CORVU_E_INVALID, "bad rank fails");
+  expect(strcmp(corvu_last_error_message(), "Invalid rank char") == 0, "last error text");
+
+  expect(corvu_deck_create(&deck) == CORVU_OK && deck != NULL, "deck create");
+  expect(corvu_deck_deal(deck, 2, dealt, 2, &count) == CORVU_OK && count == 2 && dealt[0] == 51 && dealt[1] == 50,
+         "deal As Ks");
+  corvu_deck_destroy(deck);
+  corvu_deck_destroy(NULL);
+
+  if (failures == 0) printf("c_header_test: all checks passed\n");
+  return failures == 0 ? 0 : 1;
+}

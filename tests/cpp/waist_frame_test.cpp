@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "corvu/corvu.h"
+
+namespace {
+
+TEST(Frame, Versions) {
+  EXPECT_EQ(corvu_c_abi_version(), 4);
+  EXPECT_STREQ(corvu_version_string(), "0.1.0");
+  int major = -1, minor = -1, patch = -1;
+  EXPECT_EQ(corvu_version(&major, &minor, &patch), CORVU_OK);
+  EXPECT_EQ(major * 100 + minor * 10 + patch, 10);
+  minor = -1;
+  EXPECT_EQ(corvu_version(nullptr, &minor, nullptr), CORVU_OK);
+  EXPECT_EQ(minor, 1);
+}
+
+TEST(Frame, LastErrorSurvivesSuccessUntilCleared) {
+  uint8_t id = 0;
+  corvu_clear_last_error();
+  EXPECT_STREQ(corvu_last_error_message(), "");
+  EXPECT_EQ(corvu_card_from_string("Zs", &id), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "Invalid rank char");
+  EXPECT_EQ(corvu_card_from_id(5, &id), CORVU_OK);
+  EXPECT_STREQ(corvu_last_error_message(), "Invalid rank char");
+  EXPECT_EQ(corvu_card_from_string("Ax", &id), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "Invalid suit char");
+  corvu_clear_last_error();
+  EXPECT_STREQ(corvu_last_error_message(), "");
+}
+
+TEST(Frame, LastErrorIsPerThread) {
+  uint8_t id = 0;
+  ASSERT_EQ(corvu_card_from_string("Zs", &id), CORVU_E_INVALID);
+  std::string seen_in_thread_before, seen_in_thread_after;
+  std::thread other([&] {
+    seen_in_thread_before = corvu_last_error_message();
+    uint64_t mask = 0;
+    corvu_card_to_mask(255, &mask);
+    seen_in_thread_after = corvu_last_error_message();
+  });
+  other.join();
+  EXPECT_EQ(seen_in_thread_before, "");
+  EXPECT_EQ(seen_in_thread_after, "card_to_mask: invalid Card id");
+  EXPECT_STREQ(corvu_last_error_message(), "Invalid rank char");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "frame.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace corvu::waist {
+
+thread_local std::string g_last_error;
+
+int fail(int status, const char* message) noexcept {
+  try {
+    g_last_error.assign(message ? message : "");
+  } catch (...) {
+    g_last_error.clear();
+  }
+  return status;
+}
+
+int fail_with_current_exception() noexcept {
+  try {
+    throw;
+  } catch (const std::invalid_argument& e) {
+    return fail(CORVU_E_INVALID, e.what());
+  } catch (const std::out_of_range& e) {
+    return fail(CORVU_E_RANGE, e.what());
+  } catch (const std::bad_alloc& e) {
+    return fail(CORVU_E_NOMEM, e.what());
+  } catch (const std::exception& e) {
+    return fail(CORVU_E_OTHER, e.what());
+  } catch (...) {
+    return fail(CORVU_E_OTHER, "unknown exception");
+  }
+}
+
+}  // namespace corvu::waist
+
+using corvu::waist::g_last_error;
+
+extern "C" {
+
+int corvu_c_abi_version(void) { return 4; }
+
+int corvu_version(int* major, int* minor, int* patch) {
+  if (major) *major = 0;
+  if (minor) *minor = 1;
+  if (patch) *patch = 0;
+  return CORVU_OK;
+}
+
+const char* corvu_version_string(void) { return "0.1.0"; }
+
+const char* corvu_last_error_message(void) { return g_last_error.c_str(); }
+
+void corvu_clear_last_error(void) { g_last_error.clear(); }
+
+}  // extern "C"
