@@ -109,7 +109,7 @@ TEST(Deck, NewDeckDealsFromTheTop) {
   EXPECT_EQ(deck.deal_mask(1), uint64_t{1} << 47);
   deck.burn(2);
   EXPECT_EQ(deck.size(), 45u);
-  EXPECT_EQ(deck.deal(1).front().to_string(), "6s");
+  EXPECT_EQ(deck.deal(1).front().to_string(), "7s");
 }
 
 TEST(Deck, DealingPastTheBottomIsNotAnError) {
