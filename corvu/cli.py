@@ -60,6 +60,71 @@ def _cmd_deal(args: argparse.Namespace) -> int:
     return 0
 
 
+def _parse_cards(text: str, what: str) -> list[_corvu.card.Card]:
+    """Cards written back to back ("AhKh") or separated by blanks or commas."""
+    compact = "".join(text.replace(",", " ").split())
+    if len(compact) % 2:
+        raise UsageError(f"corvu: {what} {text!r}: cards are two characters each, like AhKh")
+    cards = []
+    for i in range(0, len(compact), 2):
+        try:
+            cards.append(_corvu.card.Card.from_string(compact[i : i + 2]))
+        except ValueError as error:
+            raise UsageError(f"corvu: {what} {text!r}: {compact[i : i + 2]!r}: {error}") from None
+    return cards
+
+
+def _mask(text: str, what: str) -> int:
+    return _corvu.utils.cards_to_mask(_parse_cards(text, what))
+
+
+def _game(name: str) -> "_corvu.simulation.GameType":
+    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
+
+
+def _cmd_equity(args: argparse.Namespace) -> int:
+    holes = [_mask(hand, "hand") for hand in args.hands]
+    board = _mask(args.board, "board") if args.board else 0
+    options = _corvu.simulation.SimulationOptions()
+    options.iterations = args.iterations
+    if args.seed is not None:
+        options.seed = args.seed
+        options.deterministic = True
+    options.threads = args.threads
+    result = _corvu.simulation.calculate_equity(holes, board, options, _game(args.game))
+    width = max(len(hand) for hand in args.hands)
+    print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
+    for hand, player in zip(args.hands, result.players):
+        tie_share = player.equity - player.winrate
+        print(
+            f"{hand:<{width}}  {100 * player.winrate:8.3f}  {100 * tie_share:8.3f}  "
+            f"{100 * player.equity:9.3f}  {100 * player.std_error:9.3f}"
+        )
+    kind = "exact enumeration" if result.exact else "Monte Carlo"
+    print(f"trials: {result.trials} ({kind}); split pots: {100 * result.chop_rate:.3f} %")
+    return 0
+
+
+def _non_negative(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid count {text!r}: expected a whole number") from None
+    if not 0 <= value < 2**31:
+        raise argparse.ArgumentTypeError(f"count {text} must be between 0 and 2**31 - 1")
+    return value
+
+
+def _int32(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid number {text!r}: expected a whole number") from None
+    if not -(2**31) <= value < 2**31:
+        raise argparse.ArgumentTypeError(f"number {text} is out of range")
+    return value
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = _Parser(
         prog="corvu",
@@ -78,6 +143,26 @@ def build_parser() -> argparse.ArgumentParser:
     deal.add_argument("--hands", type=_positive, default=1, help="number of hands to deal (default 1)")
     deal.add_argument("--cards", type=_positive, default=2, help="cards per hand (default 2)")
     deal.set_defaults(run=_cmd_deal)
+
+    equity = commands.add_parser(
+        "equity",
+        help="equity of known hands on a partial board",
+        description=(
+            "Win, split and equity figures of players with known hole cards, by exact "
+            "enumeration of every board (default) or by Monte Carlo with --iterations."
+        ),
+    )
+    equity.add_argument("hands", nargs="+", metavar="HAND", help="hole cards per player, e.g. AhKh QsQd")
+    equity.add_argument("--board", default="", help="known board cards, e.g. 2c7d9h (0, 3, 4 or 5 cards)")
+    equity.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="game (default holdem)")
+    equity.add_argument(
+        "--iterations", type=_non_negative, default=0, help="Monte Carlo trials (default 0: exact enumeration)"
+    )
+    equity.add_argument("--seed", type=_seed, help="seed for a reproducible Monte Carlo run")
+    equity.add_argument(
+        "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
+    )
+    equity.set_defaults(run=_cmd_equity)
     return parser
 
 

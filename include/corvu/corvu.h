@@ -93,6 +93,38 @@ int corvu_deck_empty(corvu_deck_t* deck, int* out_empty);
 int corvu_deck_has_cards(corvu_deck_t* deck, int n, int* out_has);
 int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* out_length);
 
+/* ---- Simulation options and player equity ---------------------------------- */
+
+/* How an equity calculation runs: iterations 0 enumerates exactly; otherwise
+ * that many Monte Carlo trials, seeded from `seed` when deterministic is
+ * non-zero (bit-identical for any thread count), else from the OS. threads:
+ * > 0 at most that many workers, 0 automatic, < 0 the calling thread only. */
+typedef struct corvu_sim_options {
+  uint64_t seed;
+  int32_t iterations;
+  int32_t deterministic;
+  int32_t threads;
+} corvu_sim_options_t;
+
+typedef struct corvu_equity_summary {
+  double chop_rate;  /* fraction of counted boards with a split pot */
+  uint64_t trials;   /* boards counted */
+  int32_t exact;     /* 1 when every completion was enumerated */
+} corvu_equity_summary_t;
+
+enum { CORVU_MODE_EXACT = 0, CORVU_MODE_MC_RANDOM = 1, CORVU_MODE_MC_SEEDED = 2 };
+
+int corvu_sim_options_exact(corvu_sim_options_t* out_options);
+int corvu_sim_options_mc_random(int iterations, corvu_sim_options_t* out_options);
+int corvu_sim_options_mc_seeded(int iterations, uint64_t seed, corvu_sim_options_t* out_options);
+int corvu_sim_options_effective_mode(const corvu_sim_options_t* options, int* out_mode);
+/* Player equity; each output array is optional, but if any is given
+ * players_capacity must be >= num_players. The summary is optional too. */
+int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
+                           const corvu_sim_options_t* options, int game, double* out_winrates,
+                           double* out_equities, double* out_std_errors, int players_capacity,
+                           corvu_equity_summary_t* out_summary);
+
 #ifdef __cplusplus
 }
 #endif

@@ -30,4 +30,27 @@ struct SimulationOptions {
   }
 };
 
+// One player's figures. equity counts an outright win as 1 and a split among
+// m players as 1/m; std_error is that of equity for a sampled result, else 0.
+struct PlayerEquity {
+  double winrate = 0.0;  // fraction of counted boards won alone
+  double equity = 0.0;
+  double std_error = 0.0;
+};
+
+struct EquityResult {
+  std::vector<PlayerEquity> players;  // one per hand, in input order
+  double chop_rate = 0.0;             // fraction of counted boards with a split pot
+  uint64_t trials = 0;                // boards counted (enumerated or sampled)
+  bool exact = false;                 // every completion of the board was enumerated
+};
+
+// Equity of players with known hole cards (2 each for Hold'em, 4 for Omaha;
+// at most 10 and 32 players) on a board of 0, 3, 4 or 5 cards. Enumerates every
+// completion when options.iterations is 0 or reaches their number, else samples.
+// Throws std::invalid_argument for too many players and std::runtime_error for
+// negative iterations, wrong card counts and overlapping cards.
+EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
+                              const SimulationOptions& options, GameType game);
+
 }  // namespace corvu

@@ -1,0 +1,284 @@
+#include "player_equity.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+#include "corvu/evaluation.h"
+#include "simulation.h"
+
+namespace corvu {
+namespace internal {
+
+uint64_t board_completions(int n, int k) noexcept {
+  uint64_t c = 1;
+  const int m = std::min(k, n - k);
+  for (int i = 0; i < m; ++i) c = c * static_cast<uint64_t>(n - i) / static_cast<uint64_t>(i + 1);
+  return c;
+}
+
+uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+                               const char* name) {
+  const std::string prefix(name);
+  const uint64_t board = board_mask & kFullDeckMask;
+  const int board_cards = std::popcount(board);
+  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
+    throw std::runtime_error(prefix + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
+  }
+  const size_t limit = plo ? 32 : 10;
+  if (hole_masks.size() > limit) {
+    throw std::invalid_argument(prefix + ": at most " + std::to_string(limit) + " players supported for " +
+                                (plo ? "PLO" : "Hold'em") + " (got " + std::to_string(hole_masks.size()) + ")");
+  }
+  const int hole_cards = plo ? 4 : 2;
+  uint64_t used = board;
+  for (const uint64_t raw : hole_masks) {
+    const uint64_t hole = raw & kFullDeckMask;
+    if (std::popcount(hole) != hole_cards) throw std::runtime_error(prefix + ": invalid hole mask card count");
+    if (hole & used) throw std::runtime_error(prefix + ": overlapping cards between players or board");
+    used |= hole;
+  }
+  return used;
+}
+
+namespace {
+
+// Per-seat tallies of one run or one chunk.
+struct Counters {
+  std::vector<uint64_t> wins;
+  std::vector<double> share_sum;
+  std::vector<double> share_sq_sum;
+  uint64_t ties = 0;
+  uint64_t trials = 0;
+
+  explicit Counters(size_t players = 0) : wins(players), share_sum(players), share_sq_sum(players) {}
+
+  // An outright win counts 1; a split among m players 1/m to each of them;
+  // a board without a winner is not counted.
+  void count(uint32_t winners) {
+    if (winners == 0) return;
+    ++trials;
+    if (std::has_single_bit(winners)) {
+      const int i = std::countr_zero(winners);
+      ++wins[i];
+      share_sum[i] += 1.0;
+      share_sq_sum[i] += 1.0;
+      return;
+    }
+    const double share = 1.0 / std::popcount(winners);
+    for (uint32_t w = winners; w; w &= w - 1) {
+      const int i = std::countr_zero(w);
+      share_sum[i] += share;
+      share_sq_sum[i] += share * share;
+    }
+    ++ties;
+  }
+
+  void add(const Counters& chunk) {
+    if (chunk.wins.size() != wins.size()) throw std::runtime_error("simulate_multiway: chunk result was never stored");
+    for (size_t i = 0; i < wins.size(); ++i) {
+      wins[i] += chunk.wins[i];
+      share_sum[i] += chunk.share_sum[i];
+      share_sq_sum[i] += chunk.share_sq_sum[i];
+    }
+    ties += chunk.ties;
+    trials += chunk.trials;
+  }
+};
+
+struct HeadsUpCounters {
+  uint64_t wins = 0;
+  uint64_t ties = 0;
+  uint64_t trials = 0;
+};
+
+std::vector<int> remaining_cards(uint64_t used) {
+  std::vector<int> ids;
+  ids.reserve(static_cast<size_t>(kNumCards - std::popcount(used & kFullDeckMask)));
+  for (int id = 0; id < kNumCards; ++id) {
+    if (!(used >> id & 1)) ids.push_back(id);
+  }
+  return ids;
+}
+
+uint32_t winners_on(const std::vector<uint64_t>& holes, uint64_t board, bool plo) {
+  return plo ? judge_plo_mask(holes, board) : judge_holdem_mask(holes, board);
+}
+
+// Visits every completion of the board by k of the remaining cards, in
+// lexicographic order of their index sets.
+template <class Visit>
+void for_each_completion(uint64_t board, const std::vector<int>& remaining, int k, Visit&& visit) {
+  if (k == 0) {
+    visit(board);
+    return;
+  }
+  std::vector<int> idx(static_cast<size_t>(k));
+  std::iota(idx.begin(), idx.end(), 0);
+  const int n = static_cast<int>(remaining.size());
+  do {
+    uint64_t full = board;
+    for (const int i : idx) full |= uint64_t{1} << remaining[static_cast<size_t>(i)];
+    visit(full);
+  } while (next_combination(idx, n));
+}
+
+// The chunk's own copy of the remaining cards, permuted by its draws.
+struct ChunkDeck {
+  explicit ChunkDeck(const std::vector<int>& remaining) : size(static_cast<uint32_t>(remaining.size())) {
+    std::copy(remaining.begin(), remaining.end(), cards.begin());
+  }
+  std::array<uint8_t, kNumCards> cards{};
+  uint32_t size;
+};
+
+}  // namespace
+
+std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int iterations, uint64_t board_mask,
+                                            const std::vector<int>& remaining, uint64_t master_seed, int threads,
+                                            uint64_t& out_trials, bool& out_exact) {
+  const int k = 5 - std::popcount(board_mask);
+  const int n = static_cast<int>(remaining.size());
+  bool sample = false;
+  if (k > 0 && k < n) sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
+
+  HeadsUpCounters total;
+  if (!sample) {
+    for_each_completion(board_mask, remaining, k, [&](uint64_t board) {
+      const uint32_t a = hand_strength(first | board);
+      const uint32_t b = hand_strength(second | board);
+      total.wins += a > b;
+      total.ties += a == b;
+      ++total.trials;
+    });
+  } else {
+    run_mc_chunks(
+        static_cast<uint64_t>(iterations), threads, master_seed,
+        [&](uint64_t trials, FastRng& rng) {
+          ChunkDeck deck(remaining);
+          HeadsUpCounters chunk;
+          for (uint64_t t = 0; t < trials; ++t) {
+            const uint64_t board = draw_board(board_mask, k, deck.cards.data(), deck.size, rng);
+            const uint32_t a = hand_strength(first | board);
+            const uint32_t b = hand_strength(second | board);
+            chunk.wins += a > b;
+            chunk.ties += a == b;
+          }
+          chunk.trials = trials;
+          return chunk;
+        },
+        [&](const HeadsUpCounters& chunk) {
+          total.wins += chunk.wins;
+          total.ties += chunk.ties;
+          total.trials += chunk.trials;
+        });
+  }
+  out_trials = total.trials;
+  out_exact = !sample;
+  if (total.trials == 0) return {0.0, 0.0};
+  const double boards = static_cast<double>(total.trials);
+  return {static_cast<double>(total.wins) / boards, static_cast<double>(total.ties) / boards};
+}
+
+MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int iterations, uint64_t board_mask,
+                                  bool plo, uint64_t master_seed, int threads, uint64_t& out_trials,
+                                  bool& out_exact) {
+  uint64_t used = board_mask;
+  for (const uint64_t hole : hole_masks) used |= hole;
+  const std::vector<int> remaining = remaining_cards(used);
+  const int k = 5 - std::popcount(board_mask);
+  const int n = static_cast<int>(remaining.size());
+  bool sample = false;
+  if (n > 0 && k > 0 && k < n) {
+    sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
+  }
+
+  const size_t players = hole_masks.size();
+  Counters total(players);
+  if (!sample) {
+    for_each_completion(board_mask, remaining, k,
+                        [&](uint64_t board) { total.count(winners_on(hole_masks, board, plo)); });
+  } else {
+    run_mc_chunks(
+        static_cast<uint64_t>(iterations), threads, master_seed,
+        [&](uint64_t trials, FastRng& rng) {
+          ChunkDeck deck(remaining);
+          Counters chunk(players);
+          for (uint64_t t = 0; t < trials; ++t) {
+            const uint64_t board = draw_board(board_mask, k, deck.cards.data(), deck.size, rng);
+            chunk.count(winners_on(hole_masks, board, plo));
+          }
+          return chunk;
+        },
+        [&](const Counters& chunk) { total.add(chunk); });
+  }
+
+  out_trials = total.trials;
+  out_exact = !sample;
+  MultiwayFigures figures;
+  figures.winrates.assign(players, 0.0);
+  figures.equities.assign(players, 0.0);
+  figures.std_errors.assign(players, 0.0);
+  if (total.trials == 0) return figures;
+  const double count = static_cast<double>(total.trials);
+  for (size_t i = 0; i < players; ++i) {
+    figures.winrates[i] = static_cast<double>(total.wins[i]) / count;
+    figures.equities[i] = total.share_sum[i] / count;
+    if (sample) {
+      const double variance = total.share_sq_sum[i] / count - figures.equities[i] * figures.equities[i];
+      figures.std_errors[i] = std::sqrt(std::max(0.0, variance) / count);
+    }
+  }
+  figures.chop_rate = static_cast<double>(total.ties) / count;
+  return figures;
+}
+
+}  // namespace internal
+
+EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
+                              const SimulationOptions& options, GameType game) {
+  if (options.iterations < 0) throw std::runtime_error("calculate_equity: iterations must be >= 0");
+  const uint64_t master_seed = options.iterations != 0 ? internal::resolve_master_seed(options) : 0;
+  EquityResult result;
+  if (hole_masks.empty()) return result;
+
+  const bool plo = game == GameType::Plo;
+  const uint64_t used = internal::validate_equity_input(hole_masks, board_mask, plo, "calculate_equity");
+  const uint64_t board = board_mask & kFullDeckMask;
+  const std::vector<int> remaining = internal::remaining_cards(used);
+  const int missing = 5 - std::popcount(board);
+  if (static_cast<int>(remaining.size()) < missing) {
+    throw std::runtime_error("calculate_equity: not enough cards left to complete the board (" +
+                             std::to_string(missing) + " needed, " + std::to_string(remaining.size()) + " left)");
+  }
+  std::vector<uint64_t> holes(hole_masks);
+  for (uint64_t& hole : holes) hole &= kFullDeckMask;
+
+  if (!plo && holes.size() == 2) {
+    const auto [win, tie] = internal::simulate_heads_up(holes[0], holes[1], options.iterations, board, remaining,
+                                                        master_seed, options.threads, result.trials, result.exact);
+    const double first_equity = win + 0.5 * tie;
+    double std_error = 0.0;
+    if (!result.exact && result.trials > 0) {
+      const double variance = win + 0.25 * tie - first_equity * first_equity;
+      std_error = std::sqrt(std::max(0.0, variance) / static_cast<double>(result.trials));
+    }
+    result.players = {{win, first_equity, std_error}, {std::max(0.0, 1.0 - win - tie), 1.0 - first_equity, std_error}};
+    result.chop_rate = tie;
+    return result;
+  }
+
+  const auto figures = internal::simulate_multiway(holes, options.iterations, board, plo, master_seed, options.threads,
+                                                   result.trials, result.exact);
+  result.players.reserve(holes.size());
+  for (size_t i = 0; i < holes.size(); ++i) {
+    result.players.push_back({figures.winrates[i], figures.equities[i], figures.std_errors[i]});
+  }
+  result.chop_rate = figures.chop_rate;
+  return result;
+}
+
+}  // namespace corvu
