@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "situations.h"
 #include "suit_order.h"
@@ -195,10 +196,15 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
     }
   }
 
-  FlatU64Set merged(hint);
-  for (FlatU64Set& set : sets) {
-    merge_into(merged, set);
-    set = FlatU64Set();
+  // The first worker set becomes the merged set: the others are poured into
+  // it and freed one by one. A fresh table would only cost another 2 GiB on
+  // the river and the reinsertion of every key of the first set; the slot
+  // order it yields differs only among colliding keys, like the order between
+  // worker counts does.
+  FlatU64Set merged = std::move(sets[0]);
+  for (size_t w = 1; w < sets.size(); ++w) {
+    merge_into(merged, sets[w]);
+    sets[w] = FlatU64Set();
   }
   std::vector<MaskPair> result;
   result.reserve(merged.size());
