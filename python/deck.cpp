@@ -26,16 +26,12 @@ class Deck {
   }
 
   // Asking for more than the deck holds returns what is left; n <= 0 nothing.
+  // A deck never holds more than 52 cards, so 52 ids always suffice.
   std::vector<PyCard> deal(int n) {
-    int count = 0;
-    if (n > 52) {
-      const int k = std::min(n, size());
-      std::vector<uint8_t> ids(static_cast<size_t>(std::max(k, 0)));
-      check(corvu_deck_deal(handle_, k, ids.data(), std::max(k, 0), &count));
-      return ids_to_py_cards(ids.data(), count);
-    }
+    const int k = n > 52 ? std::min(n, size()) : n;
     std::array<uint8_t, 52> ids;
-    check(corvu_deck_deal(handle_, n, ids.data(), std::max(n, 0), &count));
+    int count = 0;
+    check(corvu_deck_deal(handle_, k, ids.data(), std::max(k, 0), &count));
     return ids_to_py_cards(ids.data(), count);
   }
 

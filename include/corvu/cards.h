@@ -24,6 +24,12 @@ inline constexpr char RANK_CHARS[] = "23456789TJQKA";
 inline constexpr char SUIT_CHARS[] = "cdhs";
 
 inline constexpr int kNumCards = 52;
+
+// The game: Hold'em hands hold 2 cards, Omaha hands 4. Functions that take a
+// GameType treat every value other than Plo as Hold'em.
+enum class GameType : uint8_t { Holdem = 0, Plo = 1 };
+
+constexpr int hole_card_count(GameType game) noexcept { return game == GameType::Plo ? 4 : 2; }
 inline constexpr uint64_t kFullDeckMask = (uint64_t{1} << kNumCards) - 1;
 
 // One byte: a card id 0..51, or INVALID_ID for "no card".

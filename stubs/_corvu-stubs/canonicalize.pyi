@@ -1,0 +1,5 @@
+"""
+Suit canonicalization
+"""
+from __future__ import annotations
+__all__: list[str] = list()

@@ -1,0 +1,5 @@
+"""
+Range parsing
+"""
+from __future__ import annotations
+__all__: list[str] = list()
