@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <pybind11/typing.h>
+
 #include "common.h"
 
 namespace corvu_py {
@@ -36,7 +38,9 @@ struct DestroySituations {
 // The list holds one tuple per situation (123,156,254 for the river), so the
 // Python objects are built directly, and the 1,326 possible hero masks share
 // one int object each.
-py::list generate_canonical_situations(int board_size) {
+using SituationList = py::typing::List<py::typing::Tuple<py::int_, py::int_>>;
+
+SituationList generate_canonical_situations(int board_size) {
   constexpr int64_t kPage = 8192;
   corvu_canonical_situations_t* raw = nullptr;
   check(corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw));
@@ -46,7 +50,7 @@ py::list generate_canonical_situations(int board_size) {
 
   PyObject* raw_list = PyList_New(static_cast<Py_ssize_t>(total));
   if (!raw_list) throw py::error_already_set();
-  auto list = py::reinterpret_steal<py::list>(raw_list);
+  auto list = py::reinterpret_steal<SituationList>(raw_list);
   std::vector<uint64_t> heroes(kPage);
   std::vector<uint64_t> boards(kPage);
   std::vector<py::object> hero_ints(52 * 52);  // by (lower id, higher id)
