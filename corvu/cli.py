@@ -93,7 +93,8 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         start = time.perf_counter()
         situations = canon.generate_canonical_situations(args.count)
         seconds = time.perf_counter() - start
-        print(f"{len(situations)} canonical {_STREETS[args.count]} situations ({args.count} board cards) in {seconds:.2f} s")
+        street = _STREETS[args.count]
+        print(f"{len(situations)} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
         return 0
     if args.hero is None and args.board is None:
         raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
@@ -108,9 +109,10 @@ def _cmd_canon(args: argparse.Namespace) -> int:
     if len(hero) != 2:
         count = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
         raise UsageError(f"corvu canon: --hero {args.hero!r} has {count}; a Hold'em hand has 2")
-    shared = set(hero) & set(board)
+    shared = sorted(set(hero) & set(board))
     if shared:
-        raise UsageError(f"corvu canon: {' '.join(sorted(map(str, shared)))} is both in --hero and on --board")
+        verb = "is" if len(shared) == 1 else "are"
+        raise UsageError(f"corvu canon: {' '.join(map(str, shared))} {verb} both in --hero and on --board")
     canonical_hero, canonical_board = canon.canonicalize_hero_and_board(hero, board)
     print(f"hero   {_show(canonical_hero)}  (mask {_corvu.utils.cards_to_mask(canonical_hero):#x})")
     if board:
@@ -159,7 +161,10 @@ def build_parser() -> argparse.ArgumentParser:
         "--count",
         type=_board_size,
         metavar="N",
-        help="board size 3, 4 or 5: generate all canonical situations (5 needs about 16 GB of memory)",
+        help=(
+            "board size 3, 4 or 5: generate all canonical situations "
+            "(5, the river, needs about 14 GiB of memory and a minute or more)"
+        ),
     )
     canon.set_defaults(run=_cmd_canon)
     return parser
