@@ -1,5 +1,6 @@
 #include "corvu/canonicalization.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <stdexcept>
