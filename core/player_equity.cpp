@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvu/evaluation.h"
+#include "hand_score.h"
 #include "simulation.h"
 
 namespace corvu {
@@ -148,8 +149,8 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
   HeadsUpCounters total;
   if (!sample) {
     for_each_completion(board_mask, remaining, k, [&](uint64_t board) {
-      const uint32_t a = hand_strength(first | board);
-      const uint32_t b = hand_strength(second | board);
+      const uint32_t a = score_mask(first | board);
+      const uint32_t b = score_mask(second | board);
       total.wins += a > b;
       total.ties += a == b;
       ++total.trials;
@@ -162,8 +163,8 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
           HeadsUpCounters chunk;
           for (uint64_t t = 0; t < trials; ++t) {
             const uint64_t board = draw_board(board_mask, k, deck.cards.data(), deck.size, rng);
-            const uint32_t a = hand_strength(first | board);
-            const uint32_t b = hand_strength(second | board);
+            const uint32_t a = score_mask(first | board);
+            const uint32_t b = score_mask(second | board);
             chunk.wins += a > b;
             chunk.ties += a == b;
           }

@@ -93,6 +93,29 @@ int corvu_deck_empty(corvu_deck_t* deck, int* out_empty);
 int corvu_deck_has_cards(corvu_deck_t* deck, int n, int* out_has);
 int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* out_length);
 
+/* ---- Evaluation ----------------------------------------------------------- */
+
+/* A hand value: category 1 (high card) .. 9 (straight flush), then the kicker
+ * ranks 2..14 in order of significance; kickers beyond kicker_count are 0. */
+typedef struct corvu_hand_value {
+  int32_t category;
+  int32_t kicker_count;
+  int32_t kickers[5];
+} corvu_hand_value_t;
+
+/* Best five-card hand of 5 to 7 distinct cards; ids 52..255 are the invalid card. */
+int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_value);
+int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value);  /* 5..7 cards */
+/* 3..5 board cards and 2 (Hold'em) or 4 (Omaha: two hole, three board) hole cards. */
+int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value);
+/* Indices of the best hands, ascending (several on a tie); winners_capacity
+ * must be >= num_players. */
+int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
+                int* out_winners, int winners_capacity, int* out_count);
+/* "Full House [14 13]": the category name, then the kickers in brackets. */
+int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length);
+int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length);  /* 1..9 */
+
 /* ---- Simulation options and player equity ---------------------------------- */
 
 /* How an equity calculation runs: iterations 0 enumerates exactly; otherwise
@@ -152,7 +175,6 @@ int corvu_canonical_situations_count(const corvu_canonical_situations_t* situati
  * arrays that are not NULL; *out_written receives the number of pairs. */
 int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
-
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,85 @@
+// Showdowns and hand descriptions.
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+#include "corvu/evaluation.h"
+#include "hand_score.h"
+
+namespace corvu {
+namespace {
+
+constexpr uint64_t kCardBits = (uint64_t{1} << 52) - 1;
+
+// Every player whose strength equals the best one; 0 when the best is 0.
+uint32_t winners_of(const uint32_t* strength, size_t n) {
+  const uint32_t best = *std::max_element(strength, strength + n);
+  if (best == 0) return 0;
+  uint32_t winners = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (strength[i] == best) winners |= uint32_t{1} << i;
+  }
+  return winners;
+}
+
+void validate_players(const std::vector<uint64_t>& holes, uint64_t board, int hole_count, const std::string& name) {
+  const int board_count = std::popcount(board & kCardBits);
+  if (board_count < 3 || board_count > 5) throw std::runtime_error(name + " requires 3 to 5 board cards");
+  if (holes.empty()) throw std::runtime_error(name + " requires at least one player");
+  uint64_t seen = board & kCardBits;
+  for (const uint64_t raw : holes) {
+    const uint64_t hole = raw & kCardBits;
+    if (std::popcount(hole) != hole_count) throw std::runtime_error(name + ": invalid hole card count");
+    if (hole & seen) throw std::runtime_error(name + ": overlapping cards");
+    seen |= hole;
+  }
+}
+
+}  // namespace
+
+std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game) {
+  const bool plo = game == GameType::Plo;
+  validate_players(player_hole_masks, board_mask, plo ? 4 : 2, plo ? "judge (PLO)" : "judge (Hold'em)");
+  std::vector<uint64_t> holes(player_hole_masks);
+  for (uint64_t& hole : holes) hole &= kCardBits;
+  board_mask &= kCardBits;
+  uint32_t winners = plo ? internal::judge_plo_mask(holes, board_mask) : internal::judge_holdem_mask(holes, board_mask);
+  std::vector<int> indices;
+  indices.reserve(static_cast<size_t>(std::popcount(winners)));
+  for (; winners != 0; winners &= winners - 1) indices.push_back(std::countr_zero(winners));
+  return indices;
+}
+
+std::string describe_hand(const HandValue& value) {
+  std::string text = to_string(value.category);
+  if (value.kicker_count > 0) {
+    text += " [";
+    for (int i = 0; i < value.kicker_count && i < 5; ++i) {
+      if (i > 0) text += ' ';
+      text += std::to_string(value.kickers[i]);
+    }
+    text += ']';
+  }
+  return text;
+}
+
+namespace internal {
+
+uint32_t judge_holdem_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask) {
+  if (hole_masks.empty()) return 0;
+  if (hole_masks.size() > 10) throw std::runtime_error("judge_holdem_mask: too many players");
+  uint32_t strength[10];
+  for (size_t i = 0; i < hole_masks.size(); ++i) strength[i] = score_mask(hole_masks[i] | board_mask);
+  return winners_of(strength, hole_masks.size());
+}
+
+uint32_t judge_plo_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask) {
+  if (hole_masks.empty()) return 0;
+  if (hole_masks.size() > 32) throw std::runtime_error("judge_plo_mask: too many players");
+  uint32_t strength[32];
+  for (size_t i = 0; i < hole_masks.size(); ++i) strength[i] = score_plo(board_mask, hole_masks[i]);
+  return winners_of(strength, hole_masks.size());
+}
+
+}  // namespace internal
+}  // namespace corvu

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corvu/corvu.h"
+
+namespace {
+
+uint64_t cards(const std::string& text) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    uint8_t id = 0;
+    EXPECT_EQ(corvu_card_from_string(text.substr(i, 2).c_str(), &id), CORVU_OK);
+    mask |= uint64_t{1} << id;
+  }
+  return mask;
+}
+
+// A value filled with a marker, to see which fields a call writes.
+corvu_hand_value_t marked() { return {-7, -7, {-7, -7, -7, -7, -7}}; }
+
+void expect_value(const corvu_hand_value_t& v, int category, std::vector<int> kickers) {
+  EXPECT_EQ(v.category, category);
+  EXPECT_EQ(v.kicker_count, static_cast<int>(kickers.size()));
+  kickers.resize(5, 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(v.kickers[i], kickers[i]) << i;
+}
+
+TEST(EvalFamily, ArgumentErrorsInOrder) {
+  const uint8_t ids[] = {51, 50, 49, 48, 47};
+  const uint64_t masks[] = {cards("2c3c"), cards("4c5c")};
+  corvu_hand_value_t v{};
+  int winners[2], n = 0;
+  char text[8];
+  const struct {
+    std::function<int()> call;
+    const char* message;
+  } cases[] = {
+      {[&] { return corvu_evaluate_cards(nullptr, -1, nullptr); }, "corvu_evaluate_cards: out_value must not be NULL"},
+      {[&] { return corvu_evaluate_cards(nullptr, 0, &v); }, "corvu_evaluate_cards: ids must not be NULL"},
+      {[&] { return corvu_evaluate_cards(ids, -1, &v); }, "corvu_evaluate_cards: count must not be negative"},
+      {[&] { return corvu_evaluate_mask(0, nullptr); }, "corvu_evaluate_mask: out_value must not be NULL"},
+      {[&] { return corvu_evaluate_hand(0, 0, 2, nullptr); }, "corvu_evaluate_hand: out_value must not be NULL"},
+      {[&] { return corvu_evaluate_hand(0, 0, 2, &v); }, "corvu_evaluate_hand: unknown game"},
+      {[&] { return corvu_evaluate_hand(0, 0, -1, &v); }, "corvu_evaluate_hand: unknown game"},
+      {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, nullptr); }, "corvu_judge: out_count must not be NULL"},
+      {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, &n); }, "corvu_judge: num_players must not be negative"},
+      {[&] { return corvu_judge(nullptr, 2, 0, 5, nullptr, -1, &n); },
+       "corvu_judge: player_hole_masks must not be NULL when num_players > 0"},
+      {[&] { return corvu_judge(masks, 2, 0, 5, nullptr, -1, &n); }, "corvu_judge: out_winners must not be NULL"},
+      {[&] { return corvu_judge(masks, 2, 0, 5, winners, 1, &n); },
+       "corvu_judge: winners_capacity must be >= num_players"},
+      {[&] { return corvu_judge(masks, 2, 0, 5, winners, 2, &n); }, "corvu_judge: unknown game"},
+      {[&] { return corvu_judge(nullptr, 0, 0, 2, nullptr, 0, &n); }, "corvu_judge: unknown game"},
+      {[&] { return corvu_describe_hand(nullptr, text, 8, nullptr); }, "corvu_describe_hand: value must not be NULL"},
+      {[&] { return corvu_describe_hand(&v, text, 8, nullptr); }, "corvu_describe_hand: out_length must not be NULL"},
+      {[&] { v.kicker_count = 6; return corvu_describe_hand(&v, text, 8, &n); },
+       "corvu_describe_hand: kicker_count must be in [0, 5]"},
+      {[&] { v.kicker_count = -1; return corvu_describe_hand(&v, text, 8, &n); },
+       "corvu_describe_hand: kicker_count must be in [0, 5]"},
+      {[&] { return corvu_hand_category_name(0, text, 8, nullptr); },
+       "corvu_hand_category_name: out_length must not be NULL"},
+      {[&] { return corvu_hand_category_name(0, text, 8, &n); }, "corvu_hand_category_name: unknown hand category"},
+      {[&] { return corvu_hand_category_name(10, text, 8, &n); }, "corvu_hand_category_name: unknown hand category"},
+  };
+  for (const auto& c : cases) {
+    corvu_clear_last_error();
+    EXPECT_EQ(c.call(), CORVU_E_INVALID) << c.message;
+    EXPECT_STREQ(corvu_last_error_message(), c.message);
+  }
+}
+
+TEST(EvalFamily, CoreFailuresMapToStatuses) {
+  const uint8_t four[] = {51, 50, 49, 48};
+  const uint8_t duplicate[] = {51, 50, 49, 48, 48};
+  const uint8_t invalid[] = {51, 50, 49, 48, 60};
+  const uint64_t two_players[] = {cards("2c3c"), cards("2c4c")};
+  const uint64_t flop = cards("AsKdQh");
+  int winners[2] = {-9, -9}, n = -9;
+  const struct {
+    std::function<int(corvu_hand_value_t*)> call;
+    int status;
+    const char* message;
+  } cases[] = {
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(four, 4, v); }, CORVU_E_OTHER,
+       "evaluate_cards requires 5 to 7 cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(four, 0, v); }, CORVU_E_OTHER,
+       "evaluate_cards requires 5 to 7 cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(duplicate, 5, v); }, CORVU_E_INVALID,
+       "evaluate_cards: duplicate cards in input"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(invalid, 5, v); }, CORVU_E_INVALID,
+       "cards_to_mask: invalid Card id"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_mask(cards("AsKs"), v); }, CORVU_E_OTHER,
+       "evaluate_mask requires 5 to 7 cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_hand(cards("AsKs"), cards("2c3c"), 0, v); }, CORVU_E_OTHER,
+       "evaluate_hand requires 3 to 5 board cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_hand(flop, cards("2c3c"), 1, v); }, CORVU_E_OTHER,
+       "evaluate_hand: PLO requires exactly 4 hole cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_hand(flop, cards("2c3c4c"), 0, v); }, CORVU_E_OTHER,
+       "evaluate_hand: Hold'em requires exactly 2 hole cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_hand(flop, cards("As3c"), 0, v); }, CORVU_E_OTHER,
+       "evaluate_hand: board and hole overlap"},
+      {[&](corvu_hand_value_t*) { return corvu_judge(nullptr, 0, flop, 0, nullptr, 0, &n); }, CORVU_E_OTHER,
+       "judge (Hold'em) requires at least one player"},
+      {[&](corvu_hand_value_t*) { return corvu_judge(nullptr, 0, cards("As"), 1, nullptr, 0, &n); }, CORVU_E_OTHER,
+       "judge (PLO) requires 3 to 5 board cards"},
+      {[&](corvu_hand_value_t*) { return corvu_judge(two_players, 2, flop, 0, winners, 2, &n); }, CORVU_E_OTHER,
+       "judge (Hold'em): overlapping cards"},
+      {[&](corvu_hand_value_t*) { return corvu_judge(two_players, 2, flop, 1, winners, 2, &n); }, CORVU_E_OTHER,
+       "judge (PLO): invalid hole card count"},
+  };
+  for (const auto& c : cases) {
+    corvu_hand_value_t v = marked();
+    EXPECT_EQ(c.call(&v), c.status) << c.message;
+    EXPECT_STREQ(corvu_last_error_message(), c.message);
+    EXPECT_EQ(v.category, -7) << "a failed call wrote its output: " << c.message;
+  }
+  EXPECT_EQ(n, -9);
+  EXPECT_EQ(winners[0], -9);
+}
+
+TEST(EvalFamily, EvaluatesAndFillsEveryField) {
+  corvu_hand_value_t v = marked();
+  ASSERT_EQ(corvu_evaluate_mask(cards("AsKsQsJsTs"), &v), CORVU_OK);
+  expect_value(v, 9, {14});
+  const uint8_t ids[] = {51, 38, 25, 12, 50, 37, 0};  // four aces, two kings, a deuce
+  v = marked();
+  ASSERT_EQ(corvu_evaluate_cards(ids, 7, &v), CORVU_OK);
+  expect_value(v, 8, {14, 13});
+  v = marked();
+  ASSERT_EQ(corvu_evaluate_hand(cards("Ts9s2d"), cards("AsKsQsJs"), 1, &v), CORVU_OK);
+  expect_value(v, 1, {14, 13, 10, 9, 2});
+  ASSERT_EQ(corvu_evaluate_hand(cards("Ts9s2s"), cards("AsKs"), 0, &v), CORVU_OK);
+  expect_value(v, 6, {14, 13, 10, 9, 2});
+}
+
+TEST(EvalFamily, JudgeWritesWinnersAscending) {
+  const uint64_t tied[] = {cards("2c3d"), cards("4c5d"), cards("AhAd")};
+  const uint64_t board = cards("AsKdQhJcTs");
+  int winners[3] = {-1, -1, -1}, n = -1;
+  ASSERT_EQ(corvu_judge(tied, 2, board, 0, winners, 2, &n), CORVU_OK);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(winners[0], 0);
+  EXPECT_EQ(winners[1], 1);
+  ASSERT_EQ(corvu_judge(tied + 1, 2, cards("2s7h9d"), 0, winners, 3, &n), CORVU_OK);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(winners[0], 1);
+}
+
+TEST(EvalFamily, TextsFollowTheTextRule) {
+  corvu_hand_value_t v = {7, 2, {14, 13, 0, 0, 0}};
+  char text[32];
+  int n = -1;
+  ASSERT_EQ(corvu_describe_hand(&v, text, sizeof text, &n), CORVU_OK);
+  EXPECT_STREQ(text, "Full House [14 13]");
+  EXPECT_EQ(n, 18);
+  ASSERT_EQ(corvu_describe_hand(&v, text, 10, &n), CORVU_OK);
+  EXPECT_STREQ(text, "Full Hous");
+  EXPECT_EQ(n, 18);
+  ASSERT_EQ(corvu_describe_hand(&v, nullptr, 0, &n), CORVU_OK);
+  EXPECT_EQ(n, 18);
+  // Low bytes of the fields, no category check.
+  v = {0, 0, {0, 0, 0, 0, 0}};
+  ASSERT_EQ(corvu_describe_hand(&v, text, sizeof text, &n), CORVU_OK);
+  EXPECT_STREQ(text, "Unknown");
+  v = {0x105, 1, {0x10E, 0, 0, 0, 0}};
+  ASSERT_EQ(corvu_describe_hand(&v, text, sizeof text, &n), CORVU_OK);
+  EXPECT_STREQ(text, "Straight [14]");
+
+  const char* names[] = {"High Card", "One Pair", "Two Pair", "Three of a Kind", "Straight",
+                         "Flush", "Full House", "Four of a Kind", "Straight Flush"};
+  for (int c = 1; c <= 9; ++c) {
+    ASSERT_EQ(corvu_hand_category_name(c, text, sizeof text, &n), CORVU_OK);
+    EXPECT_STREQ(text, names[c - 1]);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(names[c - 1])));
+  }
+}
+
+TEST(EvalFamily, SuccessKeepsTheLastError) {
+  corvu_hand_value_t v{};
+  EXPECT_EQ(corvu_evaluate_mask(0, &v), CORVU_E_OTHER);
+  ASSERT_EQ(corvu_evaluate_mask(cards("AsKsQsJs9d"), &v), CORVU_OK);
+  EXPECT_STREQ(corvu_last_error_message(), "evaluate_mask requires 5 to 7 cards");
+}
+
+}  // namespace
