@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvu/evaluation.h"
+#include "exact_equity.h"
 #include "hand_score.h"
 #include "simulation.h"
 
@@ -105,27 +106,32 @@ std::vector<int> remaining_cards(uint64_t used) {
   return ids;
 }
 
-uint32_t winners_on(const std::vector<uint64_t>& holes, uint64_t board, bool plo) {
-  return plo ? judge_plo_mask(holes, board) : judge_holdem_mask(holes, board);
-}
-
-// Visits every completion of the board by k of the remaining cards, in
-// lexicographic order of their index sets.
-template <class Visit>
-void for_each_completion(uint64_t board, const std::vector<int>& remaining, int k, Visit&& visit) {
-  if (k == 0) {
-    visit(board);
-    return;
+// Winner mask of the hands on a complete board, as the judges define it.
+class Showdown {
+ public:
+  Showdown(const std::vector<uint64_t>& holes, bool plo) : holes_(holes), plo_(plo) {
+    for (const uint64_t hole : holes) hole_states_.push_back(HandState::of_mask(hole));
   }
-  std::vector<int> idx(static_cast<size_t>(k));
-  std::iota(idx.begin(), idx.end(), 0);
-  const int n = static_cast<int>(remaining.size());
-  do {
-    uint64_t full = board;
-    for (const int i : idx) full |= uint64_t{1} << remaining[static_cast<size_t>(i)];
-    visit(full);
-  } while (next_combination(idx, n));
-}
+
+  uint32_t winners(const HandState& board) const {
+    uint32_t best = 0, winners = 0;
+    for (size_t p = 0; p < holes_.size(); ++p) {
+      const uint32_t s = plo_ ? score_plo(board.mask, holes_[p]) : score(hole_states_[p] + board);
+      if (s > best) {
+        best = s;
+        winners = uint32_t{1} << p;
+      } else if (s == best) {
+        winners |= uint32_t{1} << p;
+      }
+    }
+    return winners;
+  }
+
+ private:
+  const std::vector<uint64_t>& holes_;
+  bool plo_;
+  std::vector<HandState> hole_states_;
+};
 
 // The chunk's own copy of the remaining cards, permuted by its draws.
 struct ChunkDeck {
@@ -148,23 +154,21 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
 
   HeadsUpCounters total;
   if (!sample) {
-    for_each_completion(board_mask, remaining, k, [&](uint64_t board) {
-      const uint32_t a = score_mask(first | board);
-      const uint32_t b = score_mask(second | board);
-      total.wins += a > b;
-      total.ties += a == b;
-      ++total.trials;
-    });
+    const ExactCounts counts = count_completions({first, second}, board_mask, false);
+    total = {counts.wins[0], counts.ties, counts.boards};
   } else {
+    const HandState known = HandState::of_mask(board_mask);
+    const HandState hand_a = HandState::of_mask(first), hand_b = HandState::of_mask(second);
     run_mc_chunks(
         static_cast<uint64_t>(iterations), threads, master_seed,
         [&](uint64_t trials, FastRng& rng) {
           ChunkDeck deck(remaining);
           HeadsUpCounters chunk;
           for (uint64_t t = 0; t < trials; ++t) {
-            const uint64_t board = draw_board(board_mask, k, deck.cards.data(), deck.size, rng);
-            const uint32_t a = score_mask(first | board);
-            const uint32_t b = score_mask(second | board);
+            HandState board = known;
+            draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
+            const uint32_t a = score(hand_a + board);
+            const uint32_t b = score(hand_b + board);
             chunk.wins += a > b;
             chunk.ties += a == b;
           }
@@ -198,19 +202,39 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
   }
 
   const size_t players = hole_masks.size();
-  Counters total(players);
+  MultiwayFigures figures;
+  figures.winrates.assign(players, 0.0);
+  figures.equities.assign(players, 0.0);
+  figures.std_errors.assign(players, 0.0);
+  out_exact = !sample;
   if (!sample) {
-    for_each_completion(board_mask, remaining, k,
-                        [&](uint64_t board) { total.count(winners_on(hole_masks, board, plo)); });
-  } else {
+    const ExactCounts counts = count_completions(hole_masks, board_mask, plo);
+    out_trials = counts.boards;
+    if (counts.boards == 0) return figures;
+    const double boards = static_cast<double>(counts.boards);
+    for (size_t i = 0; i < players; ++i) {
+      double shares = static_cast<double>(counts.wins[i]);
+      for (int m = 2; m <= 32; ++m) shares += static_cast<double>(counts.split[i][m]) / m;
+      figures.winrates[i] = static_cast<double>(counts.wins[i]) / boards;
+      figures.equities[i] = shares / boards;
+    }
+    figures.chop_rate = static_cast<double>(counts.ties) / boards;
+    return figures;
+  }
+
+  Counters total(players);
+  {
+    const Showdown showdown(hole_masks, plo);
+    const HandState known = HandState::of_mask(board_mask);
     run_mc_chunks(
         static_cast<uint64_t>(iterations), threads, master_seed,
         [&](uint64_t trials, FastRng& rng) {
           ChunkDeck deck(remaining);
           Counters chunk(players);
           for (uint64_t t = 0; t < trials; ++t) {
-            const uint64_t board = draw_board(board_mask, k, deck.cards.data(), deck.size, rng);
-            chunk.count(winners_on(hole_masks, board, plo));
+            HandState board = known;
+            draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
+            chunk.count(showdown.winners(board));
           }
           return chunk;
         },
@@ -218,20 +242,13 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
   }
 
   out_trials = total.trials;
-  out_exact = !sample;
-  MultiwayFigures figures;
-  figures.winrates.assign(players, 0.0);
-  figures.equities.assign(players, 0.0);
-  figures.std_errors.assign(players, 0.0);
   if (total.trials == 0) return figures;
   const double count = static_cast<double>(total.trials);
   for (size_t i = 0; i < players; ++i) {
     figures.winrates[i] = static_cast<double>(total.wins[i]) / count;
     figures.equities[i] = total.share_sum[i] / count;
-    if (sample) {
-      const double variance = total.share_sq_sum[i] / count - figures.equities[i] * figures.equities[i];
-      figures.std_errors[i] = std::sqrt(std::max(0.0, variance) / count);
-    }
+    const double variance = total.share_sq_sum[i] / count - figures.equities[i] * figures.equities[i];
+    figures.std_errors[i] = std::sqrt(std::max(0.0, variance) / count);
   }
   figures.chop_rate = static_cast<double>(total.ties) / count;
   return figures;

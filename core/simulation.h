@@ -100,16 +100,22 @@ inline uint32_t bounded_draw32(FastRng& rng, uint32_t bound) noexcept {
   return static_cast<uint32_t>(m >> 32);
 }
 
-// Completes a board with k cards drawn from the n ids in `cards` by a partial
-// Fisher-Yates pass. The array is left permuted: the next trial continues from
-// it, which is part of the reproducible stream.
-template <class Id>
-uint64_t draw_board(uint64_t board, int k, Id* cards, uint32_t n, FastRng& rng) noexcept {
+// Draws k of the n ids in `cards` by a partial Fisher-Yates pass, calling
+// on_card with each drawn id in order. The array is left permuted: the next
+// trial continues from it, which is part of the reproducible stream.
+template <class Id, class OnCard>
+void draw_cards(int k, Id* cards, uint32_t n, FastRng& rng, OnCard&& on_card) noexcept {
   for (int j = 0; j < k; ++j) {
     const uint32_t r = bounded_draw32(rng, n - static_cast<uint32_t>(j));
     std::swap(cards[j], cards[j + r]);
-    board |= uint64_t{1} << cards[j];
+    on_card(static_cast<int>(cards[j]));
   }
+}
+
+// The known board plus k cards drawn as above.
+template <class Id>
+uint64_t draw_board(uint64_t board, int k, Id* cards, uint32_t n, FastRng& rng) noexcept {
+  draw_cards(k, cards, n, rng, [&](int id) { board |= uint64_t{1} << id; });
   return board;
 }
 

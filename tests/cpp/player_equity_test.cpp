@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -242,7 +243,7 @@ TEST(PlayerEquity, MonteCarloEstimatesLandNearTheExactValues) {
   } cases[] = {
       {{"AhKh", "QsQd"}, "", GameType::Holdem},
       {{"AsAd", "KhKd", "QcQs"}, "", GameType::Holdem},
-      {{"AsKsQh2d", "JcTc9d8d"}, "Js9s2c", GameType::Plo},
+      {{"AsKsQh2d", "JcTc9d8d"}, "", GameType::Plo},
   };
   for (const auto& c : cases) {
     const auto exact = run(c.hands, c.board, {}, c.game);

@@ -1,0 +1,241 @@
+#include "exact_equity.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "corvu/cards.h"
+#include "hand_score.h"
+
+namespace corvu::internal {
+namespace {
+
+constexpr int kNoFlush = 6;  // a suit threshold no board can reach
+
+constexpr uint64_t suit_cards(int suit) noexcept { return uint64_t{0x1FFF} << (13 * suit); }
+
+// Binomial coefficients up to C(52, 5), enough for every count here.
+constexpr auto kChoose = [] {
+  std::array<std::array<uint64_t, 6>, 53> c{};
+  for (int n = 0; n <= 52; ++n) {
+    c[n][0] = 1;
+    for (int k = 1; k <= 5 && k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k <= n - 1 ? c[n - 1][k] : 0);
+  }
+  return c;
+}();
+
+uint32_t winners_of(const uint32_t* strengths, int players) noexcept {
+  uint32_t best = 0, winners = 0;
+  for (int p = 0; p < players; ++p) {
+    if (strengths[p] > best) {
+      best = strengths[p];
+      winners = uint32_t{1} << p;
+    } else if (strengths[p] == best) {
+      winners |= uint32_t{1} << p;
+    }
+  }
+  return winners;
+}
+
+class Counter {
+ public:
+  Counter(const std::vector<uint64_t>& holes, uint64_t board, bool plo)
+      : holes_(holes), board_(board), plo_(plo), players_(static_cast<int>(holes.size())) {
+    for (const uint64_t hole : holes) hole_states_.push_back(HandState::of_mask(hole));
+    board_state_ = HandState::of_mask(board);
+    counts_.wins.assign(holes.size(), 0);
+    counts_.split.assign(holes.size(), {});
+    uint64_t used = board;
+    for (const uint64_t hole : holes) used |= hole;
+    for (int id = 0; id < kNumCards; ++id) {
+      if (!(used >> id & 1)) remaining_.push_back(id);
+    }
+    missing_ = 5 - std::popcount(board);
+  }
+
+  ExactCounts run() {
+    if (missing_ == 0) {
+      count(winners_on(board_state_), 1);
+      return std::move(counts_);
+    }
+    // need[s]: new cards of suit s that make the completion flush-relevant.
+    std::array<int, 4> need{};
+    bool all_relevant = false;
+    for (int s = 0; s < 4; ++s) {
+      need[s] = flush_threshold(s) - std::popcount(board_ & suit_cards(s));
+      all_relevant |= need[s] <= 0;
+      if (need[s] <= missing_) count_flush_relevant(s, std::max(need[s], 0));
+    }
+    if (!all_relevant) count_rank_classes(need);
+    return std::move(counts_);
+  }
+
+ private:
+  // Fewest board cards of the suit with which some player has a flush.
+  int flush_threshold(int suit) const {
+    int threshold = kNoFlush;
+    for (const uint64_t hole : holes_) {
+      const int held = std::popcount(hole & suit_cards(suit));
+      if (plo_) {
+        if (held >= 2) threshold = 3;
+      } else {
+        threshold = std::min(threshold, 5 - held);
+      }
+    }
+    return threshold;
+  }
+
+  void count(uint32_t winners, uint64_t times) {
+    counts_.boards += times;
+    if (std::has_single_bit(winners)) {
+      counts_.wins[static_cast<size_t>(std::countr_zero(winners))] += times;
+      return;
+    }
+    counts_.ties += times;
+    const int m = std::popcount(winners);
+    for (uint32_t w = winners; w; w &= w - 1) counts_.split[static_cast<size_t>(std::countr_zero(w))][m] += times;
+  }
+
+  uint32_t winners_on(const HandState& board) const {
+    std::array<uint32_t, 32> strengths;
+    for (int p = 0; p < players_; ++p) {
+      strengths[p] = plo_ ? score_plo(board.mask, holes_[p]) : score(hole_states_[p] + board);
+    }
+    return winners_of(strengths.data(), players_);
+  }
+
+  // Calls leaf with every state of `state` plus `left` cards of cards[start..].
+  template <class Leaf>
+  static void choose(const std::vector<int>& cards, size_t start, int left, const HandState& state, Leaf&& leaf) {
+    if (left == 0) {
+      leaf(state);
+      return;
+    }
+    for (size_t i = start; i + static_cast<size_t>(left) <= cards.size(); ++i) {
+      choose(cards, i + 1, left - 1, state + cards[i], leaf);
+    }
+  }
+
+  // Scores, card by card, every completion with at least `least` new cards of the suit.
+  void count_flush_relevant(int suit, int least) {
+    std::vector<int> in_suit, others;
+    for (const int id : remaining_) (id / 13 == suit ? in_suit : others).push_back(id);
+    for (int j = least; j <= missing_ && j <= static_cast<int>(in_suit.size()); ++j) {
+      if (missing_ - j > static_cast<int>(others.size())) continue;
+      choose(in_suit, 0, j, board_state_, [&](const HandState& partial) {
+        choose(others, 0, missing_ - j, partial, [&](const HandState& full) { count(winners_on(full), 1); });
+      });
+    }
+  }
+
+  // Counts the completions nobody can make a flush on, per multiset of new ranks.
+  void count_rank_classes(const std::array<int, 4>& need) {
+    for (const int id : remaining_) {
+      ++available_[id % 13];
+      available_suits_[id % 13] |= 1u << (id / 13);
+    }
+    need_ = need;
+    visit_ranks(0, missing_, 1);
+  }
+
+  void visit_ranks(int rank, int left, uint64_t ways) {
+    if (left == 0) {
+      count_rank_class(ways);
+      return;
+    }
+    if (rank == 13) return;
+    visit_ranks(rank + 1, left, ways);
+    for (int m = 1; m <= left && m <= available_[rank]; ++m) {
+      chosen_[chosen_count_++] = {rank, m};
+      visit_ranks(rank + 1, left - m, ways * kChoose[available_[rank]][m]);
+      --chosen_count_;
+    }
+  }
+
+  void count_rank_class(uint64_t ways) {
+    // Subtract the suit choices that would put enough cards of one suit on
+    // the board for somebody's flush: those were scored card by card.
+    uint64_t relevant = 0;
+    for (int s = 0; s < 4; ++s) {
+      if (need_[s] > missing_) continue;
+      // by_count[j]: suit choices with exactly j new cards of suit s.
+      std::array<uint64_t, 6> by_count{1};
+      for (int i = 0; i < chosen_count_; ++i) {
+        const auto [rank, m] = chosen_[i];
+        const int a = available_[rank];
+        if (available_suits_[rank] >> s & 1) {
+          const uint64_t without = kChoose[a - 1][m], with = kChoose[a - 1][m - 1];
+          for (int j = 5; j >= 0; --j) by_count[j] = by_count[j] * without + (j > 0 ? by_count[j - 1] * with : 0);
+        } else {
+          for (uint64_t& c : by_count) c *= kChoose[a][m];
+        }
+      }
+      for (int j = need_[s]; j <= 5; ++j) relevant += by_count[j];
+    }
+    if (relevant == ways) return;
+
+    std::array<uint32_t, 32> strengths;
+    if (plo_) {
+      rank_strengths_plo(strengths);
+    } else {
+      uint32_t key = static_cast<uint32_t>(board_state_.key);
+      for (int i = 0; i < chosen_count_; ++i) key += kRankKey[chosen_[i].rank] * static_cast<uint32_t>(chosen_[i].count);
+      for (int p = 0; p < players_; ++p) strengths[p] = rank_strength(key + static_cast<uint32_t>(hole_states_[p].key));
+    }
+    count(winners_of(strengths.data(), players_), ways - relevant);
+  }
+
+  // Omaha without flushes: the best rank multiset of two hole and three board cards.
+  void rank_strengths_plo(std::array<uint32_t, 32>& strengths) const {
+    std::array<uint32_t, 5> board_keys;
+    int nb = 0;
+    for (uint64_t m = board_; m; m &= m - 1) board_keys[nb++] = kRankKey[std::countr_zero(m) % 13];
+    for (int i = 0; i < chosen_count_; ++i) {
+      for (int c = 0; c < chosen_[i].count; ++c) board_keys[nb++] = kRankKey[chosen_[i].rank];
+    }
+    std::array<uint64_t, 10> triples;
+    int nt = 0;
+    for (int a = 0; a < 5; ++a)
+      for (int b = a + 1; b < 5; ++b)
+        for (int c = b + 1; c < 5; ++c) triples[nt++] = uint64_t{board_keys[a] + board_keys[b] + board_keys[c]};
+    for (int p = 0; p < players_; ++p) {
+      std::array<uint32_t, 4> hole_keys;
+      int nh = 0;
+      for (uint64_t m = holes_[p]; m; m &= m - 1) hole_keys[nh++] = kRankKey[std::countr_zero(m) % 13];
+      uint32_t best = 0;
+      for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+          for (const uint64_t triple : triples) {
+            best = std::max(best, rank_strength(static_cast<uint32_t>(triple) + hole_keys[a] + hole_keys[b]));
+          }
+      strengths[p] = best;
+    }
+  }
+
+  struct Chosen {
+    int rank;
+    int count;
+  };
+
+  const std::vector<uint64_t>& holes_;
+  uint64_t board_;
+  bool plo_;
+  int players_;
+  int missing_ = 0;
+  std::vector<HandState> hole_states_;
+  HandState board_state_;
+  std::vector<int> remaining_;
+  ExactCounts counts_;
+  std::array<int, 13> available_{};
+  std::array<uint32_t, 13> available_suits_{};
+  std::array<int, 4> need_{};
+  std::array<Chosen, 5> chosen_{};
+  int chosen_count_ = 0;
+};
+
+}  // namespace
+
+ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo) {
+  return Counter(hole_masks, board_mask, plo).run();
+}
+
+}  // namespace corvu::internal
