@@ -106,31 +106,41 @@ std::vector<int> remaining_cards(uint64_t used) {
   return ids;
 }
 
-// Winner mask of the hands on a complete board, as the judges define it.
+// Winner mask of the hands on a complete board, as the judges define it:
+// every player whose packed strength is the largest.
 class Showdown {
  public:
-  Showdown(const std::vector<uint64_t>& holes, bool plo) : holes_(holes), plo_(plo) {
-    for (const uint64_t hole : holes) hole_states_.push_back(HandState::of_mask(hole));
+  Showdown(const std::vector<uint64_t>& holes, bool plo) : players_(holes.size()), plo_(plo) {
+    for (size_t p = 0; p < players_; ++p) {
+      holes_[p] = holes[p];
+      hole_states_[p] = HandState::of_mask(holes[p]);
+    }
   }
 
   uint32_t winners(const HandState& board) const {
-    uint32_t best = 0, winners = 0;
-    for (size_t p = 0; p < holes_.size(); ++p) {
-      const uint32_t s = plo_ ? score_plo(board.mask, holes_[p]) : score(hole_states_[p] + board);
-      if (s > best) {
-        best = s;
-        winners = uint32_t{1} << p;
-      } else if (s == best) {
-        winners |= uint32_t{1} << p;
-      }
-    }
-    return winners;
+    if (plo_) return best_of([&](size_t p) { return score_plo(board.mask, holes_[p]); });
+    return best_of([&](size_t p) { return score(hole_states_[p] + board); });
   }
 
  private:
-  const std::vector<uint64_t>& holes_;
+  // Branch-free: which player wins a sampled board is unpredictable.
+  template <class Strength>
+  uint32_t best_of(Strength&& strength) const {
+    std::array<uint32_t, 32> strengths;
+    uint32_t best = 0;
+    for (size_t p = 0; p < players_; ++p) {
+      strengths[p] = strength(p);
+      best = std::max(best, strengths[p]);
+    }
+    uint32_t winners = 0;
+    for (size_t p = 0; p < players_; ++p) winners |= static_cast<uint32_t>(strengths[p] == best) << p;
+    return winners;
+  }
+
+  size_t players_;
   bool plo_;
-  std::vector<HandState> hole_states_;
+  std::array<uint64_t, 32> holes_{};
+  std::array<HandState, 32> hole_states_{};
 };
 
 // The chunk's own copy of the remaining cards, permuted by its draws.
