@@ -112,7 +112,7 @@ def test_other_threads_run_during_a_calculation():
     counter.start()
     try:
         before = ticks
-        options = SimulationOptions.mc_seeded(3_000_000, 1)
+        options = SimulationOptions.mc_seeded(1_300_000, 1)  # below the 1,370,754 boards: sampled
         options.threads = 1
         calculate_equity([mask("AsAd"), mask("KhKd"), mask("QcQs")], 0, options)
         during = ticks - before
