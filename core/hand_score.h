@@ -26,11 +26,15 @@ inline constexpr std::array<uint32_t, 13> kRankKey = {
     1, 5, 24, 112, 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520};
 
 // Perfect hash of the rank-key sums of all 5-, 6- and 7-card rank multisets:
-// h = sum * multiplier; bucket = the top kRankBucketBits bits of h; slot = the
-// next kRankSlotBits bits xor the bucket's displacement.
+// h = sum * multiplier (mod 2^64); the bucket is bits 18..31 of h, the slot
+// the top 17 bits of h xor the bucket's displacement. (Both extractions are a
+// single shift.)
 inline constexpr uint64_t kRankHashMultiplier = 0x9E3779B97F4A7C15ULL;
 inline constexpr int kRankBucketBits = 14;
 inline constexpr int kRankSlotBits = 17;
+
+constexpr uint32_t rank_bucket(uint64_t h) noexcept { return static_cast<uint32_t>(h) >> (32 - kRankBucketBits); }
+constexpr uint32_t rank_slot_hash(uint64_t h) noexcept { return static_cast<uint32_t>(h >> (64 - kRankSlotBits)); }
 
 struct RankHashTables {
   std::array<uint8_t, std::size_t{1} << kRankBucketBits> displacement;
@@ -59,10 +63,7 @@ constexpr uint32_t suit_set(uint64_t mask, int suit) noexcept {
 // kRankHashMultiplier (mod 2^64) is given. Multiplication distributes over
 // the sum, so callers may add up premultiplied partial sums.
 inline uint32_t rank_strength_of_product(uint64_t h) noexcept {
-  const auto bucket = static_cast<uint32_t>(h >> (64 - kRankBucketBits));
-  const auto slot = static_cast<uint32_t>(h >> (64 - kRankBucketBits - kRankSlotBits)) ^
-                    kRankHash.displacement[bucket];
-  return kRankHash.strength[slot & ((uint32_t{1} << kRankSlotBits) - 1)];
+  return kRankHash.strength[rank_slot_hash(h) ^ kRankHash.displacement[rank_bucket(h)]];
 }
 
 // Packed strength of the rank multiset (5 to 7 cards) whose key sum is given,
@@ -120,13 +121,16 @@ struct HandState {
   }
 };
 
+// Packed strength of the flush or straight flush of a hand with five or more
+// cards of one suit.
+inline uint32_t flush_score(const HandState& hand) noexcept {
+  const int suit = (std::countr_zero(hand.key & HandState::kFlushBits) - 35) / 4;
+  return kFlushStrength[suit_set(hand.mask, suit)];
+}
+
 // Packed strength of a hand of 5 to 7 cards.
 inline uint32_t score(const HandState& hand) noexcept {
-  const uint64_t flush = hand.key & HandState::kFlushBits;
-  if (flush != 0) [[unlikely]] {
-    const int suit = (std::countr_zero(flush) - 35) / 4;
-    return kFlushStrength[suit_set(hand.mask, suit)];
-  }
+  if (hand.key & HandState::kFlushBits) [[unlikely]] return flush_score(hand);
   return rank_strength(static_cast<uint32_t>(hand.key));
 }
 
