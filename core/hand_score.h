@@ -1,6 +1,6 @@
 // The evaluator's hot path: packed strengths (see corvu/evaluation.h) of card
 // masks, of incrementally built hands and of Omaha hands, from constant tables
-// (built at compile time in evaluator_tables.cpp).
+// that gen_evaluator_tables.cpp computes from the scoring rule at build time.
 //
 // How a hand is scored. Each rank has an additive key, chosen so that the key
 // sums of all rank multisets of up to seven cards (at most four per rank) are
@@ -10,8 +10,8 @@
 // cannot hold a flush and a full house or quads), looked up by the suit's
 // 13-bit rank set.
 //
-// The results are undefined, but every look-up stays inside its table, for
-// hands of fewer than 5 or more than 7 cards.
+// For hands of fewer than 5 or more than 7 cards the results are meaningless,
+// but every look-up still stays inside its table.
 #pragma once
 
 #include <array>
@@ -35,6 +35,9 @@ inline constexpr int kRankSlotBits = 17;
 
 constexpr uint32_t rank_bucket(uint64_t h) noexcept { return static_cast<uint32_t>(h) >> (32 - kRankBucketBits); }
 constexpr uint32_t rank_slot_hash(uint64_t h) noexcept { return static_cast<uint32_t>(h >> (64 - kRankSlotBits)); }
+
+// A displacement is one byte, so the slot stays below 2^kRankSlotBits.
+static_assert(kRankSlotBits >= 8);
 
 struct RankHashTables {
   std::array<uint8_t, std::size_t{1} << kRankBucketBits> displacement;
@@ -82,7 +85,7 @@ constexpr int bit_count(uint64_t x) noexcept {
 }
 
 // A hand built card by card: `HandState{} + card + card ...`. Adding a card
-// costs two integer operations; score() then needs one or two look-ups.
+// is one add and one or; score() then needs two look-ups.
 struct HandState {
   // Bits 0..31: sum of the cards' rank keys. Bits 32..47: one 4-bit counter
   // per suit, starting at 3, so that bit 3 of a counter is set exactly when
