@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import argparse
 import sys
+import time
 from typing import NoReturn, Sequence
 
 import _corvu
@@ -60,26 +61,76 @@ def _cmd_deal(args: argparse.Namespace) -> int:
     return 0
 
 
-def _cards(text: str, where: str) -> list[_corvu.card.Card]:
-    """Cards written back to back ("AsKd"); spaces and commas may separate them."""
-    compact = text.replace(",", "").replace(" ", "")
-    if not compact or len(compact) % 2:
-        raise UsageError(f"corvu eval: {where} {text!r} is not a list of two-character cards such as AsKd")
+_STREETS = {3: "flop", 4: "turn", 5: "river"}
+
+
+def _cards(text: str, option: str, command: str) -> list[_corvu.card.Card]:
+    """Cards written back to back ("Kd5dKc7c"), optionally separated by spaces or commas."""
+    compact = "".join(text.replace(",", " ").split())
+    if len(compact) % 2:
+        raise UsageError(f"corvu {command}: {option} {text!r}: cards are two characters each, like Kd or 7c")
     cards = []
     for i in range(0, len(compact), 2):
         try:
             cards.append(_corvu.card.Card.from_string(compact[i : i + 2]))
         except ValueError as error:
-            raise UsageError(f"corvu eval: bad card {compact[i : i + 2]!r} in {where} {text!r}: {error}") from None
+            raise UsageError(
+                f"corvu {command}: {option} {text!r}: {compact[i : i + 2]!r} is not a card ({error})"
+            ) from None
+    if len(set(cards)) != len(cards):
+        raise UsageError(f"corvu {command}: {option} {text!r} holds a card twice")
     return cards
 
 
-def _mask(text: str, where: str) -> int:
-    cards = _cards(text, where)
-    mask = _corvu.utils.cards_to_mask(cards)
-    if bin(mask).count("1") != len(cards):
-        raise UsageError(f"corvu eval: {where} {text!r} repeats a card")
-    return mask
+def _show(cards: list[_corvu.card.Card]) -> str:
+    # Suit by suit (clubs first, as canonical forms fill them), high ranks first.
+    return " ".join(str(card) for card in sorted(cards, key=lambda card: (card.id // 13, -card.rank)))
+
+
+def _cmd_canon(args: argparse.Namespace) -> int:
+    canon = _corvu.canonicalize
+    if args.count is not None:
+        if args.hero is not None or args.board is not None:
+            raise UsageError("corvu canon: --count cannot be combined with --hero or --board")
+        start = time.perf_counter()
+        situations = canon.generate_canonical_situations(args.count)
+        seconds = time.perf_counter() - start
+        street = _STREETS[args.count]
+        print(f"{len(situations)} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
+        return 0
+    if args.hero is None and args.board is None:
+        raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
+    board = _cards(args.board, "--board", "canon") if args.board is not None else []
+    if len(board) > 5:
+        raise UsageError(f"corvu canon: --board {args.board!r} has {len(board)} cards; a board has at most 5")
+    if args.hero is None:
+        canonical_board = canon.canonicalize_board(board)
+        print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
+        return 0
+    hero = _cards(args.hero, "--hero", "canon")
+    if len(hero) != 2:
+        count = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
+        raise UsageError(f"corvu canon: --hero {args.hero!r} has {count}; a Hold'em hand has 2")
+    shared = sorted(set(hero) & set(board))
+    if shared:
+        verb = "is" if len(shared) == 1 else "are"
+        raise UsageError(f"corvu canon: {' '.join(map(str, shared))} {verb} both in --hero and on --board")
+    canonical_hero, canonical_board = canon.canonicalize_hero_and_board(hero, board)
+    print(f"hero   {_show(canonical_hero)}  (mask {_corvu.utils.cards_to_mask(canonical_hero):#x})")
+    if board:
+        print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
+    print(f"hand   {canon.canonicalize_hand(hero)}")
+    return 0
+
+
+def _board_size(text: str) -> int:
+    if text not in ("3", "4", "5"):
+        raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
+    return int(text)
+
+
+def _mask(text: str, option: str) -> int:
+    return _corvu.utils.cards_to_mask(_cards(text, option, "eval"))
 
 
 def _strength(value: _corvu.eval.HandValue) -> int:
@@ -99,17 +150,17 @@ def _cmd_eval(args: argparse.Namespace) -> int:
     if args.cards:
         if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
             raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
-        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards"))
+        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards", "eval"))
     elif args.board is None:
         raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
     elif (args.hole is None) == (args.judge is None):
         raise UsageError("corvu eval: --board needs exactly one of --hole and --judge")
     elif args.judge is not None:
         board = _mask(args.board, "--board")
-        holes = [_mask(text, "hand") for text in args.judge]
+        holes = [_mask(text, "--judge") for text in args.judge]
         winners = _corvu.eval.judge(holes, board, game=game)
         for number, (text, hole) in enumerate(zip(args.judge, holes), start=1):
-            hand = " ".join(str(card) for card in _cards(text, "hand"))
+            hand = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
             print(f"hand {number}: {hand:<12} {_hand_line(_corvu.eval.evaluate_hand(board, hole, game=game))}")
         names = ", ".join(f"hand {index + 1}" for index in winners)
         print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
@@ -159,6 +210,28 @@ def build_parser() -> argparse.ArgumentParser:
         "--game", choices=["holdem", "plo"], default="holdem", help="Hold'em or Pot-Limit Omaha (default holdem)"
     )
     evaluate.set_defaults(run=_cmd_eval)
+
+    canon = commands.add_parser(
+        "canon",
+        help="suit-canonical forms of boards and hands; count canonical situations",
+        description=(
+            "Print the suit-canonical form of a board (--board), of a hero hand with its board (--hero, "
+            "--board), or generate every canonical situation of a board size and print how many there are "
+            "and how long it took (--count)."
+        ),
+    )
+    canon.add_argument("--board", metavar="CARDS", help="board cards, e.g. Kd5dKc7c (up to 5)")
+    canon.add_argument("--hero", metavar="CARDS", help="two hero cards, e.g. AdAh")
+    canon.add_argument(
+        "--count",
+        type=_board_size,
+        metavar="N",
+        help=(
+            "board size 3, 4 or 5: generate all canonical situations "
+            "(5, the river, needs about 14 GiB of memory and a minute or more)"
+        ),
+    )
+    canon.set_defaults(run=_cmd_canon)
     return parser
 
 
