@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import argparse
 import sys
+import time
 from typing import NoReturn, Sequence
 
 import _corvu
@@ -101,6 +102,72 @@ def _cmd_range(args: argparse.Namespace) -> int:
     return 0
 
 
+_STREETS = {3: "flop", 4: "turn", 5: "river"}
+
+
+def _cards(text: str, option: str) -> list[_corvu.card.Card]:
+    """Cards written back to back ("Kd5dKc7c"), optionally separated by spaces or commas."""
+    compact = "".join(text.replace(",", " ").split())
+    if len(compact) % 2:
+        raise UsageError(f"corvu canon: {option} {text!r}: cards are two characters each, like Kd or 7c")
+    cards = []
+    for i in range(0, len(compact), 2):
+        try:
+            cards.append(_corvu.card.Card.from_string(compact[i : i + 2]))
+        except ValueError as error:
+            raise UsageError(f"corvu canon: {option} {text!r}: {compact[i : i + 2]!r} is not a card ({error})") from None
+    if len(set(cards)) != len(cards):
+        raise UsageError(f"corvu canon: {option} {text!r} holds a card twice")
+    return cards
+
+
+def _show(cards: list[_corvu.card.Card]) -> str:
+    # Suit by suit (clubs first, as canonical forms fill them), high ranks first.
+    return " ".join(str(card) for card in sorted(cards, key=lambda card: (card.id // 13, -card.rank)))
+
+
+def _cmd_canon(args: argparse.Namespace) -> int:
+    canon = _corvu.canonicalize
+    if args.count is not None:
+        if args.hero is not None or args.board is not None:
+            raise UsageError("corvu canon: --count cannot be combined with --hero or --board")
+        start = time.perf_counter()
+        situations = canon.generate_canonical_situations(args.count)
+        seconds = time.perf_counter() - start
+        street = _STREETS[args.count]
+        print(f"{len(situations)} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
+        return 0
+    if args.hero is None and args.board is None:
+        raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
+    board = _cards(args.board, "--board") if args.board is not None else []
+    if len(board) > 5:
+        raise UsageError(f"corvu canon: --board {args.board!r} has {len(board)} cards; a board has at most 5")
+    if args.hero is None:
+        canonical_board = canon.canonicalize_board(board)
+        print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
+        return 0
+    hero = _cards(args.hero, "--hero")
+    if len(hero) != 2:
+        count = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
+        raise UsageError(f"corvu canon: --hero {args.hero!r} has {count}; a Hold'em hand has 2")
+    shared = sorted(set(hero) & set(board))
+    if shared:
+        verb = "is" if len(shared) == 1 else "are"
+        raise UsageError(f"corvu canon: {' '.join(map(str, shared))} {verb} both in --hero and on --board")
+    canonical_hero, canonical_board = canon.canonicalize_hero_and_board(hero, board)
+    print(f"hero   {_show(canonical_hero)}  (mask {_corvu.utils.cards_to_mask(canonical_hero):#x})")
+    if board:
+        print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
+    print(f"hand   {canon.canonicalize_hand(hero)}")
+    return 0
+
+
+def _board_size(text: str) -> int:
+    if text not in ("3", "4", "5"):
+        raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
+    return int(text)
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = _Parser(
         prog="corvu",
@@ -136,6 +203,28 @@ def build_parser() -> argparse.ArgumentParser:
     )
     ranged.add_argument("--list", action="store_true", help="also print every combo with its weight")
     ranged.set_defaults(run=_cmd_range)
+
+    canon = commands.add_parser(
+        "canon",
+        help="suit-canonical forms of boards and hands; count canonical situations",
+        description=(
+            "Print the suit-canonical form of a board (--board), of a hero hand with its board (--hero, "
+            "--board), or generate every canonical situation of a board size and print how many there are "
+            "and how long it took (--count)."
+        ),
+    )
+    canon.add_argument("--board", metavar="CARDS", help="board cards, e.g. Kd5dKc7c (up to 5)")
+    canon.add_argument("--hero", metavar="CARDS", help="two hero cards, e.g. AdAh")
+    canon.add_argument(
+        "--count",
+        type=_board_size,
+        metavar="N",
+        help=(
+            "board size 3, 4 or 5: generate all canonical situations "
+            "(5, the river, needs about 14 GiB of memory and a minute or more)"
+        ),
+    )
+    canon.set_defaults(run=_cmd_canon)
     return parser
 
 

@@ -135,6 +135,34 @@ int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int
 /* Every combo of those classes, weight 1.0, ascending by mask. */
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
 
+/* ---- Canonicalization ------------------------------------------------------ */
+
+/* Versions: 2 (strict) is the only one understood; 1 (legacy) was removed. */
+enum { CORVU_CANON_STRICT = 2 };
+
+/* Every Hold'em situation of one board size in strict canonical form; read it
+ * with corvu_canonical_situations_count and corvu_canonical_situations_fill. */
+typedef struct corvu_canonical_situations corvu_canonical_situations_t;
+
+/* Unversioned ordering: suits by top board rank, then top hero rank. */
+int corvu_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
+                                      uint64_t* out_board_mask);
+/* The ordering of the version; only 2 (strict) is accepted. */
+int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
+                                        uint64_t* out_hero_mask, uint64_t* out_board_mask);
+int corvu_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask);  /* suit patterns descending */
+/* Hand class of exactly two cards ("AKs", "T9o", "QQ"), by the text rule. */
+int corvu_canonicalize_hand_mask(uint64_t mask, char* out_text, int text_capacity, int* out_length);
+int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, int text_capacity, int* out_length);
+/* board_size 3, 4 or 5; version 2. The river needs several GiB (CORVU_E_NOMEM). */
+int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations);
+void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations);
+int corvu_canonical_situations_count(const corvu_canonical_situations_t* situations, int64_t* out_total);
+/* Pairs offset .. offset + count - 1 (fewer at the end; none past it) into the
+ * arrays that are not NULL; *out_written receives the number of pairs. */
+int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
+                                    uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+
 #ifdef __cplusplus
 }
 #endif

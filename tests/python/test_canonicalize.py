@@ -1,0 +1,133 @@
+import itertools
+import random
+
+import pytest
+
+import _corvu
+from _corvu.canonicalize import (
+    canonicalize_board,
+    canonicalize_board_mask,
+    canonicalize_hand,
+    canonicalize_hand_mask,
+    canonicalize_hero_and_board,
+    canonicalize_hero_and_board_masks,
+    generate_canonical_situations,
+)
+from _corvu.card import Card
+from _corvu.utils import cards_to_mask
+
+
+def cards(text):
+    return [Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)]
+
+
+def mask(text):
+    return cards_to_mask(cards(text))
+
+
+def rename_suits(m, suit_map):
+    return sum(((m >> (13 * s)) & 0x1FFF) << (13 * suit_map[s]) for s in range(4))
+
+
+def test_submodule_functions():
+    names = [name for name in vars(_corvu.canonicalize) if not name.startswith("_")]
+    assert names == [
+        "canonicalize_hero_and_board",
+        "canonicalize_hero_and_board_masks",
+        "canonicalize_board",
+        "canonicalize_board_mask",
+        "canonicalize_hand",
+        "canonicalize_hand_mask",
+        "generate_canonical_situations",
+    ]
+    assert _corvu.canonicalize.__doc__ == "Suit canonicalization"
+
+
+def test_boards():
+    assert canonicalize_board(cards("AhKd2h")) == cards("2cAcKd")
+    assert canonicalize_board(cards("KsQs2d")) == canonicalize_board(cards("KhQh2c")) == cards("QcKc2d")
+    assert canonicalize_board([]) == []
+    assert canonicalize_board_mask(mask("AhKd2h") | 1 << 60) == mask("2cAcKd")
+    with pytest.raises(ValueError, match="^cards_to_mask: invalid Card id$"):
+        canonicalize_board([Card.from_id(255)])
+
+
+def test_board_mask_is_idempotent_and_ignores_suit_names():
+    rng = random.Random(5)
+    maps = list(itertools.permutations(range(4)))
+    for _ in range(300):
+        board = sum(1 << i for i in rng.sample(range(52), rng.randint(0, 5)))
+        canonical = canonicalize_board_mask(board)
+        assert canonicalize_board_mask(canonical) == canonical
+        assert {canonicalize_board_mask(rename_suits(board, m)) for m in maps} == {canonical}
+
+
+def test_hero_and_board_use_the_unversioned_ordering():
+    # Ties on the top board rank keep the old suit order; the hero is not consulted.
+    assert canonicalize_hero_and_board(cards("Ad"), cards("KcKd")) == (cards("Ad"), cards("KcKd"))
+    assert canonicalize_hero_and_board(cards("AhKs"), cards("QhJd2c")) == (cards("AcKs"), cards("QcJd2h"))
+    assert canonicalize_hero_and_board_masks(mask("AhKs"), mask("QhJd2c")) == (mask("AcKs"), mask("QcJd2h"))
+    assert canonicalize_hero_and_board_masks(0, 0) == (0, 0)
+    assert canonicalize_hero_and_board(hero_hand=[], board=[]) == ([], [])
+
+
+@pytest.mark.parametrize(
+    "hand, text",
+    [("KdAd", "AKs"), ("AdKd", "AKs"), ("9h9s", "99"), ("Th9c", "T9o"), ("2c3c", "32s"), ("Ac2d", "A2o")],
+)
+def test_hand_texts(hand, text):
+    assert canonicalize_hand(cards(hand)) == text
+    assert canonicalize_hand_mask(mask(hand)) == text
+    assert canonicalize_hand_mask(hero_mask=mask(hand)) == text
+
+
+@pytest.mark.parametrize(
+    "call, exception, message",
+    [
+        (lambda: canonicalize_hand(cards("As")), ValueError, "canonicalize_hand expects exactly 2 cards"),
+        (lambda: canonicalize_hand(cards("AsKsQs")), ValueError, "canonicalize_hand expects exactly 2 cards"),
+        (lambda: canonicalize_hand([Card.from_string("As"), Card.from_id(200)]), ValueError,
+         "canonicalize_hand: invalid Card id"),
+        (lambda: canonicalize_hand_mask(mask("As")), ValueError, "canonicalize_hand expects exactly 2 cards"),
+        (lambda: generate_canonical_situations(2), ValueError,
+         "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)"),
+        (lambda: generate_canonical_situations(6), ValueError,
+         "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)"),
+    ],
+)
+def test_errors(call, exception, message):
+    with pytest.raises(exception) as info:
+        call()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: canonicalize_board_mask(-1),
+        lambda: canonicalize_board_mask(1.0),
+        lambda: canonicalize_hero_and_board_masks(0, -5),
+        lambda: canonicalize_hand_mask("3"),
+        lambda: canonicalize_board(["As"]),
+        lambda: generate_canonical_situations(3.0),
+    ],
+)
+def test_wrong_argument_types(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_flop_situations():
+    situations = generate_canonical_situations(board_size=3)
+    assert len(situations) == 1_286_792
+    assert len(set(situations)) == len(situations)
+    assert all(type(s) is tuple and len(s) == 2 and type(s[0]) is int and type(s[1]) is int for s in situations)
+    for hero, board in situations[::997]:
+        assert hero.bit_count() == 2 and board.bit_count() == 3 and hero & board == 0
+    # Ac Ad on 2c 3d 4h is listed once, in its strict form only.
+    listed = set(situations)
+    assert (mask("AdAh"), mask("4c3d2h")) in listed
+    renamings = {
+        (rename_suits(mask("AcAd"), m), rename_suits(mask("2c3d4h"), m)) for m in itertools.permutations(range(4))
+    }
+    assert len(renamings & listed) == 1

@@ -1,0 +1,123 @@
+// C canonicalization family: canonical masks, hand classes and the list of
+// canonical situations behind an opaque handle.
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "corvu/canonicalization.h"
+#include "frame.h"
+
+struct corvu_canonical_situations {
+  std::vector<corvu::MaskPair> pairs;
+};
+
+using corvu::CanonVersion;
+using corvu::Card;
+using corvu::waist::fail;
+using corvu::waist::guarded;
+
+namespace {
+
+// Versions cross as int; the core reports every value it does not know,
+// negative ones as their unsigned 32-bit value.
+CanonVersion version_of(int version) noexcept {
+  return static_cast<CanonVersion>(static_cast<uint32_t>(version));
+}
+
+}  // namespace
+
+extern "C" {
+
+int corvu_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
+                                      uint64_t* out_board_mask) {
+  if (!out_hero_mask) {
+    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board: out_hero_mask must not be NULL");
+  }
+  if (!out_board_mask) {
+    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board: out_board_mask must not be NULL");
+  }
+  std::tie(*out_hero_mask, *out_board_mask) = corvu::canonicalize_hero_and_board(hero_mask, board_mask);
+  return CORVU_OK;
+}
+
+int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
+                                        uint64_t* out_hero_mask, uint64_t* out_board_mask) {
+  if (!out_hero_mask) {
+    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board_v: out_hero_mask must not be NULL");
+  }
+  if (!out_board_mask) {
+    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board_v: out_board_mask must not be NULL");
+  }
+  return guarded([&] {
+    std::tie(*out_hero_mask, *out_board_mask) =
+        corvu::canonicalize_hero_and_board_v(hero_mask, board_mask, version_of(version));
+  });
+}
+
+int corvu_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask) {
+  if (!out_board_mask) return fail(CORVU_E_INVALID, "corvu_canonicalize_board: out_board_mask must not be NULL");
+  *out_board_mask = corvu::canonicalize_board(board_mask);
+  return CORVU_OK;
+}
+
+int corvu_canonicalize_hand_mask(uint64_t mask, char* out_text, int text_capacity, int* out_length) {
+  if (!out_length) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_mask: out_length must not be NULL");
+  return guarded([&] {
+    corvu::waist::write_text(corvu::canonicalize_hand_mask(mask), out_text, text_capacity, out_length);
+  });
+}
+
+int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, int text_capacity, int* out_length) {
+  if (!out_length) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: out_length must not be NULL");
+  if (count < 0) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: count must not be negative");
+  if (!ids && count > 0) {
+    return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: ids must not be NULL when count > 0");
+  }
+  return guarded([&] {
+    std::vector<Card> cards;
+    cards.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
+    corvu::waist::write_text(corvu::canonicalize_hand(cards), out_text, text_capacity, out_length);
+  });
+}
+
+int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations) {
+  if (!out_situations) {
+    return fail(CORVU_E_INVALID, "corvu_generate_canonical_situations: out_situations must not be NULL");
+  }
+  *out_situations = nullptr;
+  return guarded([&] {
+    auto pairs = corvu::generate_canonical_situations(board_size, version_of(version));
+    *out_situations = new corvu_canonical_situations{std::move(pairs)};
+  });
+}
+
+void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations) { delete situations; }
+
+int corvu_canonical_situations_count(const corvu_canonical_situations_t* situations, int64_t* out_total) {
+  if (!situations) return fail(CORVU_E_INVALID, "corvu_canonical_situations_count: situations must not be NULL");
+  if (!out_total) return fail(CORVU_E_INVALID, "corvu_canonical_situations_count: out_total must not be NULL");
+  *out_total = static_cast<int64_t>(situations->pairs.size());
+  return CORVU_OK;
+}
+
+int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
+                                    uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written) {
+  if (!situations) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: situations must not be NULL");
+  if (!out_written) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: out_written must not be NULL");
+  if (offset < 0) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: offset must not be negative");
+  if (count < 0) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: count must not be negative");
+  const auto& pairs = situations->pairs;
+  const auto total = static_cast<int64_t>(pairs.size());
+  const int64_t n = offset >= total ? 0 : std::min(count, total - offset);
+  for (int64_t i = 0; i < n; ++i) {
+    const auto& [hero, board] = pairs[static_cast<size_t>(offset + i)];
+    if (out_hero_masks) out_hero_masks[i] = hero;
+    if (out_board_masks) out_board_masks[i] = board;
+  }
+  *out_written = n;
+  return CORVU_OK;
+}
+
+}  // extern "C"
