@@ -312,23 +312,40 @@ TEST(NotationFuzz, BothParsersSurviveHostileText) {
   for (int i = 0; i < 3000; ++i) texts.push_back(i % 2 ? random_bytes() : fragment_soup());
   for (int i = 0; i < 300; ++i) texts.push_back(structured());
 
+  // Hold'em messages quote the input as it is; each must be one of the
+  // notation's own messages, never a stray library error.
+  const std::vector<std::string> holdem_messages = {
+      "range token contains multiple ':' separators: ", "range notation is empty", "range weight is empty",
+      "range weight is not a number: ", "range weight has trailing characters: ",
+      "range weight is out of the representable range: ", "range weight must be in (0.0, 1.0]",
+      "range token contains duplicate cards: ", "range contains duplicate combo",
+      "notation too short for starting hand: ", "invalid rank char", "non-pair starting hand must end with ",
+      "invalid '-' range token: ", "'-' range must", "'-' range non-pair must", "'-' range for connectors",
+      "unsupported unsuffixed '+' range"};
   int parsed = 0;
   for (const std::string& text : texts) {
     for (const GameType game : {GameType::Holdem, GameType::Plo}) {
+      bool ok = false;
       try {
         const Range r = Range::from_string(text, game);
+        ok = true;
         ++parsed;
         for (const Combo& c : r.combos()) ASSERT_EQ(std::popcount(c.mask), hole_card_count(game));
       } catch (const std::invalid_argument& e) {
         const std::string message = e.what();
-        ASSERT_FALSE(message.empty());
         if (game == GameType::Plo) {
           ASSERT_TRUE(message.starts_with("PLO range"));
           for (const char ch : message) ASSERT_TRUE(ch >= 0x20 && ch <= 0x7E) << message;
+        } else {
+          ASSERT_TRUE(std::any_of(holdem_messages.begin(), holdem_messages.end(),
+                                  [&](const std::string& m) { return message.starts_with(m); }))
+              << message;
         }
       }
+      if (game == GameType::Holdem) {
+        ASSERT_EQ(try_parse_range(text).has_value(), ok);
+      }
     }
-    (void)try_parse_range(text);
   }
   EXPECT_GT(parsed, 100);  // the texts reach the expansion code, not only the checks
 }
