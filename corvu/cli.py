@@ -61,6 +61,47 @@ def _cmd_deal(args: argparse.Namespace) -> int:
     return 0
 
 
+def _fraction(text: str) -> float:
+    try:
+        return float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15") from None
+
+
+def _one_line(message: str) -> str:
+    """The message with control characters escaped, so it prints on one line."""
+    return "".join(ch if ch.isprintable() else f"\\x{ord(ch):02X}" for ch in message)
+
+
+def _combo_text(mask: int) -> str:
+    return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
+
+
+def _print_range(found: _corvu.range.Range, listing: bool) -> None:
+    combos = found.combos()
+    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
+    if listing:
+        for combo in combos:
+            print(f"{_combo_text(combo.mask)} {combo.weight!r}")
+
+
+def _cmd_range(args: argparse.Namespace) -> int:
+    game = _corvu.simulation.GameType.Plo if args.game == "plo" else _corvu.simulation.GameType.Holdem
+    if (args.text is None) == (args.top is None):
+        raise UsageError("corvu range: give either a range TEXT or --top FRACTION")
+    try:
+        if args.top is not None:
+            classes = _corvu.range.rank_starting_hands(args.top, game)
+            found = _corvu.range.generate_top_percent_range(args.top, game)
+            print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
+        else:
+            found = _corvu.range.Range.from_string(args.text, game)
+    except ValueError as error:
+        raise UsageError(f"corvu range: {_one_line(str(error))}") from None
+    _print_range(found, args.list)
+    return 0
+
+
 _STREETS = {3: "flop", 4: "turn", 5: "river"}
 
 
@@ -210,6 +251,23 @@ def build_parser() -> argparse.ArgumentParser:
         "--game", choices=["holdem", "plo"], default="holdem", help="Hold'em or Pot-Limit Omaha (default holdem)"
     )
     evaluate.set_defaults(run=_cmd_eval)
+
+    ranged = commands.add_parser(
+        "range",
+        help="parse a range or list the top starting hands",
+        description=(
+            "Parse a range written in the Hold'em notation (\"AA,KK:0.5,AKs,T9s-65s\") or, with --game plo, "
+            "the Omaha notation (\"AA**:0.5, JT98-8765, KKQQds\"), and print its number of combos and total "
+            "weight. With --top, print the strongest fraction of the 169 Hold'em starting-hand classes."
+        ),
+    )
+    ranged.add_argument("text", nargs="?", metavar="TEXT", help="the range text")
+    ranged.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="notation of TEXT (default holdem)")
+    ranged.add_argument(
+        "--top", type=_fraction, metavar="FRACTION", help="strongest fraction of the starting-hand classes, e.g. 0.15"
+    )
+    ranged.add_argument("--list", action="store_true", help="also print every combo with its weight")
+    ranged.set_defaults(run=_cmd_range)
 
     canon = commands.add_parser(
         "canon",
