@@ -119,12 +119,8 @@ std::vector<Multiset> all_multisets() {
   }
 }
 
-uint32_t bucket_of(uint32_t key_sum) {
-  return static_cast<uint32_t>(uint64_t{key_sum} * kRankHashMultiplier >> (64 - kRankBucketBits));
-}
-uint32_t slot_hash_of(uint32_t key_sum) {
-  return static_cast<uint32_t>(uint64_t{key_sum} * kRankHashMultiplier >> (64 - kRankBucketBits - kRankSlotBits));
-}
+uint32_t bucket_of(uint32_t key_sum) { return rank_bucket(uint64_t{key_sum} * kRankHashMultiplier); }
+uint32_t slot_hash_of(uint32_t key_sum) { return rank_slot_hash(uint64_t{key_sum} * kRankHashMultiplier); }
 
 // Hash and displace: buckets are placed largest first, each at the smallest
 // displacement that puts all its members into free slots.
@@ -153,7 +149,7 @@ RankHashTables build_rank_hash() {
     for (;; ++d) {
       if (d > 255) throw std::runtime_error("rank hash: no displacement fits a bucket");
       std::vector<uint32_t> slots;
-      for (const auto& m : members) slots.push_back((slot_hash_of(m.key_sum) ^ d) & slot_mask);
+      for (const auto& m : members) slots.push_back(slot_hash_of(m.key_sum) ^ d);
       std::sort(slots.begin(), slots.end());
       const bool fits = std::adjacent_find(slots.begin(), slots.end()) == slots.end() &&
                         std::none_of(slots.begin(), slots.end(), [&](uint32_t s) { return used[s]; });
@@ -161,7 +157,7 @@ RankHashTables build_rank_hash() {
     }
     tables.displacement[b] = static_cast<uint8_t>(d);
     for (const auto& m : members) {
-      const uint32_t slot = (slot_hash_of(m.key_sum) ^ d) & slot_mask;
+      const uint32_t slot = slot_hash_of(m.key_sum) ^ d;
       used[slot] = true;
       tables.strength[slot] = m.strength;
     }

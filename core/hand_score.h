@@ -1,6 +1,6 @@
 // The evaluator's hot path: packed strengths (see corvu/evaluation.h) of card
 // masks, of incrementally built hands and of Omaha hands, from constant tables
-// (built at compile time in evaluator_tables.cpp).
+// that gen_evaluator_tables.cpp computes from the scoring rule at build time.
 //
 // How a hand is scored. Each rank has an additive key, chosen so that the key
 // sums of all rank multisets of up to seven cards (at most four per rank) are
@@ -10,8 +10,8 @@
 // cannot hold a flush and a full house or quads), looked up by the suit's
 // 13-bit rank set.
 //
-// The results are undefined, but every look-up stays inside its table, for
-// hands of fewer than 5 or more than 7 cards.
+// For hands of fewer than 5 or more than 7 cards the results are meaningless,
+// but every look-up still stays inside its table.
 #pragma once
 
 #include <array>
@@ -26,11 +26,18 @@ inline constexpr std::array<uint32_t, 13> kRankKey = {
     1, 5, 24, 112, 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520};
 
 // Perfect hash of the rank-key sums of all 5-, 6- and 7-card rank multisets:
-// h = sum * multiplier; bucket = the top kRankBucketBits bits of h; slot = the
-// next kRankSlotBits bits xor the bucket's displacement.
+// h = sum * multiplier (mod 2^64); the bucket is bits 18..31 of h, the slot
+// the top 17 bits of h xor the bucket's displacement. (Both extractions are a
+// single shift.)
 inline constexpr uint64_t kRankHashMultiplier = 0x9E3779B97F4A7C15ULL;
 inline constexpr int kRankBucketBits = 14;
 inline constexpr int kRankSlotBits = 17;
+
+constexpr uint32_t rank_bucket(uint64_t h) noexcept { return static_cast<uint32_t>(h) >> (32 - kRankBucketBits); }
+constexpr uint32_t rank_slot_hash(uint64_t h) noexcept { return static_cast<uint32_t>(h >> (64 - kRankSlotBits)); }
+
+// A displacement is one byte, so the slot stays below 2^kRankSlotBits.
+static_assert(kRankSlotBits >= 8);
 
 struct RankHashTables {
   std::array<uint8_t, std::size_t{1} << kRankBucketBits> displacement;
@@ -59,10 +66,7 @@ constexpr uint32_t suit_set(uint64_t mask, int suit) noexcept {
 // kRankHashMultiplier (mod 2^64) is given. Multiplication distributes over
 // the sum, so callers may add up premultiplied partial sums.
 inline uint32_t rank_strength_of_product(uint64_t h) noexcept {
-  const auto bucket = static_cast<uint32_t>(h >> (64 - kRankBucketBits));
-  const auto slot = static_cast<uint32_t>(h >> (64 - kRankBucketBits - kRankSlotBits)) ^
-                    kRankHash.displacement[bucket];
-  return kRankHash.strength[slot & ((uint32_t{1} << kRankSlotBits) - 1)];
+  return kRankHash.strength[rank_slot_hash(h) ^ kRankHash.displacement[rank_bucket(h)]];
 }
 
 // Packed strength of the rank multiset (5 to 7 cards) whose key sum is given,
@@ -81,7 +85,7 @@ constexpr int bit_count(uint64_t x) noexcept {
 }
 
 // A hand built card by card: `HandState{} + card + card ...`. Adding a card
-// costs two integer operations; score() then needs one or two look-ups.
+// is one add and one or; score() then needs two look-ups.
 struct HandState {
   // Bits 0..31: sum of the cards' rank keys. Bits 32..47: one 4-bit counter
   // per suit, starting at 3, so that bit 3 of a counter is set exactly when
@@ -120,13 +124,16 @@ struct HandState {
   }
 };
 
+// Packed strength of the flush or straight flush of a hand with five or more
+// cards of one suit.
+inline uint32_t flush_score(const HandState& hand) noexcept {
+  const int suit = (std::countr_zero(hand.key & HandState::kFlushBits) - 35) / 4;
+  return kFlushStrength[suit_set(hand.mask, suit)];
+}
+
 // Packed strength of a hand of 5 to 7 cards.
 inline uint32_t score(const HandState& hand) noexcept {
-  const uint64_t flush = hand.key & HandState::kFlushBits;
-  if (flush != 0) [[unlikely]] {
-    const int suit = (std::countr_zero(flush) - 35) / 4;
-    return kFlushStrength[suit_set(hand.mask, suit)];
-  }
+  if (hand.key & HandState::kFlushBits) [[unlikely]] return flush_score(hand);
   return rank_strength(static_cast<uint32_t>(hand.key));
 }
 

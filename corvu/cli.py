@@ -45,6 +45,10 @@ def _positive(text: str) -> int:
     return value
 
 
+def _game(name: str) -> _corvu.simulation.GameType:
+    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
+
+
 def _cmd_deal(args: argparse.Namespace) -> int:
     if args.hands * args.cards > 52:
         raise UsageError(
@@ -61,22 +65,65 @@ def _cmd_deal(args: argparse.Namespace) -> int:
     return 0
 
 
+def _fraction(text: str) -> float:
+    try:
+        return float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15") from None
+
+
+def _one_line(message: str) -> str:
+    """The message with control characters escaped, so it prints on one line."""
+    return "".join(ch if ch.isprintable() else f"\\x{ord(ch):02X}" for ch in message)
+
+
+def _combo_text(mask: int) -> str:
+    return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
+
+
+def _print_range(found: _corvu.range.Range, listing: bool) -> None:
+    combos = found.combos()
+    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
+    if listing:
+        for combo in combos:
+            print(f"{_combo_text(combo.mask)} {combo.weight!r}")
+
+
+def _cmd_range(args: argparse.Namespace) -> int:
+    game = _game(args.game)
+    if (args.text is None) == (args.top is None):
+        raise UsageError("corvu range: give either a range TEXT or --top FRACTION")
+    try:
+        if args.top is not None:
+            classes = _corvu.range.rank_starting_hands(args.top, game)
+            found = _corvu.range.generate_top_percent_range(args.top, game)
+            print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
+        else:
+            found = _corvu.range.Range.from_string(args.text, game)
+    except ValueError as error:
+        raise UsageError(f"corvu range: {_one_line(str(error))}") from None
+    _print_range(found, args.list)
+    return 0
+
+
 _STREETS = {3: "flop", 4: "turn", 5: "river"}
 
 
-def _cards(text: str, option: str, command: str = "corvu canon") -> list[_corvu.card.Card]:
+def _cards(text: str, option: str, command: str) -> list[_corvu.card.Card]:
     """Cards written back to back ("Kd5dKc7c"), optionally separated by spaces or commas."""
     compact = "".join(text.replace(",", " ").split())
     if len(compact) % 2:
-        raise UsageError(f"{command}: {option} {text!r}: cards are two characters each, like Kd or 7c")
+        raise UsageError(f"corvu {command}: {option} {text!r}: cards are two characters each, like Kd or 7c")
     cards = []
     for i in range(0, len(compact), 2):
         try:
             cards.append(_corvu.card.Card.from_string(compact[i : i + 2]))
         except ValueError as error:
-            raise UsageError(f"{command}: {option} {text!r}: {compact[i : i + 2]!r} is not a card ({error})") from None
+            raise UsageError(
+                f"corvu {command}: {option} {text!r}: {compact[i : i + 2]!r} is not a card ({error})"
+            ) from None
     if len(set(cards)) != len(cards):
-        raise UsageError(f"{command}: {option} {text!r} holds a card twice")
+        raise UsageError(f"corvu {command}: {option} {text!r} holds a card twice")
     return cards
 
 
@@ -84,13 +131,9 @@ def _mask(text: str, option: str, command: str) -> int:
     return _corvu.utils.cards_to_mask(_cards(text, option, command))
 
 
-def _game(name: str) -> _corvu.simulation.GameType:
-    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
-
-
 def _cmd_equity(args: argparse.Namespace) -> int:
-    holes = [_mask(hand, "hand", "corvu equity") for hand in args.hands]
-    board = _mask(args.board, "--board", "corvu equity") if args.board else 0
+    holes = [_mask(hand, "hand", "equity") for hand in args.hands]
+    board = _mask(args.board, "--board", "equity") if args.board else 0
     options = _corvu.simulation.SimulationOptions()
     options.iterations = args.iterations
     if args.seed is not None:
@@ -146,14 +189,14 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         return 0
     if args.hero is None and args.board is None:
         raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
-    board = _cards(args.board, "--board") if args.board is not None else []
+    board = _cards(args.board, "--board", "canon") if args.board is not None else []
     if len(board) > 5:
         raise UsageError(f"corvu canon: --board {args.board!r} has {len(board)} cards; a board has at most 5")
     if args.hero is None:
         canonical_board = canon.canonicalize_board(board)
         print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
         return 0
-    hero = _cards(args.hero, "--hero")
+    hero = _cards(args.hero, "--hero", "canon")
     if len(hero) != 2:
         count = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
         raise UsageError(f"corvu canon: --hero {args.hero!r} has {count}; a Hold'em hand has 2")
@@ -175,6 +218,47 @@ def _board_size(text: str) -> int:
     return int(text)
 
 
+def _strength(value: _corvu.eval.HandValue) -> int:
+    """The packed strength: the category in bits 20..23, then a 4-bit rank per kicker."""
+    strength = int(value.category) << 20
+    for i, kicker in enumerate(value.kickers):
+        strength |= kicker << (16 - 4 * i)
+    return strength
+
+
+def _hand_line(value: _corvu.eval.HandValue) -> str:
+    return f"{_corvu.eval.describe_hand(value):<28} 0x{_strength(value):06X}"
+
+
+def _cmd_eval(args: argparse.Namespace) -> int:
+    game = _game(args.game)
+    if args.cards:
+        if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
+            raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
+        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards", "eval"))
+    elif args.board is None:
+        raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
+    elif (args.hole is None) == (args.judge is None):
+        raise UsageError("corvu eval: --board needs exactly one of --hole and --judge")
+    elif args.judge is not None:
+        board = _mask(args.board, "--board", "eval")
+        holes = [_mask(text, "--judge", "eval") for text in args.judge]
+        winners = _corvu.eval.judge(holes, board, game=game)
+        for number, (text, hole) in enumerate(zip(args.judge, holes), start=1):
+            hand = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
+            print(f"hand {number}: {hand:<12} {_hand_line(_corvu.eval.evaluate_hand(board, hole, game=game))}")
+        names = ", ".join(f"hand {index + 1}" for index in winners)
+        print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
+        return 0
+    else:
+        value = _corvu.eval.evaluate_hand(_mask(args.board, "--board", "eval"), _mask(args.hole, "--hole", "eval"), game=game)
+    description = _corvu.eval.describe_hand(value)
+    print(f"category:    {description.partition(' [')[0]}")
+    print(f"description: {description}")
+    print(f"strength:    0x{_strength(value):06X}")
+    return 0
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = _Parser(
         prog="corvu",
@@ -193,6 +277,41 @@ def build_parser() -> argparse.ArgumentParser:
     deal.add_argument("--hands", type=_positive, default=1, help="number of hands to deal (default 1)")
     deal.add_argument("--cards", type=_positive, default=2, help="cards per hand (default 2)")
     deal.set_defaults(run=_cmd_deal)
+
+    evaluate = commands.add_parser(
+        "eval",
+        help="evaluate a hand or judge a showdown",
+        description=(
+            "Evaluate 5 to 7 cards (as one string such as AsKsQsJsTs or as several arguments), a board with "
+            "--hole cards, or judge a showdown of several --judge hands on a board. Prints the category, the "
+            "description (kicker ranks as numbers, ace 14) and the packed strength in hex (larger is stronger)."
+        ),
+    )
+    evaluate.add_argument("cards", nargs="*", help="5 to 7 cards, e.g. AsKsQsJsTs or As Ks Qs Js Ts")
+    evaluate.add_argument("--board", help="3 to 5 board cards, e.g. Ts9s2d")
+    evaluate.add_argument("--hole", help="hole cards: 2 for Hold'em, 4 for Omaha")
+    evaluate.add_argument("--judge", nargs="+", metavar="HAND", help="hole cards of each player in a showdown")
+    evaluate.add_argument(
+        "--game", choices=["holdem", "plo"], default="holdem", help="Hold'em or Pot-Limit Omaha (default holdem)"
+    )
+    evaluate.set_defaults(run=_cmd_eval)
+
+    ranged = commands.add_parser(
+        "range",
+        help="parse a range or list the top starting hands",
+        description=(
+            "Parse a range written in the Hold'em notation (\"AA,KK:0.5,AKs,T9s-65s\") or, with --game plo, "
+            "the Omaha notation (\"AA**:0.5, JT98-8765, KKQQds\"), and print its number of combos and total "
+            "weight. With --top, print the strongest fraction of the 169 Hold'em starting-hand classes."
+        ),
+    )
+    ranged.add_argument("text", nargs="?", metavar="TEXT", help="the range text")
+    ranged.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="notation of TEXT (default holdem)")
+    ranged.add_argument(
+        "--top", type=_fraction, metavar="FRACTION", help="strongest fraction of the starting-hand classes, e.g. 0.15"
+    )
+    ranged.add_argument("--list", action="store_true", help="also print every combo with its weight")
+    ranged.set_defaults(run=_cmd_range)
 
     equity = commands.add_parser(
         "equity",

@@ -1,8 +1,253 @@
-// _corvu.range
+// _corvu.range: Combo, Range (the owner of one C range handle) and the
+// parsing and ranking functions.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common.h"
 
 namespace corvu_py {
+namespace {
 
-void register_range(py::module_& /*m*/) {}
+struct PyCombo {
+  uint64_t mask = 0;
+  double weight = 1.0;
+};
+
+const char* game_name(PyGame game) { return game == PyGame::Plo ? "PLO" : "Hold'em"; }
+
+class PyRange {
+ public:
+  PyRange() { adopt(corvu_range_create(&handle_), PyGame::Holdem); }
+  PyRange(const std::vector<PyCombo>& combos, PyGame game) {
+    std::vector<uint64_t> masks(combos.size());
+    std::vector<double> weights(combos.size());
+    for (size_t i = 0; i < combos.size(); ++i) {
+      masks[i] = combos[i].mask;
+      weights[i] = combos[i].weight;
+    }
+    adopt(corvu_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(combos.size()),
+                                         static_cast<int>(game), &handle_),
+          game);
+  }
+  // Takes over a handle that a C create function returned with status.
+  PyRange(int status, corvu_range_t* handle) : handle_(handle) {
+    adopt(status, PyGame::Holdem);
+    int game = 0;
+    if (const int game_status = corvu_range_game(handle_, &game); game_status != CORVU_OK) {
+      // The destructor does not run for an object whose constructor throws.
+      corvu_range_destroy(std::exchange(handle_, nullptr));
+      raise_status(game_status);
+    }
+    game_ = static_cast<PyGame>(game);
+  }
+  PyRange(PyRange&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)),
+        game_(other.game_),
+        cache_(std::move(other.cache_)),
+        cached_(std::exchange(other.cached_, false)) {}
+  PyRange(const PyRange&) = delete;
+  PyRange& operator=(const PyRange&) = delete;
+  PyRange& operator=(PyRange&&) = delete;
+  ~PyRange() { corvu_range_destroy(handle_); }
+
+  const corvu_range_t* get() const { return handle_; }
+  PyGame game() const { return game_; }
+
+  // The range never changes, so its combos are read from C once.
+  const std::vector<PyCombo>& exposed_combos() {
+    if (!cached_) {
+      cache_ = read_combos([&](uint64_t* masks, double* weights, int capacity, int* total) {
+        return corvu_range_combos(handle_, masks, weights, capacity, total);
+      });
+      cached_ = true;
+    }
+    return cache_;
+  }
+
+  std::vector<PyCombo> valid_combos(uint64_t dead_mask) const {
+    return read_combos([&](uint64_t* masks, double* weights, int capacity, int* total) {
+      return corvu_range_valid_combos(handle_, dead_mask, masks, weights, capacity, total);
+    });
+  }
+
+  int size() const {
+    int n = 0;
+    check(corvu_range_size(handle_, &n));
+    return n;
+  }
+
+ private:
+  void adopt(int status, PyGame game) {
+    check(status);
+    if (!handle_) raise_runtime_error("corvu.range: waist returned a NULL range handle");
+    game_ = game;
+  }
+
+  // Count call, sized call, and the smaller of the two counts.
+  template <class Read>
+  static std::vector<PyCombo> read_combos(Read&& read) {
+    int n = 0;
+    check(read(nullptr, nullptr, 0, &n));
+    if (n <= 0) return {};
+    std::vector<uint64_t> masks(static_cast<size_t>(n));
+    std::vector<double> weights(static_cast<size_t>(n));
+    int m = 0;
+    check(read(masks.data(), weights.data(), n, &m));
+    std::vector<PyCombo> out(static_cast<size_t>(std::min(n, m)));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {masks[i], weights[i]};
+    return out;
+  }
+
+  corvu_range_t* handle_ = nullptr;
+  PyGame game_ = PyGame::Holdem;
+  std::vector<PyCombo> cache_;
+  bool cached_ = false;
+};
+
+// Calls create(&handle) and takes over the handle it made.
+template <class Create>
+PyRange created(Create&& create) {
+  corvu_range_t* handle = nullptr;
+  const int status = create(&handle);
+  return PyRange(status, handle);
+}
+
+using SetOperation = int (*)(const corvu_range_t*, const corvu_range_t*, corvu_range_t**);
+
+// The games are compared here, before any C call, with the core's own words.
+PyRange combine(const PyRange& a, const PyRange& b, const char* name, SetOperation operation) {
+  if (a.game() != b.game()) {
+    const std::string message = std::string(name) + ": left range is " + game_name(a.game()) +
+                                " but right range is " + game_name(b.game()) + "; both ranges must be the same game";
+    raise_value_error(message.c_str());
+  }
+  return created([&](corvu_range_t** out) { return operation(a.get(), b.get(), out); });
+}
+
+std::string describe_combo(const PyCombo& combo) {
+  std::string cards;
+  for (const PyCard card : mask_to_py_cards(combo.mask)) cards += card_to_string(card);
+  return "<Combo " + (cards.empty() ? std::string("-") : cards) +
+         " weight=" + py::repr(py::float_(combo.weight)).cast<std::string>() + ">";
+}
+
+}  // namespace
+
+void register_range(py::module_& m) {
+  py::class_<PyCombo>(m, "Combo")
+      .def(py::init<>())
+      .def(py::init([](uint64_t mask, double weight) { return PyCombo{mask, weight}; }), py::arg("mask"),
+           py::arg("weight") = 1.0)
+      .def_readwrite("mask", &PyCombo::mask)
+      .def_readwrite("weight", &PyCombo::weight)
+      .def("__repr__", &describe_combo);
+
+  py::class_<PyRange>(m, "Range")
+      .def(py::init<>())
+      .def(py::init<const std::vector<PyCombo>&, PyGame>(), py::arg("combos"), py::arg("game"))
+      .def_static(
+          "from_string",
+          [](const std::string& text, PyGame game) {
+            return created([&](corvu_range_t** out) {
+              return corvu_range_create_from_string(text.c_str(), static_cast<int>(game), out);
+            });
+          },
+          py::arg("text"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"))
+      .def_static(
+          "all",
+          [](PyGame game) {
+            return created([&](corvu_range_t** out) { return corvu_range_create_all(static_cast<int>(game), out); });
+          },
+          py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"))
+      .def("combos", [](PyRange& r) { return r.exposed_combos(); })
+      .def("valid_combos", &PyRange::valid_combos, py::arg("dead_mask"))
+      .def(
+          "total_weight",
+          [](const PyRange& r, uint64_t dead_mask) {
+            double weight = 0.0;
+            check(corvu_range_total_weight(r.get(), dead_mask, &weight));
+            return weight;
+          },
+          py::arg("dead_mask") = 0)
+      .def("size", &PyRange::size)
+      .def("empty",
+           [](const PyRange& r) {
+             int empty = 0;
+             check(corvu_range_empty(r.get(), &empty));
+             return empty == 1;
+           })
+      .def_property_readonly("game", &PyRange::game)
+      .def(
+          "union", [](const PyRange& a, const PyRange& b) { return combine(a, b, "range_union", corvu_range_union); },
+          py::arg("other"))
+      .def(
+          "intersection",
+          [](const PyRange& a, const PyRange& b) {
+            return combine(a, b, "range_intersection", corvu_range_intersection);
+          },
+          py::arg("other"))
+      .def(
+          "difference",
+          [](const PyRange& a, const PyRange& b) { return combine(a, b, "range_difference", corvu_range_difference); },
+          py::arg("other"))
+      .def(
+          "__or__", [](const PyRange& a, const PyRange& b) { return combine(a, b, "range_union", corvu_range_union); },
+          py::is_operator(), py::arg("other"))
+      .def(
+          "__and__",
+          [](const PyRange& a, const PyRange& b) {
+            return combine(a, b, "range_intersection", corvu_range_intersection);
+          },
+          py::is_operator(), py::arg("other"))
+      .def(
+          "__sub__",
+          [](const PyRange& a, const PyRange& b) { return combine(a, b, "range_difference", corvu_range_difference); },
+          py::is_operator(), py::arg("other"))
+      .def("__repr__", [](const PyRange& r) {
+        const int n = r.size();
+        return std::string("<Range ") + (r.game() == PyGame::Plo ? "Plo" : "Holdem") + ", " + std::to_string(n) +
+               (n == 1 ? " combo>" : " combos>");
+      });
+
+  m.def(
+      "try_parse_range",
+      [](const std::string& text) -> std::optional<PyRange> {
+        corvu_range_t* handle = nullptr;
+        check(corvu_try_parse_range(text.c_str(), &handle));
+        if (!handle) return std::nullopt;
+        return PyRange(CORVU_OK, handle);
+      },
+      py::arg("text"));
+
+  m.def(
+      "rank_starting_hands",
+      [](double top_percent, PyGame game) {
+        int n = 0;
+        check(corvu_rank_starting_hands(top_percent, static_cast<int>(game), nullptr, 0, &n));
+        std::vector<std::string> names;
+        if (n <= 0) return names;
+        std::vector<char> slots(4 * static_cast<size_t>(n), '\0');
+        int m = 0;
+        check(corvu_rank_starting_hands(top_percent, static_cast<int>(game), slots.data(), n, &m));
+        for (int i = 0; i < std::min(n, m); ++i) {
+          const char* slot = slots.data() + 4 * i;
+          names.emplace_back(slot, std::find(slot, slot + 4, '\0'));
+        }
+        return names;
+      },
+      py::arg("top_percent"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+
+  m.def(
+      "generate_top_percent_range",
+      [](double top_percent, PyGame game) {
+        return created([&](corvu_range_t** out) {
+          return corvu_generate_top_percent_range(top_percent, static_cast<int>(game), out);
+        });
+      },
+      py::arg("top_percent"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+}
 
 }  // namespace corvu_py

@@ -116,6 +116,48 @@ int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
 int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length);
 int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length);  /* 1..9 */
 
+/* ---- Ranges --------------------------------------------------------------- */
+
+/* A weighted list of hands of one game (2-card masks for Hold'em, 4-card masks
+ * for Omaha), immutable once created. Combos travel as two parallel arrays:
+ * masks and weights. corvu_range_combos and corvu_range_valid_combos follow the
+ * array rule; either array may be NULL alone. Starting-hand names travel as
+ * slots of 4 chars, NUL-padded ("AKs\0", "AA\0\0"); capacity counts slots. */
+typedef struct corvu_range corvu_range_t;
+
+int corvu_range_create(corvu_range_t** out_range);  /* empty Hold'em range */
+/* weights NULL: 1.0 each; weights are stored unchanged. */
+int corvu_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
+                                   corvu_range_t** out_range);
+/* Hold'em notation for game 0 ("AA,KK:0.5,T9s-65s"), Omaha notation for game 1
+ * ("AA**:0.5, JT98-8765, KKQQds"). */
+int corvu_range_create_from_string(const char* text, int game, corvu_range_t** out_range);
+int corvu_range_create_all(int game, corvu_range_t** out_range);  /* every hand, weight 1.0 */
+/* Hold'em notation; a text that does not parse gives CORVU_OK with *out_range
+ * NULL and leaves the last error alone. */
+int corvu_try_parse_range(const char* text, corvu_range_t** out_range);
+void corvu_range_destroy(corvu_range_t* range);
+int corvu_range_size(const corvu_range_t* range, int* out_size);
+int corvu_range_empty(const corvu_range_t* range, int* out_empty);
+int corvu_range_game(const corvu_range_t* range, int* out_game);
+int corvu_range_combos(const corvu_range_t* range, uint64_t* out_masks, double* out_weights, int capacity,
+                       int* out_total);
+/* The combos sharing no card with dead_mask, in stored order. */
+int corvu_range_valid_combos(const corvu_range_t* range, uint64_t dead_mask, uint64_t* out_masks,
+                             double* out_weights, int capacity, int* out_total);
+int corvu_range_total_weight(const corvu_range_t* range, uint64_t dead_mask, double* out_weight);
+/* New ranges of a's game, ascending by mask, weights above 0 only: union keeps
+ * the larger weight, intersection the smaller, difference a's minus b's. The
+ * operands must be of one game and hold no repeated mask. */
+int corvu_range_union(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
+int corvu_range_intersection(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
+int corvu_range_difference(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
+/* The first floor(top_percent * 169) Hold'em starting-hand classes, strongest
+ * first; top_percent in (0, 1]. Game 1 (Omaha) has no ranking and fails. */
+int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
+/* Every combo of those classes, weight 1.0, ascending by mask. */
+int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
+
 /* ---- Simulation options and player equity ---------------------------------- */
 
 /* How an equity calculation runs: iterations 0 enumerates exactly; otherwise
@@ -175,6 +217,7 @@ int corvu_canonical_situations_count(const corvu_canonical_situations_t* situati
  * arrays that are not NULL; *out_written receives the number of pairs. */
 int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+
 #ifdef __cplusplus
 }
 #endif

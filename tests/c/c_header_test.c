@@ -35,6 +35,23 @@ int main(void) {
   corvu_deck_destroy(deck);
   corvu_deck_destroy(NULL);
 
+  {
+    const uint64_t royal = (uint64_t)0x1F00 << 39; /* Ts Js Qs Ks As */
+    const uint64_t holes[2] = {(uint64_t)3, (uint64_t)3 << 13};
+    corvu_hand_value_t value;
+    char description[32];
+    int winners[2];
+    expect(corvu_evaluate_mask(royal, &value) == CORVU_OK && value.category == 9 && value.kicker_count == 1 &&
+               value.kickers[0] == 14,
+           "evaluate a royal flush");
+    expect(corvu_describe_hand(&value, description, (int)sizeof description, &length) == CORVU_OK &&
+               strcmp(description, "Straight Flush [14]") == 0,
+           "describe it");
+    expect(corvu_judge(holes, 2, royal, CORVU_GAME_HOLDEM, winners, 2, &count) == CORVU_OK && count == 2 &&
+               winners[0] == 0 && winners[1] == 1,
+           "the board plays: a tie");
+  }
+
   if (failures == 0) printf("c_header_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,86 @@
+// Pieces shared by the range units (model, Hold'em notation, Omaha notation,
+// ranking) and reached by their tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvu/ranges.h"
+
+namespace corvu::internal {
+
+// ---- Range model ----------------------------------------------------------
+
+// Throws unless every mask holds 4 cards (Plo) or 2 (any other game).
+void validate_combo_masks(const std::vector<Combo>& combos, GameType game);
+// Throws "<name>: left range is ... but right range is ..." for different games.
+void require_same_game(const Range& a, const Range& b, const char* name);
+// Sorts by mask and throws "<name>: duplicate combo ..." at the first repeat.
+void sort_and_check_duplicates(std::vector<Combo>& combos, const char* name);
+
+// ---- Hold'em notation -----------------------------------------------------
+
+// All masks of one Hold'em hand item ("AKs", "T9s-65s", "22+"), ascending,
+// without repeats. Throws on malformed notation.
+std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand);
+
+// ---- Omaha notation -------------------------------------------------------
+
+inline constexpr int kPloHandCount = 270725;
+
+// A rank pattern: four ranks 2..14 or 0 for a wildcard, sorted descending
+// (wildcards last), and a suit shape.
+struct PloPattern {
+  enum Shape : uint8_t { kAnyShape = 0, kDoubleSuited = 1, kSingleSuited = 2, kRainbow = 3 };
+  std::array<uint8_t, 4> ranks{};
+  uint8_t suits = kAnyShape;
+  friend bool operator==(const PloPattern&, const PloPattern&) = default;
+};
+
+// The whole Omaha text; combos ascending by mask, one per distinct hand.
+std::vector<Combo> parse_plo_range(std::string_view text);
+// Every four-card mask matching the pattern, ascending.
+std::vector<uint64_t> expand_plo_pattern(const PloPattern& pattern);
+
+// Calls visit(index, mask) for every four-card hand in ascending mask order;
+// index counts from 0 to kPloHandCount - 1 and equals plo_hand_index(mask).
+template <class Visit>
+void for_each_plo_hand(Visit&& visit) {
+  uint32_t index = 0;
+  for (int a = 3; a < kNumCards; ++a) {
+    const uint64_t ma = uint64_t{1} << a;
+    for (int b = 2; b < a; ++b) {
+      const uint64_t mb = ma | uint64_t{1} << b;
+      for (int c = 1; c < b; ++c) {
+        const uint64_t mc = mb | uint64_t{1} << c;
+        for (int d = 0; d < c; ++d) visit(index++, mc | uint64_t{1} << d);
+      }
+    }
+  }
+}
+
+// Position of a four-card mask (bits 0..51) in ascending mask order: the
+// combinatorial number C(a,4) + C(b,3) + C(c,2) + d of its cards a > b > c > d.
+uint32_t plo_hand_index(uint64_t mask) noexcept;
+
+// ---- Ranking --------------------------------------------------------------
+
+// One starting-hand class: its name and its exact all-in equity against one
+// random hand, as a fraction and as half points (2 per win, 1 per tie) over
+// all 1,225 opponent hands times 1,712,304 boards.
+struct PreflopRankRow {
+  const char* name;
+  double equity;
+  uint32_t half_points;
+};
+
+inline constexpr int kPreflopClassCount = 169;
+inline constexpr double kPreflopHalfPointTotal = 4195144800.0;
+
+// The 169 classes, strongest first.
+extern const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable;
+
+}  // namespace corvu::internal

@@ -1,0 +1,205 @@
+// Range model: construction, dead-card queries and the three set operations.
+#include <algorithm>
+#include <bit>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "range_internal.h"
+
+namespace corvu {
+namespace internal {
+
+std::string describe_mask(uint64_t mask) {
+  std::string text;
+  if (mask >> kNumCards) return text.append("#").append(std::to_string(mask));
+  text.reserve(2 * static_cast<size_t>(std::popcount(mask)));
+  for (uint64_t rest = mask; rest; rest &= rest - 1) {
+    const int id = std::countr_zero(rest);
+    text += RANK_CHARS[id % 13];
+    text += SUIT_CHARS[id / 13];
+  }
+  return text;
+}
+
+void validate_combo_masks(const std::vector<Combo>& combos, GameType game) {
+  const int expected = hole_card_count(game);
+  for (const Combo& combo : combos) {
+    const int count = std::popcount(combo.mask);
+    if (count != expected) {
+      throw std::invalid_argument("Range: combo " + describe_mask(combo.mask) + " has " + std::to_string(count) +
+                                  " cards, expected " + std::to_string(expected) + " for this GameType");
+    }
+  }
+}
+
+namespace {
+
+const char* game_name(GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+
+bool mask_less(const Combo& x, const Combo& y) noexcept { return x.mask < y.mask; }
+
+void check_no_neighbour_repeats(std::span<const Combo> sorted, const char* name) {
+  const auto repeat = std::adjacent_find(sorted.begin(), sorted.end(),
+                                         [](const Combo& x, const Combo& y) { return x.mask == y.mask; });
+  if (repeat != sorted.end()) {
+    throw std::invalid_argument(std::string(name) + ": duplicate combo " + describe_mask(repeat->mask) +
+                                " in operand");
+  }
+}
+
+// An operand of a set operation as a sorted view. Ranges from the parsers, from
+// Range::all(Plo) and from earlier set operations are already sorted and are
+// read in place; only the others are copied and sorted.
+class SortedOperand {
+ public:
+  SortedOperand(const Range& range, const char* name) {
+    const auto& combos = range.combos();
+    if (std::is_sorted(combos.begin(), combos.end(), mask_less)) {
+      view_ = combos;
+      check_no_neighbour_repeats(view_, name);
+    } else {
+      copy_ = combos;
+      sort_and_check_duplicates(copy_, name);
+      view_ = copy_;
+    }
+  }
+  std::span<const Combo> combos() const noexcept { return view_; }
+
+ private:
+  std::vector<Combo> copy_;
+  std::span<const Combo> view_;
+};
+
+// Two-pointer merge of the sorted operands. Combine(wa, wb) gives the weight of
+// a mask present in both; keep_left / keep_right say whether masks present on
+// one side only are kept. Candidates whose weight is not above 0 are dropped.
+template <class Combine>
+Range merge_ranges(const Range& a, const Range& b, const char* name, Combine combine, bool keep_left,
+                   bool keep_right, size_t reserve) {
+  require_same_game(a, b, name);
+  const SortedOperand left(a, name);
+  const SortedOperand right(b, name);
+  const auto xs = left.combos();
+  const auto ys = right.combos();
+
+  std::vector<Combo> out;
+  out.reserve(reserve);
+  auto emit = [&out](uint64_t mask, double weight) {
+    if (weight > 0.0) out.push_back({mask, weight});
+  };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < xs.size() && j < ys.size()) {
+    if (xs[i].mask < ys[j].mask) {
+      if (keep_left) emit(xs[i].mask, xs[i].weight);
+      ++i;
+    } else if (ys[j].mask < xs[i].mask) {
+      if (keep_right) emit(ys[j].mask, ys[j].weight);
+      ++j;
+    } else {
+      emit(xs[i].mask, combine(xs[i].weight, ys[j].weight));
+      ++i;
+      ++j;
+    }
+  }
+  if (keep_left) {
+    for (; i < xs.size(); ++i) emit(xs[i].mask, xs[i].weight);
+  }
+  if (keep_right) {
+    for (; j < ys.size(); ++j) emit(ys[j].mask, ys[j].weight);
+  }
+  return Range(std::move(out), a.game());
+}
+
+}  // namespace
+
+void require_same_game(const Range& a, const Range& b, const char* name) {
+  if (a.game() != b.game()) {
+    throw std::invalid_argument(std::string(name) + ": left range is " + game_name(a.game()) +
+                                " but right range is " + game_name(b.game()) +
+                                "; both ranges must be the same game");
+  }
+}
+
+void sort_and_check_duplicates(std::vector<Combo>& combos, const char* name) {
+  std::sort(combos.begin(), combos.end(), mask_less);
+  check_no_neighbour_repeats(combos, name);
+}
+
+uint32_t plo_hand_index(uint64_t mask) noexcept {
+  // kChoose[k][n] = C(n, k + 1) for n < 52.
+  static constexpr auto kChoose = [] {
+    std::array<std::array<uint32_t, kNumCards>, 4> t{};
+    for (uint32_t n = 0; n < kNumCards; ++n) {
+      t[0][n] = n;
+      t[1][n] = n * (n - 1) / 2;
+      t[2][n] = n * (n - 1) * (n - 2) / 6;
+      t[3][n] = n * (n - 1) * (n - 2) / 6 * (n - 3) / 4;
+    }
+    return t;
+  }();
+  uint32_t index = 0;
+  for (size_t k = 0; k < 4 && mask; ++k, mask &= mask - 1) index += kChoose[k][std::countr_zero(mask) % kNumCards];
+  return index;
+}
+
+}  // namespace internal
+
+Range::Range(std::vector<Combo> combos, GameType game)
+    : combos_(std::move(combos)), game_(game == GameType::Plo ? GameType::Plo : GameType::Holdem) {
+  internal::validate_combo_masks(combos_, game_);
+}
+
+Range::Range(std::vector<Combo> combos) : Range(std::move(combos), GameType::Holdem) {}
+
+Range Range::all(GameType game) {
+  Range range;
+  if (game == GameType::Plo) {
+    range.game_ = GameType::Plo;
+    range.combos_.reserve(internal::kPloHandCount);
+    internal::for_each_plo_hand([&](uint32_t, uint64_t mask) { range.combos_.push_back({mask, 1.0}); });
+  } else {
+    range.combos_.reserve(1326);
+    for (int i = 0; i < kNumCards - 1; ++i) {
+      for (int j = i + 1; j < kNumCards; ++j) range.combos_.push_back({uint64_t{1} << i | uint64_t{1} << j, 1.0});
+    }
+  }
+  return range;
+}
+
+std::vector<Combo> Range::valid_combos(uint64_t dead_mask) const {
+  std::vector<Combo> out;
+  out.reserve(combos_.size());
+  for (const Combo& combo : combos_) {
+    if ((combo.mask & dead_mask) == 0) out.push_back(combo);
+  }
+  return out;
+}
+
+double Range::total_weight(uint64_t dead_mask) const noexcept {
+  double total = 0.0;
+  for (const Combo& combo : combos_) {
+    if ((combo.mask & dead_mask) == 0) total += combo.weight;
+  }
+  return total;
+}
+
+Range range_union(const Range& a, const Range& b) {
+  return internal::merge_ranges(
+      a, b, "range_union", [](double x, double y) { return std::max(x, y); }, true, true, a.size() + b.size());
+}
+
+Range range_intersection(const Range& a, const Range& b) {
+  return internal::merge_ranges(
+      a, b, "range_intersection", [](double x, double y) { return std::min(x, y); }, false, false,
+      std::min(a.size(), b.size()));
+}
+
+Range range_difference(const Range& a, const Range& b) {
+  return internal::merge_ranges(
+      a, b, "range_difference", [](double x, double y) { return std::max(x - y, 0.0); }, true, false, a.size());
+}
+
+}  // namespace corvu

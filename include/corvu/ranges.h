@@ -1,0 +1,97 @@
+// Weighted hand ranges: Combo and Range, their set operations, the Hold'em and
+// Omaha text notations and the Hold'em starting-hand ranking.
+//
+// A range is a list of combos (a card mask and a weight) for one game: every
+// mask holds exactly 2 cards in Hold'em and 4 in Omaha. Failures throw
+// std::invalid_argument with a message meant for the end user.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "corvu/cards.h"
+
+namespace corvu {
+
+// One hand of a range and the relative frequency with which it is held.
+struct Combo {
+  uint64_t mask = 0;
+  double weight = 1.0;
+  friend bool operator==(const Combo&, const Combo&) = default;
+};
+
+class Range {
+ public:
+  Range() = default;  // empty, Hold'em
+  // Takes the list over; throws if a mask has the wrong number of cards for
+  // the game. Repeated masks and any weights are accepted here. Every game
+  // value other than Plo is stored as Holdem.
+  Range(std::vector<Combo> combos, GameType game);
+  explicit Range(std::vector<Combo> combos);  // Hold'em
+
+  // Every hand of the game with weight 1.0: 1,326 Hold'em hands ordered by
+  // (lower id, higher id), or 270,725 Omaha hands ascending by mask.
+  static Range all(GameType game);
+
+  // Hold'em notation ("AA,KK:0.5,AKs,T9s-65s,A2s+"); throws on malformed text.
+  static Range from_string(std::string_view text);
+  // Omaha notation for GameType::Plo ("AA**:0.5, JT98-8765, KKQQds"), the
+  // Hold'em notation for any other game.
+  static Range from_string(std::string_view text, GameType game);
+
+  const std::vector<Combo>& combos() const& noexcept { return combos_; }
+  // From a temporary, the list itself: `for (auto& c : make_range().combos())` is safe.
+  std::vector<Combo> combos() && noexcept { return std::move(combos_); }
+  GameType game() const noexcept { return game_; }
+  size_t size() const noexcept { return combos_.size(); }
+  bool empty() const noexcept { return combos_.empty(); }
+
+  // The combos sharing no card with dead_mask, in stored order.
+  std::vector<Combo> valid_combos(uint64_t dead_mask) const;
+  // Sum of the weights of those combos, in stored order.
+  double total_weight(uint64_t dead_mask) const noexcept;
+
+ private:
+  std::vector<Combo> combos_;
+  GameType game_ = GameType::Holdem;
+};
+
+// Set operations on two ranges of one game. The result has a's game, its
+// combos ascending by mask, and only weights above 0: union takes the larger
+// weight, intersection the smaller, difference a's weight minus b's. Throws for
+// ranges of different games or a mask repeated within an operand.
+Range range_union(const Range& a, const Range& b);
+Range range_intersection(const Range& a, const Range& b);
+Range range_difference(const Range& a, const Range& b);
+
+// Range::from_string(text) (Hold'em), or empty when the text does not parse.
+std::optional<Range> try_parse_range(std::string_view text);
+
+// The first floor(top_percent * 169) of the 169 Hold'em starting-hand classes,
+// strongest first ("AA", "KK", ..., "AKs", ...). top_percent is a fraction in
+// (0, 1]. Throws for GameType::Plo, which has no ranking.
+std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
+// Every combo of those classes with weight 1.0, ascending by mask, Hold'em.
+Range generate_top_percent_range(double top_percent, GameType game);
+
+namespace internal {
+
+// Text of a mask in range messages: the cards of the set bits, lowest id first
+// ("AcKd"); "#" and the decimal value when a bit above 51 is set.
+std::string describe_mask(uint64_t mask);
+
+// Copy without leading and trailing white space.
+std::string trim(std::string_view text);
+
+// Reads a non-negative decimal weight ("0.5", ".5", "1e-1") in the "C" locale.
+// Returns 0 and sets out, or 1 not a number, 2 trailing characters, 3 out of
+// the representable range (out untouched).
+int parse_weight_literal(const std::string& text, double& out);
+
+}  // namespace internal
+}  // namespace corvu
