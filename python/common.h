@@ -24,6 +24,10 @@ struct PyCard {
 // Behind the Python enumeration GameType; same values as the C game ints.
 enum class PyGame : uint8_t { Holdem = 0, Plo = 1 };
 
+// The `game` argument, Hold'em by default; the default is spelled out so that
+// signatures and stub generators show a readable value.
+inline py::arg_v game_arg() { return py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"); }
+
 // Each raises a Python exception and never returns.
 [[noreturn]] void raise_status(int status);
 [[noreturn]] void raise_status_message(int status, const char* message);

@@ -100,9 +100,9 @@ void register_eval(py::module_& m) {
             [&](corvu_hand_value_t* out) { return corvu_evaluate_hand(board_mask, hole_mask, game_int(game), out); });
       },
       py::arg("board_mask"), py::arg("hole_mask"), py::kw_only(),
-      py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+      game_arg());
   m.def("judge", &judge, py::arg("player_hole_masks"), py::arg("board_mask"), py::kw_only(),
-        py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+        game_arg());
   m.def("describe_hand", &describe, py::arg("value"));
 }
 

@@ -155,13 +155,13 @@ void register_range(py::module_& m) {
               return corvu_range_create_from_string(text.c_str(), static_cast<int>(game), out);
             });
           },
-          py::arg("text"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"))
+          py::arg("text"), game_arg())
       .def_static(
           "all",
           [](PyGame game) {
             return created([&](corvu_range_t** out) { return corvu_range_create_all(static_cast<int>(game), out); });
           },
-          py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"))
+          game_arg())
       .def("combos", [](PyRange& r) { return r.exposed_combos(); })
       .def("valid_combos", &PyRange::valid_combos, py::arg("dead_mask"))
       .def(
@@ -238,7 +238,7 @@ void register_range(py::module_& m) {
         }
         return names;
       },
-      py::arg("top_percent"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+      py::arg("top_percent"), game_arg());
 
   m.def(
       "generate_top_percent_range",
@@ -247,7 +247,7 @@ void register_range(py::module_& m) {
           return corvu_generate_top_percent_range(top_percent, static_cast<int>(game), out);
         });
       },
-      py::arg("top_percent"), py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"));
+      py::arg("top_percent"), game_arg());
 }
 
 }  // namespace corvu_py

@@ -134,7 +134,7 @@ void register_simulation(py::module_& m) {
       .def_readonly("exact", &PyEquityResult::exact);
 
   m.def("calculate_equity", &calculate_equity, py::arg("hole_masks"), py::arg("board_mask"), py::arg("options"),
-        py::arg("game") = PyGame::Holdem);
+        game_arg());
 }
 
 }  // namespace corvu_py

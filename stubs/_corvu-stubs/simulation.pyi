@@ -2,8 +2,9 @@
 Equity simulation
 """
 from __future__ import annotations
+import collections.abc
 import typing
-__all__: list[str] = ['GameType']
+__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'SimulationMode', 'SimulationOptions', 'calculate_equity']
 class GameType:
     """
     Members:
@@ -49,3 +50,109 @@ class GameType:
     @property
     def value(self) -> int:
         ...
+class SimulationMode:
+    """
+    Members:
+    
+      Exact
+    
+      MonteCarloRandom
+    
+      MonteCarloSeeded
+    """
+    Exact: typing.ClassVar[SimulationMode]
+    MonteCarloRandom: typing.ClassVar[SimulationMode]
+    MonteCarloSeeded: typing.ClassVar[SimulationMode]
+    __members__: typing.ClassVar[dict[str, SimulationMode]]
+    @typing.overload
+    def __eq__(self, other: SimulationMode) -> bool:
+        ...
+    @typing.overload
+    def __eq__(self, other: typing.Any) -> bool:
+        ...
+    def __getstate__(self) -> int:
+        ...
+    def __hash__(self) -> int:
+        ...
+    def __index__(self) -> int:
+        ...
+    def __init__(self, value: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def __int__(self) -> int:
+        ...
+    @typing.overload
+    def __ne__(self, other: SimulationMode) -> bool:
+        ...
+    @typing.overload
+    def __ne__(self, other: typing.Any) -> bool:
+        ...
+    def __repr__(self) -> str:
+        ...
+    def __setstate__(self, state: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def __str__(self) -> str:
+        ...
+    @property
+    def name(self) -> str:
+        ...
+    @property
+    def value(self) -> int:
+        ...
+class SimulationOptions:
+    deterministic: bool
+    @staticmethod
+    def exact() -> SimulationOptions:
+        ...
+    @staticmethod
+    def mc_random(iterations: typing.SupportsInt | typing.SupportsIndex) -> SimulationOptions:
+        ...
+    @staticmethod
+    def mc_seeded(iterations: typing.SupportsInt | typing.SupportsIndex, seed: typing.SupportsInt | typing.SupportsIndex) -> SimulationOptions:
+        ...
+    def __init__(self) -> None:
+        ...
+    def effective_mode(self) -> SimulationMode:
+        ...
+    @property
+    def iterations(self) -> int:
+        ...
+    @iterations.setter
+    def iterations(self, arg0: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    @property
+    def seed(self) -> int:
+        ...
+    @seed.setter
+    def seed(self, arg0: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    @property
+    def threads(self) -> int:
+        ...
+    @threads.setter
+    def threads(self, arg0: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+class PlayerEquity:
+    @property
+    def equity(self) -> float:
+        ...
+    @property
+    def std_error(self) -> float:
+        ...
+    @property
+    def winrate(self) -> float:
+        ...
+class EquityResult:
+    @property
+    def chop_rate(self) -> float:
+        ...
+    @property
+    def exact(self) -> bool:
+        ...
+    @property
+    def players(self) -> list[PlayerEquity]:
+        ...
+    @property
+    def trials(self) -> int:
+        ...
+def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, game: GameType = ...) -> EquityResult:
+    ...
