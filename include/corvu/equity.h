@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvu/cards.h"
+#include "corvu/ranges.h"
 
 namespace corvu {
 
@@ -52,5 +53,42 @@ struct EquityResult {
 // negative iterations, wrong card counts and overlapping cards.
 EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
                               const SimulationOptions& options, GameType game);
+
+enum class RangeEquityMode : uint8_t {
+  PerCombo = 0,       // exact engine, one entry per surviving combo of each range
+  AggregateOnly = 1,  // only the two aggregates: exact with iterations 0, else sampled
+};
+
+// One combo that survived filtering and scored against the other range.
+struct RangeEquityEntry {
+  uint64_t combo_mask = 0;
+  double equity = 0.0;  // against the opposing range, ties counted as one half
+  double weight = 0.0;  // the combo's own weight in its range
+};
+
+struct RangeEquityResult {
+  std::vector<RangeEquityEntry> hero;     // in range order; empty in AggregateOnly mode
+  std::vector<RangeEquityEntry> villain;
+  double hero_aggregate_equity = 0.0;     // weighted over every scored hero/villain pair
+  double villain_aggregate_equity = 0.0;  // 1 - hero's, or 0 when nothing could be scored
+  uint64_t trials = 0;                    // boards scored (exact) or trials drawn (sampled)
+  bool exact = false;                     // every completion of the board was scored
+  double aggregate_std_error = 0.0;       // of hero_aggregate_equity when sampled, else 0
+};
+
+// Equity of a hero range against a villain range of the same game on a board
+// of 0, 3, 4 or 5 cards. Combos that hold the wrong number of cards, touch the
+// board, repeat an earlier mask or carry a weight that is not a positive finite
+// number are dropped. PerCombo (and AggregateOnly with iterations 0) scores
+// every pair of combos on every completion of the board, or on `iterations`
+// sampled completions when that is fewer; AggregateOnly with iterations > 0
+// samples `iterations` weighted hero/villain deals. Seeded results are
+// identical for every thread count.
+// Throws std::invalid_argument for ranges of different games and
+// std::runtime_error for negative iterations, a bad board size, an evaluation
+// cache above 512 MiB and ranges that block each other while sampling.
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
+                                         const SimulationOptions& options,
+                                         RangeEquityMode mode = RangeEquityMode::PerCombo);
 
 }  // namespace corvu

@@ -14,6 +14,7 @@
 
 #include "corvu/cards.h"
 #include "corvu/equity.h"
+#include "reference_hands.h"
 
 namespace corvu {
 namespace {
@@ -24,78 +25,11 @@ uint64_t mask_of(const std::string& text) {
   return mask;
 }
 
-// ---- An independent reference: a plain five-card ranking and brute force ----
+// ---- Brute force with the reference ranking ----
 
-// (category, ranks in order of significance) of five cards, compared lexicographically.
-using Rank5 = std::array<int, 6>;
-
-Rank5 rank_five(const std::array<int, 5>& ids) {
-  std::array<int, 15> count{};
-  std::array<int, 4> suit_count{};
-  for (const int id : ids) {
-    ++count[id % 13 + 2];
-    ++suit_count[id / 13];
-  }
-  const bool flush = std::ranges::any_of(suit_count, [](int c) { return c == 5; });
-  int straight_high = 0;
-  for (int high = 14; high >= 5 && !straight_high; --high) {
-    bool run = true;
-    for (int r = high; r > high - 5; --r) run &= count[r == 1 ? 14 : r] == 1;
-    if (run) straight_high = high;
-  }
-  if (!straight_high && count[14] && count[2] && count[3] && count[4] && count[5]) straight_high = 5;
-  // Ranks ordered by (multiplicity, rank), descending.
-  std::vector<std::pair<int, int>> groups;
-  for (int r = 14; r >= 2; --r) {
-    if (count[r]) groups.emplace_back(count[r], r);
-  }
-  std::stable_sort(groups.begin(), groups.end(), [](auto a, auto b) { return a.first > b.first; });
-  Rank5 out{};
-  int category;
-  if (straight_high && flush) category = 9;
-  else if (groups[0].first == 4) category = 8;
-  else if (groups[0].first == 3 && groups[1].first == 2) category = 7;
-  else if (flush) category = 6;
-  else if (straight_high) category = 5;
-  else if (groups[0].first == 3) category = 4;
-  else if (groups[0].first == 2 && groups[1].first == 2) category = 3;
-  else if (groups[0].first == 2) category = 2;
-  else category = 1;
-  out[0] = category;
-  if (category == 9 || category == 5) {
-    out[1] = straight_high;
-  } else {
-    for (size_t i = 0; i < groups.size(); ++i) out[i + 1] = groups[i].second;
-  }
-  return out;
-}
-
-std::vector<int> ids_of(uint64_t mask) { return mask_to_ids(mask); }
-
-// Best five of any cards by trying every five-card subset.
-Rank5 best_holdem(uint64_t cards) {
-  const auto ids = ids_of(cards);
-  Rank5 best{};
-  const int n = static_cast<int>(ids.size());
-  for (int a = 0; a < n; ++a)
-    for (int b = a + 1; b < n; ++b)
-      for (int c = b + 1; c < n; ++c)
-        for (int d = c + 1; d < n; ++d)
-          for (int e = d + 1; e < n; ++e) best = std::max(best, rank_five({ids[a], ids[b], ids[c], ids[d], ids[e]}));
-  return best;
-}
-
-// Exactly two hole cards with exactly three board cards.
-Rank5 best_omaha(uint64_t hole, uint64_t board) {
-  const auto h = ids_of(hole), b = ids_of(board);
-  Rank5 best{};
-  for (size_t i = 0; i < h.size(); ++i)
-    for (size_t j = i + 1; j < h.size(); ++j)
-      for (size_t x = 0; x < b.size(); ++x)
-        for (size_t y = x + 1; y < b.size(); ++y)
-          for (size_t z = y + 1; z < b.size(); ++z) best = std::max(best, rank_five({h[i], h[j], b[x], b[y], b[z]}));
-  return best;
-}
+using reference::best_holdem;
+using reference::best_omaha;
+using reference::Rank5;
 
 // Equities by enumerating every board with the reference ranking.
 std::vector<double> brute_force_equities(const std::vector<uint64_t>& holes, uint64_t board, bool plo) {

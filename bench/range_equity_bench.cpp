@@ -1,0 +1,89 @@
+// Range-versus-range equity workloads, with their targets on the 2-core
+// development machine:
+// - per-combo exact on the flop Ts9s2d, top 15 % against top 30 %
+//   (1,176 boards): under 100 ms with two threads;
+// - preflop exact, "QQ+,AKs" against "JJ-88,AQs+" (50 distinct masks):
+//   under 150 ms with two threads;
+// - Omaha aggregate sampling, "AA**,KK**" against "****ds", 1,000,000 trials:
+//   at least 2 million trials per second on one core, 1.8 times that on two;
+// - Hold'em aggregate sampling, top 20 % against top 50 % preflop,
+//   10,000,000 trials: at least 20 million trials per second on one core.
+//   build/release/bench/range_equity_bench
+// Exact runs report milliseconds per calculation, sampled runs trials per
+// second (items_per_second); the thread count is in the name.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "corvu/cards.h"
+#include "corvu/equity.h"
+#include "corvu/ranges.h"
+
+namespace {
+
+using corvu::GameType;
+using corvu::Range;
+using corvu::RangeEquityMode;
+using corvu::SimulationOptions;
+
+uint64_t mask_of(const std::string& text) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
+  return mask;
+}
+
+void run_exact(benchmark::State& state, const Range& hero, const Range& villain, uint64_t board) {
+  SimulationOptions options;
+  options.threads = static_cast<int>(state.range(0));
+  corvu::RangeEquityResult result;
+  for (auto _ : state) {
+    result = corvu::calculate_range_equity(hero, villain, board, options, RangeEquityMode::PerCombo);
+    benchmark::DoNotOptimize(result.hero.data());
+  }
+  state.counters["boards"] = static_cast<double>(result.trials);
+  state.counters["hero_combos"] = static_cast<double>(result.hero.size());
+  state.counters["villain_combos"] = static_cast<double>(result.villain.size());
+  state.counters["hero_equity"] = result.hero_aggregate_equity;
+}
+
+void run_sampled(benchmark::State& state, const Range& hero, const Range& villain, int iterations) {
+  auto options = SimulationOptions::mc_seeded(iterations, 42);
+  options.threads = static_cast<int>(state.range(0));
+  corvu::RangeEquityResult result;
+  for (auto _ : state) {
+    result = corvu::calculate_range_equity(hero, villain, 0, options, RangeEquityMode::AggregateOnly);
+    benchmark::DoNotOptimize(result.hero_aggregate_equity);
+  }
+  state.SetItemsProcessed(state.iterations() * iterations);
+  state.counters["hero_equity"] = result.hero_aggregate_equity;
+}
+
+void BM_PerComboFlopTop15VsTop30(benchmark::State& state) {
+  const Range hero = corvu::generate_top_percent_range(0.15, GameType::Holdem);
+  const Range villain = corvu::generate_top_percent_range(0.30, GameType::Holdem);
+  run_exact(state, hero, villain, mask_of("Ts9s2d"));
+}
+BENCHMARK(BM_PerComboFlopTop15VsTop30)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreflopExactQQplusAKsVsJJto88AQsplus(benchmark::State& state) {
+  run_exact(state, Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+"), 0);
+}
+BENCHMARK(BM_PreflopExactQQplusAKsVsJJto88AQsplus)
+    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OmahaSampledAAKKVsDoubleSuited(benchmark::State& state) {
+  run_sampled(state, Range::from_string("AA**,KK**", GameType::Plo), Range::from_string("****ds", GameType::Plo),
+              1000000);
+}
+BENCHMARK(BM_OmahaSampledAAKKVsDoubleSuited)
+    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HoldemSampledTop20VsTop50(benchmark::State& state) {
+  run_sampled(state, corvu::generate_top_percent_range(0.20, GameType::Holdem),
+              corvu::generate_top_percent_range(0.50, GameType::Holdem), 10000000);
+}
+BENCHMARK(BM_HoldemSampledTop20VsTop50)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

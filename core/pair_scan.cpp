@@ -1,0 +1,121 @@
+#include "pair_scan.h"
+
+#include <cstring>
+
+namespace corvu::internal {
+namespace {
+
+// Eight boards at a time. The release build targets every x86-64, so the
+// loop is compiled twice: for AVX2 (one instruction per operation) and for
+// the baseline (two SSE2 instructions), and the processor picks at run time.
+using Lanes = int32_t __attribute__((vector_size(32)));
+constexpr size_t kLanes = sizeof(Lanes) / sizeof(int32_t);
+
+// Packed strengths stay below 2^24, so signed lanes compare them correctly.
+// (Vectors travel by reference: these helpers are always inlined, and a
+// by-value vector would draw the compiler's ABI note in baseline code.)
+[[gnu::always_inline]] inline void load(Lanes& v, const uint32_t* p) noexcept { std::memcpy(&v, p, sizeof v); }
+
+[[gnu::always_inline]] inline int64_t lane_sum(const Lanes& v) noexcept {
+  int64_t sum = 0;
+  for (size_t i = 0; i < kLanes; ++i) sum += v[i];
+  return sum;
+}
+
+// Comparisons give -1 per true lane: d += (v > h) - (h > v) adds sign(h - v).
+// With `only_valid`, a win over an empty villain entry and a loss of an
+// empty hero entry are masked out, and inv gathers -1 per board on which
+// either entry is empty.
+template <bool only_valid>
+[[gnu::always_inline]] inline void scan(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
+                                        size_t n, int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
+  Lanes d[kScanVillains] = {};
+  Lanes inv[kScanVillains] = {};
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    Lanes h, v;
+    load(h, hero + i);
+    if constexpr (only_valid) {
+      const Lanes h_empty = h == 0;
+      for (int j = 0; j < kScanVillains; ++j) {
+        load(v, villains[j] + i);
+        const Lanes v_empty = v == 0;
+        d[j] += ((v > h) & ~h_empty) - ((h > v) & ~v_empty);
+        inv[j] += h_empty | v_empty;
+      }
+    } else {
+      for (int j = 0; j < kScanVillains; ++j) {
+        load(v, villains[j] + i);
+        d[j] += (v > h) - (h > v);
+      }
+    }
+  }
+  for (int j = 0; j < kScanVillains; ++j) {
+    int64_t sum = lane_sum(d[j]);
+    for (size_t t = i; t < n; ++t) {
+      const uint32_t h = hero[t], v = villains[j][t];
+      if (!only_valid || (h != 0 && v != 0)) sum += (h > v) - (h < v);
+    }
+    diff[j] += sum;
+    if constexpr (only_valid) {
+      int64_t scored = static_cast<int64_t>(i) + lane_sum(inv[j]);
+      for (size_t t = i; t < n; ++t) scored += hero[t] != 0 && villains[j][t] != 0;
+      valid[j] += scored;
+    }
+  }
+}
+
+[[gnu::target("avx2")]] void signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
+                                        size_t n, int64_t diff[kScanVillains]) noexcept {
+  scan<false>(hero, villains, n, diff, nullptr);
+}
+void signs_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                int64_t diff[kScanVillains]) noexcept {
+  scan<false>(hero, villains, n, diff, nullptr);
+}
+[[gnu::target("avx2")]] void valid_signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
+                                              size_t n, int64_t diff[kScanVillains],
+                                              int64_t valid[kScanVillains]) noexcept {
+  scan<true>(hero, villains, n, diff, valid);
+}
+void valid_signs_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                      int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
+  scan<true>(hero, villains, n, diff, valid);
+}
+
+}  // namespace
+
+// Asked at every call (one load of a flag that the runtime sets up at start)
+// rather than through an ifunc resolver, which runs too early for the thread
+// sanitizer.
+bool processor_has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
+
+void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                    int64_t diff[kScanVillains], bool avx2) noexcept {
+  if (avx2) {
+    signs_avx2(hero, villains, n, diff);
+  } else {
+    signs_base(hero, villains, n, diff);
+  }
+}
+
+void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                          int64_t diff[kScanVillains], int64_t valid[kScanVillains], bool avx2) noexcept {
+  if (avx2) {
+    valid_signs_avx2(hero, villains, n, diff, valid);
+  } else {
+    valid_signs_base(hero, villains, n, diff, valid);
+  }
+}
+
+void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                    int64_t diff[kScanVillains]) noexcept {
+  add_pair_signs(hero, villains, n, diff, processor_has_avx2());
+}
+
+void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                          int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
+  add_valid_pair_signs(hero, villains, n, diff, valid, processor_has_avx2());
+}
+
+}  // namespace corvu::internal

@@ -1,0 +1,31 @@
+// The inner loop of the exact range engine: one hero row of the evaluation
+// cache against four villain rows, board by board.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvu::internal {
+
+inline constexpr int kScanVillains = 4;
+
+// For each villain row j: diff[j] += the sum over boards i < n of
+// sign(hero[i] - villains[j][i]). Entries are packed strengths (below 2^24)
+// or 0.
+void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                    int64_t diff[kScanVillains]) noexcept;
+
+// The same over the boards on which both entries are non-zero (the board
+// misses both hands); their number is added to valid[j].
+void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                          int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept;
+
+// The same two scans compiled for AVX2 (avx2 true; only where the processor
+// has it) or for the x86-64 baseline; the functions above pick by processor.
+void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                    int64_t diff[kScanVillains], bool avx2) noexcept;
+void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                          int64_t diff[kScanVillains], int64_t valid[kScanVillains], bool avx2) noexcept;
+bool processor_has_avx2() noexcept;
+
+}  // namespace corvu::internal

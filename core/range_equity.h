@@ -1,0 +1,106 @@
+// Internals of range-versus-range equity, exposed for the tests: filtering,
+// the exact cached engine and the weighted sampler.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "corvu/deck.h"
+#include "corvu/equity.h"
+#include "corvu/ranges.h"
+#include "simulation.h"
+
+namespace corvu::internal {
+
+// A combo that survived filtering: its mask (bits 0..51) and its weight,
+// finite and above 0.
+struct FilteredCombo {
+  uint64_t mask = 0;
+  double weight = 0.0;
+};
+
+// The combos of exactly cards_per_hand cards (bits 52..63 dropped) that miss
+// the board and carry a finite weight above 0, in range order; of repeated
+// masks the first one stays, with its weight.
+std::vector<FilteredCombo> filter_combos(const std::vector<Combo>& combos, uint64_t board, int cards_per_hand);
+
+// What the exact engine returns: the entry lists, the weighted hero equity
+// summed over every scored pair and the sum of the pair weights, the number
+// of boards scored and whether they were every completion of the board.
+struct RangeEquityAccum {
+  std::vector<RangeEquityEntry> hero;
+  std::vector<RangeEquityEntry> villain;
+  double weighted_equity_sum = 0.0;
+  double weight_sum = 0.0;
+  uint64_t trials = 0;
+  bool exact = false;
+};
+
+inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
+
+// Scores every hero/villain pair of two non-empty filtered lists on every
+// completion of the board, or on `iterations` completions drawn from rng when
+// iterations is above 0 and below their number. Throws std::runtime_error
+// when the evaluation cache would exceed kRangeCacheLimitBytes.
+RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
+                                        const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
+                                        FastRng& rng, int threads, GameType game);
+
+// Draws one of n values with probability proportional to its weight (Walker's
+// alias method, built with Vose's two stacks). The construction order and the
+// pick rule fix which value a given generator output selects.
+class AliasPicker {
+ public:
+  // values and weights are equally long; weights are finite and not negative.
+  // Throws std::invalid_argument when there are no values.
+  AliasPicker(const std::vector<uint64_t>& values, const std::vector<double>& weights);
+
+  // Equal weights: one bounded draw below n. Otherwise one generator output
+  // u in [0, 1): entry i = floor(u * n) keeps its value when its threshold
+  // exceeds the fraction u * n - i, else gives its alias.
+  uint64_t pick(FastRng& rng) const noexcept {
+    if (uniform_) return values_[bounded_draw32(rng, n_)];
+    const double y = static_cast<double>(rng() >> 11) * 0x1.0p-53 * static_cast<double>(n_);
+    const auto i = static_cast<uint32_t>(y);
+    const Entry& entry = table_[i];
+    return entry.threshold > y - static_cast<double>(i) ? entry.value : entry.alias;
+  }
+
+  uint32_t size() const noexcept { return n_; }
+  uint64_t first_value() const noexcept { return first_value_; }
+  bool uniform() const noexcept { return uniform_; }
+
+  struct Entry {
+    double threshold = 1.0;
+    uint64_t value = 0;
+    uint64_t alias = 0;
+  };
+  // n + 1 entries (the last repeats entry n - 1); empty when uniform.
+  const std::vector<Entry>& table() const noexcept { return table_; }
+
+ private:
+  std::vector<Entry> table_;
+  std::vector<uint64_t> values_;
+  uint64_t first_value_ = 0;
+  uint32_t n_ = 0;
+  bool uniform_ = true;
+};
+
+// Mean score (1 win, 0.5 split, 0 loss) of sampled trials, its standard
+// error and the number of trials.
+struct AggregateSample {
+  double mean = 0.0;
+  double std_error = 0.0;
+  uint64_t trials = 0;
+};
+
+// `iterations` (> 0) trials over chunks of the Monte Carlo runner: each draws
+// a hero and a villain combo by weight until they share no card, deals the
+// rest of the board around both hands and scores the showdown (Omaha rules
+// when Plo). Both lists are filtered and non-empty. Throws std::runtime_error
+// when 10,000 draws in a row find only pairs that share a card.
+template <bool Plo>
+AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                    uint64_t board, int iterations, uint64_t master_seed, int threads);
+
+}  // namespace corvu::internal

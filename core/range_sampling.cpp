@@ -1,0 +1,185 @@
+// Range-versus-range equity by sampling: weighted hero/villain deals over the
+// chunks of the Monte Carlo runner, for aggregate-only requests.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "hand_score.h"
+#include "range_equity.h"
+#include "simulation.h"
+
+namespace corvu::internal {
+
+AliasPicker::AliasPicker(const std::vector<uint64_t>& values, const std::vector<double>& weights) {
+  const size_t n = values.size();
+  if (n == 0) throw std::invalid_argument("AliasPicker: n must be >= 1");
+  first_value_ = values[0];
+  n_ = static_cast<uint32_t>(n);
+  if (n == 1) {
+    values_ = {first_value_};
+    return;
+  }
+  if (std::all_of(weights.begin(), weights.end(), [&](double w) { return w == weights[0]; })) {
+    values_ = values;
+    return;
+  }
+  uniform_ = false;
+
+  // Probabilities scaled to average 1.
+  const double largest = *std::max_element(weights.begin(), weights.end());
+  std::vector<double> p(n);
+  double total = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    p[i] = weights[i] / largest;
+    total += p[i];
+  }
+  const double scale = static_cast<double>(n) / total;
+  for (double& x : p) x *= scale;
+
+  table_.resize(n + 1);
+  for (size_t i = 0; i < n; ++i) table_[i] = {1.0, values[i], values[i]};
+  // One work list holds both stacks: "small" (p < 1) grows from the front,
+  // "large" from the back. Each step tops up the newest small entry from the
+  // newest large one, whose leftover may turn it small.
+  std::vector<uint32_t> work(n);
+  size_t small = 0, large = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 1.0) {
+      work[small++] = static_cast<uint32_t>(i);
+    } else {
+      work[--large] = static_cast<uint32_t>(i);
+    }
+  }
+  while (small > 0 && large < n) {
+    const uint32_t l = work[large], s = work[small - 1];
+    table_[s].threshold = p[s];
+    table_[s].alias = values[l];
+    p[l] = p[s] + p[l] - 1.0;
+    if (p[l] < 1.0) {
+      work[small - 1] = l;
+      ++large;
+    } else {
+      --small;
+    }
+  }
+  table_[n] = table_[n - 1];  // for u * n rounding up to n
+}
+
+namespace {
+
+constexpr int kMaxPairDraws = 10000;
+
+// Score sums of one chunk: x is 1, 0.5 or 0, x^2 is 1, 0.25 or 0.
+struct ChunkResult {
+  double sum = 0.0;
+  double square_sum = 0.0;
+};
+
+// One side's combo: drawn by weight, or the only one there is (no draw).
+class ComboSource {
+ public:
+  explicit ComboSource(const std::vector<FilteredCombo>& combos) : picker_(make_picker(combos)) {}
+
+  uint64_t next(FastRng& rng) const noexcept {
+    return picker_.size() == 1 ? picker_.first_value() : picker_.pick(rng);
+  }
+
+ private:
+  static AliasPicker make_picker(const std::vector<FilteredCombo>& combos) {
+    std::vector<uint64_t> masks;
+    std::vector<double> weights;
+    masks.reserve(combos.size());
+    weights.reserve(combos.size());
+    for (const auto& combo : combos) {
+      masks.push_back(combo.mask);
+      weights.push_back(combo.weight);
+    }
+    return AliasPicker(masks, weights);
+  }
+
+  AliasPicker picker_;
+};
+
+}  // namespace
+
+template <bool Plo>
+AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                    uint64_t board, int iterations, uint64_t master_seed, int threads) {
+  const ComboSource heroes(hero);
+  const ComboSource villains(villain);
+  std::array<uint8_t, kNumCards> remaining{};
+  uint32_t n = 0;
+  for (int id = 0; id < kNumCards; ++id) {
+    if (!(board >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
+  }
+  const int k = 5 - bit_count(board);
+  const HandState known = HandState::of_mask(board);
+
+  double sum = 0.0, square_sum = 0.0;
+  run_mc_chunks(
+      static_cast<uint64_t>(iterations), threads, master_seed,
+      [&](uint64_t trials, FastRng& rng) {
+        std::array<uint8_t, kNumCards> cards = remaining;
+        uint64_t wins = 0, ties = 0;
+        for (uint64_t t = 0; t < trials; ++t) {
+          uint64_t h = 0, v = 0;
+          for (int attempt = 1;; ++attempt) {
+            h = heroes.next(rng);
+            v = villains.next(rng);
+            if ((h & v) == 0) break;
+            if (attempt == kMaxPairDraws) {
+              throw std::runtime_error(
+                  "calculate_range_equity: no card-compatible hero/villain combo pair found after " +
+                  std::to_string(kMaxPairDraws) + " draws; the two ranges appear to block each other");
+            }
+          }
+          // The board completion draw, redrawing a position that would deal
+          // a card of either hand.
+          const uint64_t hands = h | v;
+          HandState dealt = known;
+          for (int i = 0; i < k; ++i) {
+            uint32_t j;
+            do {
+              j = bounded_draw32(rng, n - static_cast<uint32_t>(i));
+            } while (hands >> cards[static_cast<size_t>(i) + j] & 1);
+            std::swap(cards[static_cast<size_t>(i)], cards[static_cast<size_t>(i) + j]);
+            dealt += cards[static_cast<size_t>(i)];
+          }
+          uint32_t hero_strength, villain_strength;
+          if constexpr (Plo) {
+            hero_strength = score_plo(dealt.mask, h);
+            villain_strength = score_plo(dealt.mask, v);
+          } else {
+            hero_strength = score(HandState::of_mask(h) + dealt);
+            villain_strength = score(HandState::of_mask(v) + dealt);
+          }
+          wins += hero_strength > villain_strength;
+          ties += hero_strength == villain_strength;
+        }
+        // Adding the trial scores one by one in floating point gives exactly
+        // these values: every partial sum is a multiple of 0.25 far below 2^53.
+        const double w = static_cast<double>(wins), s = static_cast<double>(ties);
+        return ChunkResult{w + 0.5 * s, w + 0.25 * s};
+      },
+      [&](const ChunkResult& chunk) {
+        sum += chunk.sum;
+        square_sum += chunk.square_sum;
+      });
+
+  const double trials = static_cast<double>(iterations);
+  AggregateSample sample;
+  sample.mean = sum / trials;
+  const double variance = std::max(0.0, square_sum / trials - sample.mean * sample.mean);
+  sample.std_error = std::sqrt(variance / trials);
+  sample.trials = static_cast<uint64_t>(iterations);
+  return sample;
+}
+
+template AggregateSample sample_range_equity<true>(const std::vector<FilteredCombo>&,
+                                                   const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int);
+template AggregateSample sample_range_equity<false>(const std::vector<FilteredCombo>&,
+                                                    const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int);
+
+}  // namespace corvu::internal

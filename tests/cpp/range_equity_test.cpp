@@ -1,0 +1,548 @@
+#include "range_equity.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "corvu/cards.h"
+#include "corvu/equity.h"
+#include "corvu/evaluation.h"
+#include "corvu/ranges.h"
+#include "pair_scan.h"
+#include "reference_hands.h"
+
+namespace corvu {
+namespace {
+
+uint64_t mask_of(const std::string& text) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
+  return mask;
+}
+
+Range range_of(const std::vector<std::pair<std::string, double>>& combos, GameType game = GameType::Holdem) {
+  std::vector<Combo> list;
+  for (const auto& [cards, weight] : combos) list.push_back({mask_of(cards), weight});
+  return Range(list, game);
+}
+
+SimulationOptions with_threads(SimulationOptions options, int threads) {
+  options.threads = threads;
+  return options;
+}
+
+void expect_identical(const RangeEquityResult& a, const RangeEquityResult& b, const std::string& what) {
+  auto same_entries = [](const std::vector<RangeEquityEntry>& x, const std::vector<RangeEquityEntry>& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (x[i].combo_mask != y[i].combo_mask || x[i].equity != y[i].equity || x[i].weight != y[i].weight) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
+  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
+  EXPECT_EQ(a.hero_aggregate_equity, b.hero_aggregate_equity) << what;
+  EXPECT_EQ(a.villain_aggregate_equity, b.villain_aggregate_equity) << what;
+  EXPECT_EQ(a.aggregate_std_error, b.aggregate_std_error) << what;
+  EXPECT_EQ(a.trials, b.trials) << what;
+  EXPECT_EQ(a.exact, b.exact) << what;
+}
+
+// ---- An independent brute force over a list of complete boards ----
+
+// Every completion of the board, in no particular order.
+std::vector<uint64_t> all_completions(uint64_t board) {
+  std::vector<uint64_t> boards;
+  std::vector<int> rest;
+  for (int id = 0; id < 52; ++id) {
+    if (!(board >> id & 1)) rest.push_back(id);
+  }
+  std::function<void(size_t, int, uint64_t)> walk = [&](size_t start, int left, uint64_t full) {
+    if (left == 0) {
+      boards.push_back(full);
+      return;
+    }
+    for (size_t i = start; i < rest.size(); ++i) walk(i + 1, left - 1, full | uint64_t{1} << rest[i]);
+  };
+  walk(0, 5 - std::popcount(board), board);
+  return boards;
+}
+
+// A value that orders hands: the reference ranking (remembered per hand and
+// board), or the library's evaluator where the reference would be too slow.
+using Scorer = std::function<reference::Rank5(uint64_t hand, uint64_t board)>;
+
+Scorer reference_scorer(GameType game) {
+  auto memo = std::make_shared<std::map<std::pair<uint64_t, uint64_t>, reference::Rank5>>();
+  return [memo, game](uint64_t hand, uint64_t board) {
+    auto [it, fresh] = memo->try_emplace({hand, board});
+    if (fresh) it->second = game == GameType::Plo ? reference::best_omaha(hand, board) : reference::best_holdem(hand | board);
+    return it->second;
+  };
+}
+
+Scorer evaluator_scorer() {
+  return [](uint64_t hand, uint64_t board) {
+    const HandValue value = evaluate_mask(hand | board);
+    reference::Rank5 r{};
+    r[0] = static_cast<int>(value.category);
+    for (size_t i = 0; i < 5; ++i) r[i + 1] = value.kickers[i];
+    return r;
+  };
+}
+
+struct Expected {
+  std::vector<RangeEquityEntry> hero, villain;
+  double hero_aggregate = 0.0;
+};
+
+// Per pair: wins, ties and valid boards by the definition; then the weighted
+// means. Inputs are clean (no overlaps with the board, no repeats).
+Expected brute_force(const std::vector<Combo>& hero, const std::vector<Combo>& villain,
+                     const std::vector<uint64_t>& boards, const Scorer& scorer) {
+  std::vector<double> hero_sum(hero.size()), hero_weight(hero.size()), villain_sum(villain.size()),
+      villain_weight(villain.size());
+  double sum = 0.0, weight = 0.0;
+  for (size_t h = 0; h < hero.size(); ++h) {
+    for (size_t v = 0; v < villain.size(); ++v) {
+      if (hero[h].mask & villain[v].mask) continue;
+      double wins = 0, ties = 0, valid = 0;
+      for (const uint64_t board : boards) {
+        if (board & (hero[h].mask | villain[v].mask)) continue;
+        ++valid;
+        const auto a = scorer(hero[h].mask, board), b = scorer(villain[v].mask, board);
+        wins += a > b;
+        ties += a == b;
+      }
+      if (valid == 0) continue;
+      const double eq = (wins + 0.5 * ties) / valid;
+      hero_sum[h] += eq * villain[v].weight;
+      hero_weight[h] += villain[v].weight;
+      villain_sum[v] += (1 - eq) * hero[h].weight;
+      villain_weight[v] += hero[h].weight;
+      sum += eq * hero[h].weight * villain[v].weight;
+      weight += hero[h].weight * villain[v].weight;
+    }
+  }
+  Expected out;
+  for (size_t h = 0; h < hero.size(); ++h) {
+    if (hero_weight[h] > 0) out.hero.push_back({hero[h].mask, hero_sum[h] / hero_weight[h], hero[h].weight});
+  }
+  for (size_t v = 0; v < villain.size(); ++v) {
+    if (villain_weight[v] > 0) out.villain.push_back({villain[v].mask, villain_sum[v] / villain_weight[v], villain[v].weight});
+  }
+  out.hero_aggregate = weight > 0 ? sum / weight : 0.0;
+  return out;
+}
+
+void expect_matches(const RangeEquityResult& got, const Expected& want, const std::string& what) {
+  auto check = [&](const std::vector<RangeEquityEntry>& g, const std::vector<RangeEquityEntry>& w, const char* side) {
+    ASSERT_EQ(g.size(), w.size()) << what << " " << side;
+    for (size_t i = 0; i < g.size(); ++i) {
+      EXPECT_EQ(g[i].combo_mask, w[i].combo_mask) << what << " " << side << " " << i;
+      EXPECT_NEAR(g[i].equity, w[i].equity, 1e-12) << what << " " << side << " " << internal::describe_mask(w[i].combo_mask);
+      EXPECT_EQ(g[i].weight, w[i].weight) << what << " " << side << " " << i;
+    }
+  };
+  check(got.hero, want.hero, "hero");
+  check(got.villain, want.villain, "villain");
+  EXPECT_NEAR(got.hero_aggregate_equity, want.hero_aggregate, 1e-12) << what;
+  EXPECT_EQ(got.villain_aggregate_equity, 1.0 - got.hero_aggregate_equity) << what;
+  EXPECT_EQ(got.aggregate_std_error, 0.0) << what;
+}
+
+// The sampled board list as specified: one work array of the remaining
+// cards, a partial Fisher-Yates pass per board with the 32-bit bounded draw.
+std::vector<uint64_t> sampled_boards(uint64_t board, int count, uint64_t seed) {
+  FastRng rng(seed);
+  auto draw = [&](uint32_t bound) {
+    uint64_t m = (rng() & 0xFFFFFFFFu) * bound;
+    if (static_cast<uint32_t>(m) < bound) {
+      const uint32_t threshold = (0u - bound) % bound;
+      while (static_cast<uint32_t>(m) < threshold) m = (rng() & 0xFFFFFFFFu) * bound;
+    }
+    return static_cast<uint32_t>(m >> 32);
+  };
+  std::vector<int> cards;
+  for (int id = 0; id < 52; ++id) {
+    if (!(board >> id & 1)) cards.push_back(id);
+  }
+  const int k = 5 - std::popcount(board);
+  std::vector<uint64_t> boards;
+  for (int i = 0; i < count; ++i) {
+    uint64_t full = board;
+    for (int p = 0; p < k; ++p) {
+      const uint32_t j = draw(static_cast<uint32_t>(cards.size() - p));
+      std::swap(cards[p], cards[p + j]);
+      full |= uint64_t{1} << cards[p];
+    }
+    boards.push_back(full);
+  }
+  return boards;
+}
+
+// ---- The pair scan ----
+
+TEST(PairScan, BothBuildsAgreeWithAPlainLoop) {
+  FastRng rng(4);
+  for (const size_t n : {size_t{0}, size_t{5}, size_t{8}, size_t{37}, size_t{1000}}) {
+    // Strengths from a narrow set (many ties) below 2^24, about one in five empty.
+    auto row = [&] {
+      std::vector<uint32_t> r(n);
+      for (auto& x : r) x = rng() % 5 == 0 ? 0 : 0x900000 + static_cast<uint32_t>(rng() % 7);
+      return r;
+    };
+    const auto hero = row();
+    const std::vector<std::vector<uint32_t>> villains = {row(), row(), row(), row()};
+    const uint32_t* group[internal::kScanVillains] = {villains[0].data(), villains[1].data(), villains[2].data(),
+                                                      villains[3].data()};
+    int64_t want_all[4] = {}, want_valid_diff[4] = {}, want_valid[4] = {};
+    for (size_t j = 0; j < 4; ++j) {
+      for (size_t i = 0; i < n; ++i) {
+        const int sign = (hero[i] > villains[j][i]) - (hero[i] < villains[j][i]);
+        want_all[j] += sign;
+        if (hero[i] != 0 && villains[j][i] != 0) {
+          want_valid_diff[j] += sign;
+          ++want_valid[j];
+        }
+      }
+    }
+    for (const bool avx2 : {false, true}) {
+      if (avx2 && !internal::processor_has_avx2()) continue;
+      int64_t all[4] = {1, 1, 1, 1}, diff[4] = {}, valid[4] = {};
+      internal::add_pair_signs(hero.data(), group, n, all, avx2);
+      internal::add_valid_pair_signs(hero.data(), group, n, diff, valid, avx2);
+      for (size_t j = 0; j < 4; ++j) {
+        EXPECT_EQ(all[j], want_all[j] + 1) << n << " avx2 " << avx2;  // adds to what is there
+        EXPECT_EQ(diff[j], want_valid_diff[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(valid[j], want_valid[j]) << n << " avx2 " << avx2;
+      }
+    }
+  }
+}
+
+// ---- Checks and filtering ----
+
+TEST(RangeEquity, ChecksRunInOrderWithTheirMessages) {
+  const Range holdem = range_of({{"AhKh", 1.0}});
+  const Range plo = range_of({{"AhKhQhJh", 1.0}}, GameType::Plo);
+  SimulationOptions negative;
+  negative.iterations = -1;
+  const uint64_t two_cards = mask_of("2c3c");
+  const std::string board_message = "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards";
+  const struct {
+    std::function<RangeEquityResult()> call;
+    bool invalid_argument;
+    std::string message;
+  } cases[] = {
+      {[&] { return calculate_range_equity(holdem, plo, two_cards, negative); }, true,
+       "calculate_range_equity: hero range is Hold'em but villain range is PLO; both ranges must be the same game"},
+      {[&] { return calculate_range_equity(plo, holdem, 0, {}); }, true,
+       "calculate_range_equity: hero range is PLO but villain range is Hold'em; both ranges must be the same game"},
+      {[&] { return calculate_range_equity(holdem, holdem, two_cards, negative); }, false,
+       "calculate_range_equity: iterations must be >= 0"},
+      {[&] { return calculate_range_equity(holdem, holdem, mask_of("2c"), {}); }, false, board_message},
+      {[&] { return calculate_range_equity(holdem, holdem, two_cards, {}); }, false, board_message},
+      {[&] { return calculate_range_equity(holdem, holdem, mask_of("2c3c4c5c6c7c"), {}); }, false, board_message},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception: " << c.message;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_TRUE(c.invalid_argument) << c.message;
+      EXPECT_EQ(e.what(), c.message);
+    } catch (const std::runtime_error& e) {
+      EXPECT_FALSE(c.invalid_argument) << c.message;
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  // Bits above 51 are not cards: with them, a river board is still a river.
+  const auto r = calculate_range_equity(range_of({{"AhAd", 1.0}}), range_of({{"KhKd", 1.0}}),
+                                        mask_of("2c7d9hJcQs") | uint64_t{1} << 60, {});
+  EXPECT_EQ(r.trials, 1u);
+  EXPECT_EQ(r.hero_aggregate_equity, 1.0);
+}
+
+TEST(RangeEquity, FilterDropsUnusableCombosAndKeepsTheFirstRepeat) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const uint64_t board = mask_of("2c7d9h");
+  const std::vector<Combo> combos = {
+      {mask_of("AhKh"), 0.5},
+      {mask_of("AhKh"), 1.0},                       // repeat: the first weight stays
+      {mask_of("2cKd"), 1.0},                       // touches the board
+      {mask_of("QsQd"), 0.0},                       // weight 0
+      {mask_of("QsQd"), 0.75},                      // the first usable QsQd
+      {mask_of("JsJd"), -1.0},                      // negative
+      {mask_of("TsTd"), nan},                       // not a number
+      {mask_of("8s8d"), inf},                       // infinite
+      {mask_of("6s") | uint64_t{1} << 52, 1.0},     // one card once bit 52 is dropped
+      {mask_of("5s5d") | uint64_t{1} << 63, 0.25},  // two cards once bit 63 is dropped
+      {mask_of("AsKsQs"), 1.0},                     // three cards
+  };
+  const auto kept = internal::filter_combos(combos, board, 2);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].mask, mask_of("AhKh"));
+  EXPECT_EQ(kept[0].weight, 0.5);
+  EXPECT_EQ(kept[1].mask, mask_of("QsQd"));
+  EXPECT_EQ(kept[1].weight, 0.75);
+  EXPECT_EQ(kept[2].mask, mask_of("5s5d"));
+  EXPECT_EQ(kept[2].weight, 0.25);
+  EXPECT_EQ(internal::filter_combos({{mask_of("AhKhQhJh"), 1.0}}, 0, 4).size(), 1u);
+  EXPECT_TRUE(internal::filter_combos({{mask_of("AhKhQhJh"), 1.0}}, 0, 2).empty());
+}
+
+TEST(RangeEquity, NothingToScore) {
+  const uint64_t flop = mask_of("AhKh2c");
+  // Every hero combo touches the board: empty, and exact only for iterations 0.
+  for (const int iterations : {0, 100}) {
+    const auto r = calculate_range_equity(range_of({{"AhQd", 1.0}}), range_of({{"JsJd", 1.0}}), flop,
+                                          SimulationOptions::mc_seeded(iterations, 1));
+    EXPECT_TRUE(r.hero.empty() && r.villain.empty());
+    EXPECT_EQ(r.trials, 0u);
+    EXPECT_EQ(r.exact, iterations == 0);
+    EXPECT_EQ(r.hero_aggregate_equity, 0.0);
+    EXPECT_EQ(r.villain_aggregate_equity, 0.0);
+  }
+  // Every pair shares a card: nothing scored, both aggregates 0 (not 0.5).
+  const auto blocked = calculate_range_equity(range_of({{"AsKs", 1.0}}), range_of({{"AsQd", 1.0}, {"KsQc", 2.0}}),
+                                              mask_of("2c7d9h"), {});
+  EXPECT_TRUE(blocked.hero.empty() && blocked.villain.empty());
+  EXPECT_EQ(blocked.hero_aggregate_equity, 0.0);
+  EXPECT_EQ(blocked.villain_aggregate_equity, 0.0);
+  EXPECT_EQ(blocked.trials, 1176u);
+  EXPECT_TRUE(blocked.exact);
+}
+
+// ---- Known answers ----
+
+TEST(RangeEquity, RiverWinAndRoyalTie) {
+  const auto win = calculate_range_equity(range_of({{"AhAd", 1.0}}), range_of({{"KhKd", 1.0}}),
+                                          mask_of("2c7d9hJcQs"), SimulationOptions::mc_seeded(1000, 3));
+  ASSERT_EQ(win.hero.size(), 1u);
+  ASSERT_EQ(win.villain.size(), 1u);
+  EXPECT_EQ(win.hero[0].combo_mask, mask_of("AhAd"));
+  EXPECT_EQ(win.hero[0].equity, 1.0);
+  EXPECT_EQ(win.villain[0].equity, 0.0);
+  EXPECT_EQ(win.hero_aggregate_equity, 1.0);
+  EXPECT_EQ(win.villain_aggregate_equity, 0.0);
+  EXPECT_EQ(win.trials, 1u);
+  EXPECT_TRUE(win.exact);
+
+  const auto tie = calculate_range_equity(range_of({{"2c3d", 1.0}, {"4h5h", 0.5}}),
+                                          range_of({{"6c7d", 1.0}, {"8h9h", 0.3}, {"AcAd", 0.1}}),
+                                          mask_of("AsKsQsJsTs"), {});
+  EXPECT_EQ(tie.hero.size(), 2u);
+  EXPECT_EQ(tie.villain.size(), 3u);
+  for (const auto& e : tie.hero) EXPECT_EQ(e.equity, 0.5);
+  for (const auto& e : tie.villain) EXPECT_EQ(e.equity, 0.5);
+  EXPECT_EQ(tie.hero_aggregate_equity, 0.5);
+}
+
+TEST(RangeEquity, IdenticalRangesSplitEvenly) {
+  const Range top = generate_top_percent_range(0.1, GameType::Holdem);
+  const auto r = calculate_range_equity(top, top, mask_of("Ts9s2d"), {});
+  EXPECT_NEAR(r.hero_aggregate_equity, 0.5, 1e-12);
+  EXPECT_NEAR(r.villain_aggregate_equity, 0.5, 1e-12);
+  // A combo never meets itself: AsAh scores only against the villain combos it misses.
+  EXPECT_EQ(r.hero.size(), r.villain.size());
+}
+
+TEST(RangeEquity, BoardCountsAndExactness) {
+  const Range hero = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}});
+  const Range villain = range_of({{"JcTc", 1.0}, {"7s7d", 2.0}});
+  const uint64_t flop = mask_of("Ts9s2d");
+  const struct {
+    uint64_t board;
+    int iterations;
+    uint64_t trials;
+    bool exact;
+  } cases[] = {
+      {flop, 0, 1176, true},   {flop, 500, 500, false}, {flop, 1175, 1175, false}, {flop, 1176, 1176, true},
+      {flop, 2000, 1176, true}, {mask_of("Ts9s2d3c"), 0, 48, true}, {mask_of("Ts9s2d3c"), 47, 47, false},
+      {mask_of("Ts9s2d3c4h"), 100, 1, true},
+  };
+  for (const auto& c : cases) {
+    const auto r = calculate_range_equity(hero, villain, c.board, SimulationOptions::mc_seeded(c.iterations, 5));
+    EXPECT_EQ(r.trials, c.trials) << c.iterations;
+    EXPECT_EQ(r.exact, c.exact) << c.iterations;
+  }
+}
+
+// ---- Against the brute force ----
+
+TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
+  const struct {
+    std::vector<std::pair<std::string, double>> hero, villain;
+    std::string board;
+    GameType game;
+  } cases[] = {
+      {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}, {"Jh9h", 0.8}},
+       {{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"Qh8h", 0.6}, {"AhQd", 0.9}},
+       "Qc9s2h3h", GameType::Holdem},
+      {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"8c7c", 0.25}},
+       {{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"9c9d", 0.6}},
+       "Qc9s2h3h4c", GameType::Holdem},
+      {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"6c5c", 0.25}},
+       {{"AsKs", 1.0}, {"JhTh", 0.75}, {"2c2d", 0.3}},
+       "Kd8h4c", GameType::Holdem},
+      {{{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}, {"AhAd7c6c", 0.7}},
+       {{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}, {"AcKcQdJd", 0.2}},
+       "Js9s2c3h", GameType::Plo},
+      {{{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}},
+       {{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}, {"Ts5s4d4c", 0.9}},
+       "Js9s2c3hTh", GameType::Plo},
+  };
+  for (const auto& c : cases) {
+    const Range hero = range_of(c.hero, c.game), villain = range_of(c.villain, c.game);
+    const uint64_t board = mask_of(c.board);
+    const auto want = brute_force(hero.combos(), villain.combos(), all_completions(board), reference_scorer(c.game));
+    for (const int threads : {1, 2}) {
+      const auto got = calculate_range_equity(hero, villain, board, with_threads({}, threads));
+      expect_matches(got, want, c.board);
+      EXPECT_TRUE(got.exact);
+    }
+    const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
+    EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
+    EXPECT_NEAR(aggregate.hero_aggregate_equity, want.hero_aggregate, 1e-12);
+    EXPECT_TRUE(aggregate.exact);
+  }
+}
+
+TEST(RangeEquity, MatchesBruteForceOnSampledBoards) {
+  // A sampled flop list (the cache held whole, boards counted one by one).
+  const Range hero = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}});
+  const Range villain = range_of({{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"Kh8h", 0.5}});
+  const uint64_t flop = mask_of("Ts9s2h");
+  const auto want = brute_force(hero.combos(), villain.combos(), sampled_boards(flop, 500, 77), reference_scorer(GameType::Holdem));
+  for (const int threads : {1, 2}) {
+    const auto got = calculate_range_equity(hero, villain, flop, with_threads(SimulationOptions::mc_seeded(500, 77), threads));
+    expect_matches(got, want, "sampled flop");
+    EXPECT_FALSE(got.exact);
+    EXPECT_EQ(got.trials, 500u);
+  }
+}
+
+#ifndef CORVU_SANITIZED
+TEST(RangeEquity, PreflopSampledBoardsMatchTheEvaluator) {
+  // Enough sampled boards that the cache is filled tile by tile.
+  const Range hero = Range::from_string("AA,KK");
+  const Range villain = Range::from_string("QQ,AKs");
+  const int boards = 200000;
+  const auto want = brute_force(hero.combos(), villain.combos(), sampled_boards(0, boards, 9), evaluator_scorer());
+  const auto got = calculate_range_equity(hero, villain, 0, with_threads(SimulationOptions::mc_seeded(boards, 9), 2));
+  expect_matches(got, want, "sampled preflop");
+}
+#endif
+
+TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
+  const Range hero = Range::from_string("AA");
+  const Range villain = range_of({{"KhKd", 1.0}, {"AhKs", 0.5}, {"QcJc", 0.25}});
+  Expected want;
+  double sum = 0.0, weight = 0.0;
+  std::vector<double> villain_sum(villain.size()), villain_weight(villain.size());
+  for (const Combo& h : hero.combos()) {
+    double hero_sum = 0.0, hero_weight = 0.0;
+    for (size_t v = 0; v < villain.size(); ++v) {
+      const Combo& c = villain.combos()[v];
+      if (h.mask & c.mask) continue;
+      const double eq = calculate_equity({h.mask, c.mask}, 0, {}, GameType::Holdem).players[0].equity;
+      hero_sum += eq * c.weight;
+      hero_weight += c.weight;
+      villain_sum[v] += (1 - eq) * h.weight;
+      villain_weight[v] += h.weight;
+      sum += eq * h.weight * c.weight;
+      weight += h.weight * c.weight;
+    }
+    want.hero.push_back({h.mask, hero_sum / hero_weight, h.weight});
+  }
+  for (size_t v = 0; v < villain.size(); ++v) {
+    want.villain.push_back({villain.combos()[v].mask, villain_sum[v] / villain_weight[v], villain.combos()[v].weight});
+  }
+  want.hero_aggregate = sum / weight;
+  const auto got = calculate_range_equity(hero, villain, 0, with_threads({}, 2));
+  EXPECT_EQ(got.trials, 2598960u);
+  EXPECT_TRUE(got.exact);
+  expect_matches(got, want, "preflop");
+}
+
+// ---- Limits and determinism ----
+
+TEST(RangeEquity, EvaluationCacheLimit) {
+  // Preflop every mask costs 2,598,960 x 4 bytes: 51 fit under 512 MiB, 52 do not.
+  std::vector<Combo> villains;
+  for (int i = 0; i < 51; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
+  const Range hero = range_of({{"2c3c", 1.0}});
+  try {
+    calculate_range_equity(hero, Range(villains), 0, {});
+    ADD_FAILURE() << "52 masks preflop were accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "calculate_range_equity: would allocate ~515 MB of evaluation cache (limit 512 MB). Reduce "
+              "SimulationOptions::iterations or narrow the range / fix more board cards.");
+  }
+  try {
+    calculate_range_equity(Range::from_string("AA**", GameType::Plo), Range::from_string("KK**", GameType::Plo), 0,
+                           {});
+    ADD_FAILURE() << "a wide Omaha range preflop was accepted";
+  } catch (const std::runtime_error& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~", 0), 0u) << text;
+    EXPECT_NE(text.find(" MB of evaluation cache (limit 512 MB). PLO hands are 4 cards, so a range expands into far "
+                        "more combos than the Hold'em equivalent and the per-combo engine does not scale to wide PLO "
+                        "ranges. Use RangeEquityMode::AggregateOnly with SimulationOptions::mc_seeded(iterations, "
+                        "seed), or narrow the range / fix more board cards."),
+              std::string::npos)
+        << text;
+  }
+  // The limit also holds for a sampled board list, and sampling fewer boards lifts it.
+  EXPECT_THROW(calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1)),
+               std::runtime_error);
+  EXPECT_NO_THROW(calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(20000, 1)));
+#ifndef CORVU_SANITIZED
+  villains.pop_back();
+  const auto r = calculate_range_equity(hero, Range(villains), 0, {});
+  EXPECT_EQ(r.villain.size(), 48u);  // 2c3c blocks 2cAs and 3cAs
+  EXPECT_TRUE(r.exact);
+#endif
+}
+
+TEST(RangeEquity, SameResultForEveryWorkerCount) {
+  const struct {
+    Range hero, villain;
+    uint64_t board;
+    int iterations;
+  } cases[] = {
+      // More than 64 hero combos: 64 blocks.
+      {generate_top_percent_range(0.15, GameType::Holdem), generate_top_percent_range(0.3, GameType::Holdem),
+       mask_of("Ts9s2d"), 0},
+      {generate_top_percent_range(0.15, GameType::Holdem), generate_top_percent_range(0.3, GameType::Holdem),
+       mask_of("Ts9s2d"), 700},
+      {range_of({{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}, {"AhAd7c6c", 0.7}}, GameType::Plo),
+       range_of({{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}}, GameType::Plo), mask_of("Js9s2c"), 0},
+#ifndef CORVU_SANITIZED
+      // Preflop: the cache filled tile by tile.
+      {Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+"), 0, 0},
+#endif
+  };
+  for (const auto& c : cases) {
+    const auto options = SimulationOptions::mc_seeded(c.iterations, 12);
+    const auto one = calculate_range_equity(c.hero, c.villain, c.board, with_threads(options, 1));
+    EXPECT_FALSE(one.hero.empty());
+    for (const int threads : {2, 3, 8, 0, -1}) {
+      expect_identical(one, calculate_range_equity(c.hero, c.villain, c.board, with_threads(options, threads)),
+                       "threads " + std::to_string(threads));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvu
