@@ -154,6 +154,58 @@ def _cmd_equity(args: argparse.Namespace) -> int:
     return 0
 
 
+def _hand_text(mask: int) -> str:
+    """The cards of a hand, high ranks first ("AhKh", "AsAhKdQc")."""
+    cards = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, -card.id))
+    return "".join(str(card) for card in cards)
+
+
+def _percent(value: float) -> str:
+    return f"{100 * value:.3f} %"
+
+
+def _cmd_range_equity(args: argparse.Namespace) -> int:
+    command = "range-equity"
+    game = _game(args.game)
+    if args.top is not None and args.aggregate:
+        raise UsageError(f"corvu {command}: --top lists per-combo equities; it cannot be combined with --aggregate")
+    ranges = []
+    for text in (args.hero, args.villain):
+        try:
+            ranges.append(_corvu.range.Range.from_string(text, game))
+        except ValueError as error:
+            raise UsageError(f"corvu {command}: {_one_line(str(error))}") from None
+    board = _mask(args.board, "--board", command) if args.board else 0
+    options = _corvu.simulation.SimulationOptions()
+    options.iterations = args.iterations
+    if args.seed is not None:
+        options.seed = args.seed
+        options.deterministic = True
+    options.threads = args.threads
+    mode = _corvu.simulation.RangeEquityMode.AggregateOnly if args.aggregate else _corvu.simulation.RangeEquityMode.PerCombo
+    result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, options, mode)
+
+    sampled_deals = args.aggregate and args.iterations > 0
+    spread = f"  (std err {_percent(result.aggregate_std_error)})" if sampled_deals else ""
+    width = max(len(args.hero), len(args.villain))
+    print(f"hero     {args.hero:<{width}}  {_percent(result.hero_aggregate_equity):>9}{spread}")
+    print(f"villain  {args.villain:<{width}}  {_percent(result.villain_aggregate_equity):>9}")
+    if result.exact:
+        kind = "exact: every board"
+    elif sampled_deals:
+        kind = "Monte Carlo: sampled deals"
+    else:
+        kind = "sampled boards"
+    print(f"trials: {result.trials} ({kind})")
+    if args.top is not None:
+        ranked = sorted(result.hero, key=lambda entry: entry.equity, reverse=True)
+        for title, entries in (("best", ranked[: args.top]), ("worst", ranked[::-1][: args.top])):
+            print(f"{title} hero combos:")
+            for entry in entries:
+                print(f"  {_hand_text(entry.combo_mask):<8}  {_percent(entry.equity):>9}")
+    return 0
+
+
 def _int32(text: str) -> int:
     try:
         value = int(text)
@@ -332,6 +384,37 @@ def build_parser() -> argparse.ArgumentParser:
         "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
     )
     equity.set_defaults(run=_cmd_equity)
+
+    range_equity = commands.add_parser(
+        "range-equity",
+        help="equity of a hero range against a villain range",
+        description=(
+            "Equity of a hero range against a villain range on a partial board: exact over every board "
+            "(default; with --iterations N, over N sampled boards when that is fewer), or with --aggregate "
+            "only the two aggregate figures, exact or from N sampled deals with --iterations. Prints both "
+            "equities, the standard error when deals were sampled, the trials and whether the figures are exact."
+        ),
+    )
+    range_equity.add_argument("hero", metavar="HERO", help='hero range, e.g. "QQ+,AKs"')
+    range_equity.add_argument("villain", metavar="VILLAIN", help='villain range, e.g. "JJ-88,AQs+"')
+    range_equity.add_argument("--board", default="", help="known board cards, e.g. Ts9s2d (0, 3, 4 or 5 cards)")
+    range_equity.add_argument(
+        "--game", choices=["holdem", "plo"], default="holdem", help="notation of the ranges and game (default holdem)"
+    )
+    range_equity.add_argument(
+        "--aggregate", action="store_true", help="only the aggregate equities (sampled deals with --iterations)"
+    )
+    range_equity.add_argument(
+        "--iterations", type=_non_negative, default=0, help="sampled deals or boards (default 0: exact)"
+    )
+    range_equity.add_argument("--seed", type=_seed, help="seed for a reproducible sampled run")
+    range_equity.add_argument(
+        "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
+    )
+    range_equity.add_argument(
+        "--top", type=_positive, metavar="K", help="also list the K best and K worst hero combos with their equities"
+    )
+    range_equity.set_defaults(run=_cmd_range_equity)
 
     canon = commands.add_parser(
         "canon",

@@ -1,8 +1,11 @@
 // _corvu.simulation: options, player equity and range equity (GameType is
 // registered earlier, in game.cpp).
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common.h"
+#include "range.h"
 
 namespace corvu_py {
 namespace {
@@ -34,6 +37,24 @@ struct PyEquityResult {
   double chop_rate = 0.0;
   uint64_t trials = 0;
   bool exact = false;
+};
+
+enum class PyRangeEquityMode : uint8_t { PerCombo = 0, AggregateOnly = 1 };
+
+struct PyRangeEquityEntry {
+  uint64_t combo_mask = 0;
+  double equity = 0.0;
+  double weight = 0.0;
+};
+
+struct PyRangeEquityResult {
+  std::vector<PyRangeEquityEntry> hero;
+  std::vector<PyRangeEquityEntry> villain;
+  double hero_aggregate_equity = 0.0;
+  double villain_aggregate_equity = 0.0;
+  uint64_t trials = 0;
+  bool exact = false;
+  double aggregate_std_error = 0.0;
 };
 
 // A C status and, on failure, the thread's last error, read while the
@@ -78,6 +99,64 @@ PyEquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_
       result.trials = summary.trials;
       result.exact = summary.exact != 0;
     }
+  }
+  status.raise_if_failed();
+  return result;
+}
+
+using EntryReader = int (*)(const corvu_range_equity_t*, uint64_t*, double*, double*, int, int*);
+
+// One side's entries: the count, then the arrays; false when a call failed.
+bool read_entries(const corvu_range_equity_t* result, EntryReader read, std::vector<PyRangeEquityEntry>& out,
+                  StatusCapture& status) {
+  int count = 0;
+  status.capture(read(result, nullptr, nullptr, nullptr, 0, &count));
+  if (status.status != CORVU_OK) return false;
+  if (count <= 0) return true;
+  const auto n = static_cast<size_t>(count);
+  std::vector<uint64_t> masks(n);
+  std::vector<double> equities(n), weights(n);
+  int total = 0;
+  status.capture(read(result, masks.data(), equities.data(), weights.data(), count, &total));
+  if (status.status != CORVU_OK) return false;
+  const size_t kept = static_cast<size_t>(std::max(0, std::min(count, total)));
+  out.reserve(kept);
+  for (size_t i = 0; i < kept; ++i) out.push_back({masks[i], equities[i], weights[i]});
+  return true;
+}
+
+PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, uint64_t board_mask,
+                                           const PySimOptions& options, PyRangeEquityMode mode) {
+  if (hero.game() != villain.game()) {
+    const std::string message = std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
+                                " but villain range is " + game_name(villain.game()) +
+                                "; both ranges must be the same game";
+    raise_value_error(message.c_str());
+  }
+  PyRangeEquityResult result;
+  StatusCapture status;
+  {
+    py::gil_scoped_release release;
+    const corvu_sim_options_t c_options = options.to_c();
+    corvu_range_equity_t* handle = nullptr;
+    const int c_mode = mode == PyRangeEquityMode::AggregateOnly ? CORVU_RANGE_EQUITY_AGGREGATE_ONLY
+                                                                 : CORVU_RANGE_EQUITY_PER_COMBO;
+    status.capture(corvu_calculate_range_equity(hero.get(), villain.get(), board_mask, &c_options, c_mode, &handle));
+    if (status.status == CORVU_OK) {
+      corvu_range_equity_summary_t summary{};
+      status.capture(corvu_range_equity_summary(handle, &summary));
+      if (status.status == CORVU_OK) {
+        result.hero_aggregate_equity = summary.hero_aggregate_equity;
+        result.villain_aggregate_equity = summary.villain_aggregate_equity;
+        result.trials = summary.trials;
+        result.exact = summary.exact != 0;
+        result.aggregate_std_error = summary.aggregate_std_error;
+        if (read_entries(handle, corvu_range_equity_hero, result.hero, status)) {
+          read_entries(handle, corvu_range_equity_villain, result.villain, status);
+        }
+      }
+    }
+    corvu_range_equity_destroy(handle);
   }
   status.raise_if_failed();
   return result;
@@ -133,8 +212,31 @@ void register_simulation(py::module_& m) {
       .def_readonly("trials", &PyEquityResult::trials)
       .def_readonly("exact", &PyEquityResult::exact);
 
+  py::enum_<PyRangeEquityMode>(m, "RangeEquityMode")
+      .value("PerCombo", PyRangeEquityMode::PerCombo)
+      .value("AggregateOnly", PyRangeEquityMode::AggregateOnly)
+      .value("PER_COMBO", PyRangeEquityMode::PerCombo)
+      .value("AGGREGATE_ONLY", PyRangeEquityMode::AggregateOnly);
+
+  py::class_<PyRangeEquityEntry>(m, "RangeEquityEntry")
+      .def_readonly("combo_mask", &PyRangeEquityEntry::combo_mask)
+      .def_readonly("equity", &PyRangeEquityEntry::equity)
+      .def_readonly("weight", &PyRangeEquityEntry::weight);
+
+  py::class_<PyRangeEquityResult>(m, "RangeEquityResult")
+      .def_readonly("hero", &PyRangeEquityResult::hero)
+      .def_readonly("villain", &PyRangeEquityResult::villain)
+      .def_readonly("hero_aggregate_equity", &PyRangeEquityResult::hero_aggregate_equity)
+      .def_readonly("villain_aggregate_equity", &PyRangeEquityResult::villain_aggregate_equity)
+      .def_readonly("trials", &PyRangeEquityResult::trials)
+      .def_readonly("exact", &PyRangeEquityResult::exact)
+      .def_readonly("aggregate_std_error", &PyRangeEquityResult::aggregate_std_error);
+
   m.def("calculate_equity", &calculate_equity, py::arg("hole_masks"), py::arg("board_mask"), py::arg("options"),
         game_arg());
+  m.def("calculate_range_equity", &calculate_range_equity, py::arg("hero_range"), py::arg("villain_range"),
+        py::arg("board_mask"), py::arg("options"),
+        py::arg_v("mode", PyRangeEquityMode::PerCombo, "_corvu.simulation.RangeEquityMode.PerCombo"));
 }
 
 }  // namespace corvu_py

@@ -8,10 +8,7 @@
 
 #include "corvu/ranges.h"
 #include "frame.h"
-
-struct corvu_range {
-  corvu::Range range;
-};
+#include "range_handle.h"
 
 using corvu::Combo;
 using corvu::GameType;

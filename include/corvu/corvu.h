@@ -190,6 +190,39 @@ int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t
                            double* out_equities, double* out_std_errors, int players_capacity,
                            corvu_equity_summary_t* out_summary);
 
+/* ---- Range equity ---------------------------------------------------------- */
+
+/* The result of one range-versus-range calculation; read it with the functions
+ * below and free it with corvu_range_equity_destroy. */
+typedef struct corvu_range_equity corvu_range_equity_t;
+
+typedef struct corvu_range_equity_summary {
+  double hero_aggregate_equity;     /* weighted over every scored hero/villain pair */
+  double villain_aggregate_equity;  /* 1 - hero's, or 0 when nothing could be scored */
+  double aggregate_std_error;       /* of the hero figure when sampled, else 0 */
+  uint64_t trials;                  /* boards scored, or sampled trials */
+  int exact;                        /* 1 when every completion of the board was scored */
+} corvu_range_equity_summary_t;
+
+/* Modes: per-combo entries (exact, or on sampled boards when iterations is
+ * below their number), or the two aggregates alone (sampled deals when
+ * iterations > 0). */
+enum { CORVU_RANGE_EQUITY_PER_COMBO = 0, CORVU_RANGE_EQUITY_AGGREGATE_ONLY = 1 };
+
+/* Equity of the hero range against the villain range (same game) on a board of
+ * 0, 3, 4 or 5 cards. Combos that touch the board, repeat a mask or carry a
+ * weight that is not a positive number are left out. */
+int corvu_calculate_range_equity(const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
+                                 const corvu_sim_options_t* options, int mode, corvu_range_equity_t** out_result);
+void corvu_range_equity_destroy(corvu_range_equity_t* result);
+int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary);
+/* The scored combos of one side in range order (none in aggregate mode) as
+ * three parallel arrays, by the array rule; any array may be NULL. */
+int corvu_range_equity_hero(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
+                            double* out_weights, int capacity, int* out_total);
+int corvu_range_equity_villain(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
+                               double* out_weights, int capacity, int* out_total);
+
 /* ---- Canonicalization ------------------------------------------------------ */
 
 /* Versions: 2 (strict) is the only one understood; 1 (legacy) was removed. */

@@ -2,9 +2,10 @@
 Equity simulation
 """
 from __future__ import annotations
+import _corvu.range
 import collections.abc
 import typing
-__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'SimulationMode', 'SimulationOptions', 'calculate_equity']
+__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'RangeEquityEntry', 'RangeEquityMode', 'RangeEquityResult', 'SimulationMode', 'SimulationOptions', 'calculate_equity', 'calculate_range_equity']
 class GameType:
     """
     Members:
@@ -154,5 +155,90 @@ class EquityResult:
     @property
     def trials(self) -> int:
         ...
+class RangeEquityMode:
+    """
+    Members:
+    
+      PerCombo
+    
+      AggregateOnly
+    
+      PER_COMBO
+    
+      AGGREGATE_ONLY
+    """
+    AGGREGATE_ONLY: typing.ClassVar[RangeEquityMode]
+    AggregateOnly: typing.ClassVar[RangeEquityMode]
+    PER_COMBO: typing.ClassVar[RangeEquityMode]
+    PerCombo: typing.ClassVar[RangeEquityMode]
+    __members__: typing.ClassVar[dict[str, RangeEquityMode]]
+    @typing.overload
+    def __eq__(self, other: RangeEquityMode) -> bool:
+        ...
+    @typing.overload
+    def __eq__(self, other: typing.Any) -> bool:
+        ...
+    def __getstate__(self) -> int:
+        ...
+    def __hash__(self) -> int:
+        ...
+    def __index__(self) -> int:
+        ...
+    def __init__(self, value: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def __int__(self) -> int:
+        ...
+    @typing.overload
+    def __ne__(self, other: RangeEquityMode) -> bool:
+        ...
+    @typing.overload
+    def __ne__(self, other: typing.Any) -> bool:
+        ...
+    def __repr__(self) -> str:
+        ...
+    def __setstate__(self, state: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def __str__(self) -> str:
+        ...
+    @property
+    def name(self) -> str:
+        ...
+    @property
+    def value(self) -> int:
+        ...
+class RangeEquityEntry:
+    @property
+    def combo_mask(self) -> int:
+        ...
+    @property
+    def equity(self) -> float:
+        ...
+    @property
+    def weight(self) -> float:
+        ...
+class RangeEquityResult:
+    @property
+    def aggregate_std_error(self) -> float:
+        ...
+    @property
+    def exact(self) -> bool:
+        ...
+    @property
+    def hero(self) -> list[RangeEquityEntry]:
+        ...
+    @property
+    def hero_aggregate_equity(self) -> float:
+        ...
+    @property
+    def trials(self) -> int:
+        ...
+    @property
+    def villain(self) -> list[RangeEquityEntry]:
+        ...
+    @property
+    def villain_aggregate_equity(self) -> float:
+        ...
 def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, game: GameType = ...) -> EquityResult:
+    ...
+def calculate_range_equity(hero_range: _corvu.range.Range, villain_range: _corvu.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = ...) -> RangeEquityResult:
     ...

@@ -52,6 +52,34 @@ int main(void) {
            "the board plays: a tie");
   }
 
+  {
+    corvu_range_t* hero = NULL;
+    corvu_range_t* villain = NULL;
+    corvu_range_equity_t* result = NULL;
+    corvu_range_equity_summary_t summary;
+    corvu_sim_options_t options;
+    uint64_t masks[4];
+    double equities[4];
+    int total = 0;
+    const uint64_t river = ((uint64_t)1 << 0) | ((uint64_t)1 << 18) | ((uint64_t)1 << 33) | ((uint64_t)1 << 9) |
+                           ((uint64_t)1 << 49); /* 2c 7d 9h Jc Qs */
+    expect(corvu_range_create_from_string("AhAd", CORVU_GAME_HOLDEM, &hero) == CORVU_OK, "hero range");
+    expect(corvu_range_create_from_string("KhKd", CORVU_GAME_HOLDEM, &villain) == CORVU_OK, "villain range");
+    expect(corvu_sim_options_exact(&options) == CORVU_OK, "exact options");
+    expect(corvu_calculate_range_equity(hero, villain, river, &options, CORVU_RANGE_EQUITY_PER_COMBO, &result) ==
+               CORVU_OK,
+           "range equity on a river");
+    expect(corvu_range_equity_summary(result, &summary) == CORVU_OK && summary.hero_aggregate_equity == 1.0 &&
+               summary.trials == 1 && summary.exact == 1,
+           "aces win the river");
+    expect(corvu_range_equity_hero(result, masks, equities, NULL, 4, &total) == CORVU_OK && total == 1 &&
+               equities[0] == 1.0,
+           "one hero entry");
+    corvu_range_equity_destroy(result);
+    corvu_range_destroy(hero);
+    corvu_range_destroy(villain);
+  }
+
   if (failures == 0) printf("c_header_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

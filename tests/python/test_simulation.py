@@ -120,3 +120,137 @@ def test_other_threads_run_during_a_calculation():
         done.set()
         counter.join()
     assert during > 5
+
+
+# ---- Range equity ----
+
+from _corvu.range import Combo, Range
+from _corvu.simulation import RangeEquityEntry, RangeEquityMode, RangeEquityResult, calculate_range_equity
+
+
+def holdem(*hands, weights=None):
+    weights = weights or [1.0] * len(hands)
+    return Range([Combo(mask(h), w) for h, w in zip(hands, weights)], GameType.Holdem)
+
+
+def test_range_equity_mode_aliases():
+    assert RangeEquityMode.PER_COMBO == RangeEquityMode.PerCombo
+    assert int(RangeEquityMode.AGGREGATE_ONLY) == 1
+    assert int(RangeEquityMode.PerCombo) == 0
+
+
+def test_river_range_equity_values_and_types():
+    result = calculate_range_equity(holdem("AhAd"), holdem("KhKd"), mask("2c7d9hJcQs"), SimulationOptions())
+    assert isinstance(result, RangeEquityResult)
+    assert (result.trials, result.exact, result.aggregate_std_error) == (1, True, 0.0)
+    assert (result.hero_aggregate_equity, result.villain_aggregate_equity) == (1.0, 0.0)
+    [hero], [villain] = result.hero, result.villain
+    assert isinstance(hero, RangeEquityEntry)
+    assert (hero.combo_mask, hero.equity, hero.weight) == (mask("AhAd"), 1.0, 1.0)
+    assert (villain.combo_mask, villain.equity) == (mask("KhKd"), 0.0)
+    assert type(hero.combo_mask) is int and type(result.trials) is int and type(result.exact) is bool
+    with pytest.raises(AttributeError):
+        result.trials = 3
+    with pytest.raises(AttributeError):
+        hero.equity = 0.5
+    for cls in (RangeEquityResult, RangeEquityEntry):
+        with pytest.raises(TypeError):
+            cls()
+
+
+def test_range_equity_entries_follow_the_ranges():
+    hero = Range.from_string("QQ+,AKs:0.5")
+    villain = Range.from_string("JJ-88,AQs+")
+    result = calculate_range_equity(hero, villain, mask("Ts9s2d"), SimulationOptions())
+    assert (result.trials, result.exact) == (1176, True)
+    assert [e.combo_mask for e in result.hero] == [c.mask for c in hero.combos()]
+    assert {e.weight for e in result.hero} == {0.5, 1.0}
+    assert len(result.villain) == 26  # TT and 99 lose the combos holding Ts or 9s
+    assert result.villain_aggregate_equity == 1.0 - result.hero_aggregate_equity
+    default = calculate_range_equity(hero, villain, mask("Ts9s2d"), SimulationOptions(), RangeEquityMode.PerCombo)
+    assert default.hero_aggregate_equity == result.hero_aggregate_equity
+    aggregate = calculate_range_equity(
+        hero_range=hero, villain_range=villain, board_mask=mask("Ts9s2d"), options=SimulationOptions(),
+        mode=RangeEquityMode.AggregateOnly,
+    )
+    assert (aggregate.hero, aggregate.villain) == ([], [])
+    assert aggregate.hero_aggregate_equity == result.hero_aggregate_equity and aggregate.exact
+
+
+def test_sampled_range_equity_repeats_and_agrees_with_exact():
+    hero, villain = Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+")
+    exact = calculate_range_equity(hero, villain, mask("Ts9s2d"), SimulationOptions(), RangeEquityMode.AggregateOnly)
+    runs = []
+    for threads in (1, 2, 8):
+        options = SimulationOptions.mc_seeded(200000, 3)
+        options.threads = threads
+        runs.append(calculate_range_equity(hero, villain, mask("Ts9s2d"), options, RangeEquityMode.AggregateOnly))
+    assert len({(r.hero_aggregate_equity, r.aggregate_std_error) for r in runs}) == 1
+    sampled = runs[0]
+    assert (sampled.trials, sampled.exact, sampled.hero, sampled.villain) == (200000, False, [], [])
+    assert abs(sampled.hero_aggregate_equity - exact.hero_aggregate_equity) < 4 * sampled.aggregate_std_error
+    omaha = calculate_range_equity(
+        Range.from_string("AA**", GameType.Plo), Range.from_string("KKQQds", GameType.Plo), 0,
+        SimulationOptions.mc_seeded(20000, 1), RangeEquityMode.AggregateOnly,
+    )
+    assert 0.5 < omaha.hero_aggregate_equity < 0.8 and omaha.aggregate_std_error > 0
+
+
+@pytest.mark.parametrize(
+    "hero, villain, board, iterations, mode, error, message",
+    [
+        ("AA", "KK", "", -1, 0, RuntimeError, "calculate_range_equity: iterations must be >= 0"),
+        ("AA", "KK", "2c3c", 0, 0, RuntimeError,
+         "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards"),
+        ("22+,A2s+,K2s+,Q2s+", "AKo", "", 0, 0, RuntimeError, "calculate_range_equity: would allocate ~"),
+        ("AhKh", "AhKd", "", 10, 1, RuntimeError,
+         "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws"),
+    ],
+)
+def test_range_equity_errors(hero, villain, board, iterations, mode, error, message):
+    options = SimulationOptions.mc_seeded(10, 1)
+    options.iterations = iterations
+    with pytest.raises(error) as raised:
+        calculate_range_equity(Range.from_string(hero), Range.from_string(villain), mask(board), options,
+                               RangeEquityMode(mode))
+    assert str(raised.value).startswith(message)
+
+
+def test_range_equity_game_and_argument_checks():
+    with pytest.raises(ValueError) as raised:
+        calculate_range_equity(Range.from_string("AA"), Range.from_string("AA**", GameType.Plo), 0, SimulationOptions())
+    assert str(raised.value) == (
+        "calculate_range_equity: hero range is Hold'em but villain range is PLO; both ranges must be the same game"
+    )
+    with pytest.raises(TypeError):
+        calculate_range_equity(Range.from_string("AA"), Range.from_string("KK"), -1, SimulationOptions())
+    with pytest.raises(TypeError):
+        calculate_range_equity("AA", Range.from_string("KK"), 0, SimulationOptions())
+    with pytest.raises(TypeError):
+        calculate_range_equity(Range.from_string("AA"), Range.from_string("KK"), 0, SimulationOptions(), mode=1)
+
+
+def test_other_threads_run_during_a_range_calculation():
+    ticks = 0
+    done = threading.Event()
+
+    def count():
+        nonlocal ticks
+        while not done.is_set():
+            ticks += 1
+            time.sleep(0.001)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        before = ticks
+        options = SimulationOptions.mc_seeded(3_000_000, 1)
+        options.threads = 1
+        calculate_range_equity(
+            Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+"), 0, options, RangeEquityMode.AggregateOnly
+        )
+        during = ticks - before
+    finally:
+        done.set()
+        counter.join()
+    assert during > 5
