@@ -31,7 +31,7 @@
 
 #include "flat_u64_set.h"
 #include "hand_score.h"
-#include "pair_scan.h"
+#include "range_kernels.h"
 #include "player_equity.h"
 #include "simulation.h"
 
@@ -39,15 +39,24 @@ namespace corvu {
 namespace internal {
 
 std::vector<FilteredCombo> filter_combos(const std::vector<Combo>& combos, uint64_t board, int cards_per_hand) {
+  // Parsed and combined ranges come in strictly ascending mask order, which
+  // rules repeats out without a hash set.
+  bool ascending = true;
+  for (size_t i = 1; i < combos.size() && ascending; ++i) {
+    ascending = (combos[i - 1].mask & kFullDeckMask) < (combos[i].mask & kFullDeckMask);
+  }
   std::vector<FilteredCombo> kept;
   kept.reserve(combos.size());
-  FlatU64Set taken(2 * combos.size() + 2);
+  FlatU64Set taken;
+  if (!ascending) taken = FlatU64Set(2 * combos.size() + 2);
   for (const Combo& combo : combos) {
     const uint64_t mask = combo.mask & kFullDeckMask;
     if (bit_count(mask) != cards_per_hand || (mask & board) != 0) continue;
     if (!std::isfinite(combo.weight) || !(combo.weight > 0.0)) continue;
-    if (taken.contains(mask)) continue;
-    taken.insert(mask);
+    if (!ascending) {
+      if (taken.contains(mask)) continue;
+      taken.insert(mask);
+    }
     kept.push_back({mask, combo.weight});
   }
   return kept;
@@ -269,7 +278,7 @@ class CacheFiller {
           for (size_t b = 0; b < n; ++b) s.strength[b] = rank_strength_of_product(s.rank_product[b] + product);
           computed = true;
         }
-        copy_unblocked(masks_[m], n, s, column + (m - m0) * stride);
+        copy_unblocked(masks_[m], n, s.low.data(), s.high.data(), s.strength.data(), column + (m - m0) * stride);
       }
     }
 
@@ -287,19 +296,6 @@ class CacheFiller {
       }
       const auto& list = count == 4 ? suited_one_[static_cast<size_t>(suit)] : suited_two_[static_cast<size_t>(suit)];
       for (auto it = std::lower_bound(list.begin(), list.end(), m0); it != list.end() && *it < m1; ++it) correct(*it);
-    }
-  }
-
-  // row[b] = the class strength on board b, or 0 where the board touches
-  // the mask; branch-free, in 32-bit lanes, so that it vectorizes.
-  static void copy_unblocked(uint64_t mask, size_t n, const FillScratch& s, uint32_t* __restrict row) noexcept {
-    const uint32_t low = static_cast<uint32_t>(mask), high = static_cast<uint32_t>(mask >> 32);
-    const uint32_t* __restrict board_low = s.low.data();
-    const uint32_t* __restrict board_high = s.high.data();
-    const uint32_t* __restrict strength = s.strength.data();
-    for (size_t b = 0; b < n; ++b) {
-      const uint32_t touched = (board_low[b] & low) | (board_high[b] & high);
-      row[b] = strength[b] & (0u - static_cast<uint32_t>(touched == 0));
     }
   }
 
@@ -370,10 +366,12 @@ class ExactEngine {
         const auto [h0, h1] = block_range(b);
         if (h0 == h1) return;
         PairCounts counts(h1 - h0, villain_.size(), !boards_.enumerated());
+        std::vector<uint32_t> open;
+        open.reserve(villain_.size());
         const size_t tile = scan_tile(villain_.size());
         for (uint64_t col = 0; col < boards_.size(); col += tile) {
           const size_t n = static_cast<size_t>(std::min<uint64_t>(tile, boards_.size() - col));
-          count_pairs(cache_.get(), boards_.size(), col, n, h0, h1, counts);
+          count_pairs(cache_.get(), boards_.size(), col, n, h0, h1, counts, open);
         }
         accumulate_block(b, h0, h1, counts.diff.data(), counts.valid.empty() ? nullptr : counts.valid.data());
       });
@@ -474,10 +472,12 @@ class ExactEngine {
       PairCounts counts(hero_.size(), villain_.size(), !boards_.enumerated());
       auto scratch = std::make_unique<FillScratch>();
       auto rows = std::make_unique_for_overwrite<uint32_t[]>(masks_.size() * tile);
+      std::vector<uint32_t> open;
+      open.reserve(villain_.size());
       for (uint64_t t; (t = next.fetch_add(1)) < tiles;) {
         const uint64_t first = t * tile, last = std::min<uint64_t>(boards_.size(), first + tile);
         filler.fill(boards_, 0, masks_.size(), first, last, rows.get(), tile, *scratch);
-        count_pairs(rows.get(), tile, 0, static_cast<size_t>(last - first), 0, hero_.size(), counts);
+        count_pairs(rows.get(), tile, 0, static_cast<size_t>(last - first), 0, hero_.size(), counts, open);
       }
       totals[w] = std::move(counts);
     });
@@ -494,17 +494,23 @@ class ExactEngine {
   // the sign sum (an empty entry loses to any hand); boards that touch both
   // add 0. So the sum over all boards is the sum over the valid ones.
   void count_pairs(const uint32_t* rows, size_t stride, uint64_t col, size_t n, size_t h0, size_t h1,
-                   PairCounts& counts) const {
+                   PairCounts& counts, std::vector<uint32_t>& open) const {
     const size_t villains = villain_.size();
     const bool count_valid = !counts.valid.empty();
     for (size_t h = h0; h < h1; ++h) {
+      // Only the villains that share no card with the hero are scanned.
+      open.clear();
+      for (size_t v = 0; v < villains; ++v) {
+        if ((hero_[h].mask & villain_[v].mask) == 0) open.push_back(static_cast<uint32_t>(v));
+      }
       const uint32_t* hero = rows + hero_row_[h] * stride + col;
       int64_t* diff = counts.diff.data() + (h - h0) * villains;
       int64_t* valid = count_valid ? counts.valid.data() + (h - h0) * villains : nullptr;
-      for (size_t v0 = 0; v0 < villains; v0 += kScanVillains) {
+      for (size_t g = 0; g < open.size(); g += kScanVillains) {
+        const size_t in_group = std::min<size_t>(kScanVillains, open.size() - g);
         const uint32_t* group[kScanVillains];
         for (size_t j = 0; j < kScanVillains; ++j) {
-          group[j] = rows + villain_row_[std::min(v0 + j, villains - 1)] * stride + col;
+          group[j] = rows + villain_row_[open[g + std::min(j, in_group - 1)]] * stride + col;
         }
         int64_t d[kScanVillains] = {}, s[kScanVillains] = {};
         if (count_valid) {
@@ -512,9 +518,9 @@ class ExactEngine {
         } else {
           add_pair_signs(hero, group, n, d);
         }
-        for (size_t j = 0; j < kScanVillains && v0 + j < villains; ++j) {
-          diff[v0 + j] += d[j];
-          if (count_valid) valid[v0 + j] += s[j];
+        for (size_t j = 0; j < in_group; ++j) {
+          diff[open[g + j]] += d[j];
+          if (count_valid) valid[open[g + j]] += s[j];
         }
       }
     }

@@ -16,7 +16,7 @@
 #include "corvu/equity.h"
 #include "corvu/evaluation.h"
 #include "corvu/ranges.h"
-#include "pair_scan.h"
+#include "range_kernels.h"
 #include "reference_hands.h"
 
 namespace corvu {
@@ -296,6 +296,10 @@ TEST(RangeEquity, FilterDropsUnusableCombosAndKeepsTheFirstRepeat) {
   EXPECT_EQ(kept[1].weight, 0.75);
   EXPECT_EQ(kept[2].mask, mask_of("5s5d"));
   EXPECT_EQ(kept[2].weight, 0.25);
+  // Ascending raw masks that repeat once bits 52..63 are dropped.
+  const auto sorted = internal::filter_combos({{mask_of("5s5d"), 0.25}, {mask_of("5s5d") | uint64_t{1} << 63, 1.0}}, 0, 2);
+  ASSERT_EQ(sorted.size(), 1u);
+  EXPECT_EQ(sorted[0].weight, 0.25);
   EXPECT_EQ(internal::filter_combos({{mask_of("AhKhQhJh"), 1.0}}, 0, 4).size(), 1u);
   EXPECT_TRUE(internal::filter_combos({{mask_of("AhKhQhJh"), 1.0}}, 0, 2).empty());
 }

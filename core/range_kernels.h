@@ -1,5 +1,7 @@
-// The inner loop of the exact range engine: one hero row of the evaluation
-// cache against four villain rows, board by board.
+// The innermost loops of the exact range engine, each compiled for AVX2 and
+// for the x86-64 baseline (the release build targets any x86-64): copying a
+// strength row into the evaluation cache, and scoring one hero row against
+// four villain rows, board by board.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,11 @@
 namespace corvu::internal {
 
 inline constexpr int kScanVillains = 4;
+
+// row[b] = strength[b], or 0 where the board (split into its low and high 32
+// bits) shares a card with the mask, for b < n.
+void copy_unblocked(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high,
+                    const uint32_t* strength, uint32_t* row) noexcept;
 
 // For each villain row j: diff[j] += the sum over boards i < n of
 // sign(hero[i] - villains[j][i]). Entries are packed strengths (below 2^24)
@@ -21,7 +28,7 @@ void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[k
                           int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept;
 
 // The same two scans compiled for AVX2 (avx2 true; only where the processor
-// has it) or for the x86-64 baseline; the functions above pick by processor.
+// has it) or for the baseline; the functions above pick by processor.
 void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
                     int64_t diff[kScanVillains], bool avx2) noexcept;
 void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,

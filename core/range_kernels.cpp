@@ -1,13 +1,33 @@
-#include "pair_scan.h"
+#include "range_kernels.h"
 
 #include <cstring>
 
 namespace corvu::internal {
 namespace {
 
-// Eight boards at a time. The release build targets every x86-64, so the
-// loop is compiled twice: for AVX2 (one instruction per operation) and for
-// the baseline (two SSE2 instructions), and the processor picks at run time.
+// Each loop is compiled twice: for AVX2 and for the baseline (SSE2), and the
+// processor picks at run time.
+
+[[gnu::always_inline]] inline void copy_body(uint64_t mask, size_t n, const uint32_t* __restrict board_low,
+                                             const uint32_t* __restrict board_high,
+                                             const uint32_t* __restrict strength, uint32_t* __restrict row) noexcept {
+  const uint32_t low = static_cast<uint32_t>(mask), high = static_cast<uint32_t>(mask >> 32);
+  for (size_t b = 0; b < n; ++b) {
+    const uint32_t touched = (board_low[b] & low) | (board_high[b] & high);
+    row[b] = strength[b] & (0u - static_cast<uint32_t>(touched == 0));
+  }
+}
+
+[[gnu::target("avx2")]] void copy_avx2(uint64_t mask, size_t n, const uint32_t* board_low,
+                                       const uint32_t* board_high, const uint32_t* strength, uint32_t* row) noexcept {
+  copy_body(mask, n, board_low, board_high, strength, row);
+}
+void copy_base(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high,
+               const uint32_t* strength, uint32_t* row) noexcept {
+  copy_body(mask, n, board_low, board_high, strength, row);
+}
+
+// The pair scan: eight boards at a time, in 32-bit lanes.
 using Lanes = int32_t __attribute__((vector_size(32)));
 constexpr size_t kLanes = sizeof(Lanes) / sizeof(int32_t);
 
@@ -89,6 +109,15 @@ void valid_signs_base(const uint32_t* hero, const uint32_t* const villains[kScan
 // rather than through an ifunc resolver, which runs too early for the thread
 // sanitizer.
 bool processor_has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
+
+void copy_unblocked(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high,
+                    const uint32_t* strength, uint32_t* row) noexcept {
+  if (processor_has_avx2()) {
+    copy_avx2(mask, n, board_low, board_high, strength, row);
+  } else {
+    copy_base(mask, n, board_low, board_high, strength, row);
+  }
+}
 
 void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
                     int64_t diff[kScanVillains], bool avx2) noexcept {
