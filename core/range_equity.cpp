@@ -31,8 +31,8 @@
 
 #include "flat_u64_set.h"
 #include "hand_score.h"
+#include "range_cache.h"
 #include "range_kernels.h"
-#include "player_equity.h"
 #include "simulation.h"
 
 namespace corvu {
@@ -68,26 +68,12 @@ namespace {
 // automatic request starts worker threads.
 constexpr uint64_t kThreadWorkThreshold = 10000000;
 constexpr size_t kMaxBlocks = 64;
-// Boards prepared at a time while filling the cache.
-constexpr size_t kFillTile = 512;
 // Bytes of cache entries that one pass over the pairs keeps hot: the villain
 // rows of a tile (held) or every row of a tile (streamed).
 constexpr size_t kScanTileBytes = size_t{256} << 10;
 // Full caches above this size are streamed, when the per-worker pair totals
 // are small next to the cache.
 constexpr uint64_t kStreamMinBytes = uint64_t{16} << 20;
-
-// C(n, k) for n <= 52 and k <= 5.
-constexpr auto kChoose = [] {
-  std::array<std::array<uint64_t, 6>, 53> c{};
-  for (int n = 0; n <= 52; ++n) {
-    c[n][0] = 1;
-    for (int k = 1; k <= 5 && k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k <= n - 1 ? c[n - 1][k] : 0);
-  }
-  return c;
-}();
-
-uint64_t choose(int n, int k) noexcept { return n < 0 || k < 0 || k > n ? 0 : kChoose[n][k]; }
 
 // Workers for `work` units: the request when positive, one when negative,
 // else one below the threshold and the hardware concurrency above it.
@@ -99,216 +85,6 @@ int requested_workers(int threads, uint64_t work) {
 }
 
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }
-
-// The boards to score: every completion of the known board, in lexicographic
-// order of the remaining cards (generated on demand), or a sample of them
-// drawn with one work array for the whole list (stored).
-class BoardList {
- public:
-  BoardList(uint64_t board, int iterations, FastRng& rng) : known_(HandState::of_mask(board)) {
-    for (int id = 0; id < kNumCards; ++id) {
-      if (!(board >> id & 1)) remaining_[static_cast<size_t>(n_++)] = static_cast<uint8_t>(id);
-    }
-    k_ = 5 - bit_count(board);
-    if (k_ == 0) {
-      count_ = 1;
-      return;
-    }
-    const uint64_t total = board_completions(n_, k_);
-    if (iterations > 0 && static_cast<uint64_t>(iterations) < total) {
-      sampled_.reserve(static_cast<size_t>(iterations));
-      std::array<uint8_t, kNumCards> work = remaining_;
-      for (int i = 0; i < iterations; ++i) {
-        sampled_.push_back(draw_board(board, k_, work.data(), static_cast<uint32_t>(n_), rng));
-      }
-      count_ = static_cast<uint64_t>(iterations);
-      enumerated_ = false;
-    } else {
-      count_ = total;
-    }
-  }
-
-  uint64_t size() const noexcept { return count_; }
-  bool enumerated() const noexcept { return enumerated_; }
-  int remaining() const noexcept { return n_; }
-  int missing() const noexcept { return k_; }
-
-  // Boards [first, first + n) as hand states.
-  void load(uint64_t first, size_t n, HandState* out) const noexcept {
-    if (!enumerated_) {
-      for (size_t i = 0; i < n; ++i) out[i] = HandState::of_mask(sampled_[first + i]);
-      return;
-    }
-    // Unrank `first`, then step through the combinations, re-adding only the
-    // cards after the position that changed.
-    std::array<int, 5> idx{};
-    uint64_t rank = first;
-    for (int j = 0, x = 0; j < k_; ++j, ++x) {
-      for (uint64_t after; (after = choose(n_ - x - 1, k_ - j - 1)) <= rank; ++x) rank -= after;
-      idx[static_cast<size_t>(j)] = x;
-    }
-    std::array<HandState, 6> prefix;
-    prefix[0] = known_;
-    int from = 0;
-    for (size_t i = 0; i < n; ++i) {
-      // Built in registers and stored once: reloading the freshly stored
-      // prefix as a whole would stall on store forwarding.
-      HandState state = prefix[from];
-      for (int j = from; j < k_; ++j) prefix[j + 1] = state += remaining_[static_cast<size_t>(idx[j])];
-      out[i] = state;
-      if (i + 1 == n) break;
-      int j = k_ - 1;
-      while (idx[j] == n_ - k_ + j) --j;
-      ++idx[j];
-      for (int t = j + 1; t < k_; ++t) idx[t] = idx[t - 1] + 1;
-      from = j;
-    }
-  }
-
- private:
-  HandState known_;
-  std::array<uint8_t, kNumCards> remaining_{};
-  int n_ = 0;
-  int k_ = 0;
-  uint64_t count_ = 0;
-  bool enumerated_ = true;
-  std::vector<uint64_t> sampled_;
-};
-
-// Per-worker buffers of CacheFiller::fill.
-struct FillScratch {
-  std::array<HandState, kFillTile> boards;
-  std::array<uint32_t, kFillTile> low, high, strength;
-  std::array<uint64_t, kFillTile> rank_product;
-  struct FlushBoard {
-    uint32_t board;
-    int suit;
-    int count;
-  };
-  std::array<FlushBoard, kFillTile> flush;
-};
-
-// Computes cache entries: the packed strength of a distinct mask on a board,
-// 0 when they share a card.
-//
-// Hold'em: without a flush, a hand is worth what its ranks are worth, so the
-// masks are grouped by their two ranks and each group looks its strengths up
-// once per board; the masks then copy them, zeroed where the board touches
-// them. A flush needs three board cards of a suit (at most one suit can have
-// them), so only those boards and the masks that can complete the flush are
-// corrected, from the flush table. Omaha: the best-of-60 evaluation.
-class CacheFiller {
- public:
-  CacheFiller(const std::vector<uint64_t>& masks, bool plo) : masks_(masks), plo_(plo) {
-    if (plo_) return;
-    std::vector<uint32_t> sums;
-    for (const uint64_t mask : masks_) sums.push_back(static_cast<uint32_t>(HandState::of_mask(mask).key));
-    std::vector<uint32_t> distinct = sums;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    for (const uint32_t sum : distinct) class_product_.push_back(uint64_t{sum} * kRankHashMultiplier);
-    class_of_.resize(masks_.size());
-    for (size_t m = 0; m < masks_.size(); ++m) {
-      class_of_[m] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), sums[m]) - distinct.begin());
-    }
-    by_class_.resize(masks_.size());
-    for (size_t m = 0; m < masks_.size(); ++m) by_class_[m] = static_cast<uint32_t>(m);
-    std::stable_sort(by_class_.begin(), by_class_.end(), [&](uint32_t a, uint32_t b) { return class_of_[a] < class_of_[b]; });
-    for (size_t m = 0; m < masks_.size(); ++m) {
-      for (int suit = 0; suit < 4; ++suit) {
-        const int held = bit_count(suit_set(masks_[m], suit));
-        if (held >= 1) suited_one_[static_cast<size_t>(suit)].push_back(static_cast<uint32_t>(m));
-        if (held >= 2) suited_two_[static_cast<size_t>(suit)].push_back(static_cast<uint32_t>(m));
-      }
-    }
-  }
-
-  // Fills masks [m0, m1) on boards [b0, b1) of the list: row m starts at
-  // rows + (m - m0) * stride and holds board b0 first.
-  void fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, uint32_t* rows, size_t stride,
-            FillScratch& scratch) const {
-    for (uint64_t first = b0; first < b1; first += kFillTile) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(kFillTile, b1 - first));
-      boards.load(first, n, scratch.boards.data());
-      uint32_t* column = rows + (first - b0);
-      if (plo_) {
-        fill_plo(m0, m1, n, column, stride, scratch);
-      } else {
-        fill_holdem(m0, m1, n, column, stride, scratch);
-      }
-    }
-  }
-
- private:
-  void fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, const FillScratch& scratch) const {
-    for (size_t m = m0; m < m1; ++m) {
-      uint32_t* row = column + (m - m0) * stride;
-      const uint64_t mask = masks_[m];
-      for (size_t b = 0; b < n; ++b) {
-        const uint64_t board = scratch.boards[b].mask;
-        row[b] = (board & mask) != 0 ? 0 : score_plo(board, mask);
-      }
-    }
-  }
-
-  void fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const {
-    size_t flush_boards = 0;
-    for (size_t b = 0; b < n; ++b) {
-      const HandState& board = s.boards[b];
-      s.low[b] = static_cast<uint32_t>(board.mask);
-      s.high[b] = static_cast<uint32_t>(board.mask >> 32);
-      s.rank_product[b] = uint64_t{static_cast<uint32_t>(board.key)} * kRankHashMultiplier;
-      // Suit counters start at 3: adding 2 sets bit 3 of a counter at 3 cards.
-      const uint64_t three = ((board.key & kSuitCounters) + kThreeOfSuit) & HandState::kFlushBits;
-      if (three != 0) [[unlikely]] {
-        const int suit = (std::countr_zero(three) - 35) / 4;
-        const int count = static_cast<int>(board.key >> (32 + 4 * suit) & 0xF) - 3;
-        s.flush[flush_boards++] = {static_cast<uint32_t>(b), suit, count};
-      }
-    }
-
-    for (size_t i = 0; i < by_class_.size();) {
-      const uint32_t cls = class_of_[by_class_[i]];
-      bool computed = false;
-      for (; i < by_class_.size() && class_of_[by_class_[i]] == cls; ++i) {
-        const size_t m = by_class_[i];
-        if (m < m0 || m >= m1) continue;
-        if (!computed) {
-          const uint64_t product = class_product_[cls];
-          for (size_t b = 0; b < n; ++b) s.strength[b] = rank_strength_of_product(s.rank_product[b] + product);
-          computed = true;
-        }
-        copy_unblocked(masks_[m], n, s.low.data(), s.high.data(), s.strength.data(), column + (m - m0) * stride);
-      }
-    }
-
-    for (size_t f = 0; f < flush_boards; ++f) {
-      const auto [b, suit, count] = s.flush[f];
-      const uint64_t board = s.boards[b].mask;
-      auto correct = [&](size_t m) {
-        if ((board & masks_[m]) == 0) {
-          column[(m - m0) * stride + b] = kFlushStrength[suit_set(board | masks_[m], suit)];
-        }
-      };
-      if (count >= 5) {
-        for (size_t m = m0; m < m1; ++m) correct(m);
-        continue;
-      }
-      const auto& list = count == 4 ? suited_one_[static_cast<size_t>(suit)] : suited_two_[static_cast<size_t>(suit)];
-      for (auto it = std::lower_bound(list.begin(), list.end(), m0); it != list.end() && *it < m1; ++it) correct(*it);
-    }
-  }
-
-  static constexpr uint64_t kSuitCounters = uint64_t{0xFFFF} << 32;
-  static constexpr uint64_t kThreeOfSuit = uint64_t{0x2222} << 32;
-
-  const std::vector<uint64_t>& masks_;
-  bool plo_;
-  std::vector<uint32_t> class_of_;         // rank class of each mask
-  std::vector<uint64_t> class_product_;    // per class: its rank-key sum times the hash multiplier
-  std::vector<uint32_t> by_class_;         // mask indices ordered by class
-  std::array<std::vector<uint32_t>, 4> suited_one_, suited_two_;  // masks with >= 1 / 2 cards of a suit
-};
 
 struct PairTotals {
   double sum = 0.0;

@@ -89,7 +89,7 @@ Scorer reference_scorer(GameType game) {
   };
 }
 
-Scorer evaluator_scorer() {
+[[maybe_unused]] Scorer evaluator_scorer() {
   return [](uint64_t hand, uint64_t board) {
     const HandValue value = evaluate_mask(hand | board);
     reference::Rank5 r{};
