@@ -71,9 +71,10 @@ constexpr size_t kMaxBlocks = 64;
 // Bytes of cache entries that one pass over the pairs keeps hot: the villain
 // rows of a tile (held) or every row of a tile (streamed).
 constexpr size_t kScanTileBytes = size_t{256} << 10;
-// Full caches above this size are streamed, when the per-worker pair totals
-// are small next to the cache.
+// Full caches above this size may be streamed, in tiles of at least
+// kMinStreamTile boards.
 constexpr uint64_t kStreamMinBytes = uint64_t{16} << 20;
+constexpr size_t kMinStreamTile = 128;
 
 // Workers for `work` units: the request when positive, one when negative,
 // else one below the threshold and the hardware concurrency above it.
@@ -206,8 +207,11 @@ class ExactEngine {
     return static_cast<int>(std::min<uint64_t>(tiles, static_cast<uint64_t>(request)));
   }
 
+  // Streaming pays when the full cache is large, the tiles of every row are
+  // still long enough to scan efficiently, and the per-worker pair totals
+  // stay small next to the cache.
   bool streamed() const {
-    if (cache_bytes() <= kStreamMinBytes) return false;
+    if (cache_bytes() <= kStreamMinBytes || kScanTileBytes / (4 * masks_.size()) < kMinStreamTile) return false;
     const uint64_t pair_bytes = hero_.size() * villain_.size() * (boards_.enumerated() ? 8 : 16);
     return pair_bytes * static_cast<uint64_t>(stream_workers()) <= cache_bytes() / 4;
   }
