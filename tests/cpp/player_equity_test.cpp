@@ -12,17 +12,14 @@
 #include <string>
 #include <tuple>
 
+#include "test_util.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 
 namespace corvu {
 namespace {
 
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
 
 // ---- An independent reference: a plain five-card ranking and brute force ----
 

@@ -9,21 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "range_internal.h"
 
 namespace corvu {
 namespace {
 
-using internal::kPreflopRankTable;
+using test::invalid_argument_of;
 
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+using internal::kPreflopRankTable;
 
 TEST(RankingTable, HoldsEveryClassOnce) {
   std::set<std::string> names;
@@ -145,7 +139,7 @@ TEST(Ranking, Failures) {
       {[] { generate_top_percent_range(1e300, GameType::Holdem); },
        "generate_top_percent_range" + bounds + std::to_string(1e300)},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.call), c.message);
+  for (const auto& c : cases) EXPECT_EQ(invalid_argument_of(c.call), c.message);
 }
 
 }  // namespace
