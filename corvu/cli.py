@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import argparse
+import os
 import sys
 import time
 from typing import NoReturn, Sequence
@@ -451,6 +452,10 @@ def main(argv: Sequence[str] | None = None) -> int:
     except (ValueError, IndexError, RuntimeError, MemoryError) as error:
         print(f"corvu: {error}", file=sys.stderr)
         return EXIT_USAGE
+    except BrokenPipeError:
+        # The reader went away (`| head`): stop quietly, as command-line tools do.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return 0
 
 
 if __name__ == "__main__":

@@ -106,7 +106,7 @@ int corvu_mask_to_ids(uint64_t mask, uint8_t* out_ids, int ids_capacity, int* ou
 
 int corvu_cards_per_hand(int game, int* out_count) {
   if (!out_count) return fail(CORVU_E_INVALID, "corvu_cards_per_hand: out_count must not be NULL");
-  if (game != CORVU_GAME_HOLDEM && game != CORVU_GAME_PLO) {
+  if (!corvu::waist::known_game(game)) {
     return fail(CORVU_E_INVALID, "corvu_cards_per_hand: unknown game");
   }
   *out_count = game == CORVU_GAME_PLO ? 4 : 2;

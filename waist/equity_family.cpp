@@ -69,7 +69,7 @@ int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t
   if (!hole_masks && num_players > 0) {
     return fail(CORVU_E_INVALID, "corvu_calculate_equity: hole_masks must not be NULL when num_players > 0");
   }
-  if (game != CORVU_GAME_HOLDEM && game != CORVU_GAME_PLO) {
+  if (!corvu::waist::known_game(game)) {
     return fail(CORVU_E_INVALID, "corvu_calculate_equity: unknown game");
   }
   const bool any_array = out_winrates || out_equities || out_std_errors;

@@ -9,10 +9,9 @@ using corvu::GameType;
 using corvu::HandValue;
 using corvu::waist::fail;
 using corvu::waist::guarded;
+using corvu::waist::known_game;
 
 namespace {
-
-bool known_game(int game) { return game == CORVU_GAME_HOLDEM || game == CORVU_GAME_PLO; }
 
 corvu_hand_value_t to_c(const HandValue& value) {
   corvu_hand_value_t out{};

@@ -33,6 +33,9 @@ int guarded(Body&& body) noexcept {
   }
 }
 
+// The games the C interface knows: CORVU_GAME_HOLDEM and CORVU_GAME_PLO.
+constexpr bool known_game(int game) noexcept { return game == CORVU_GAME_HOLDEM || game == CORVU_GAME_PLO; }
+
 // Text rule: full length to *out_length, a NUL-terminated prefix when a buffer
 // is given. out_length is checked by the caller.
 inline void write_text(std::string_view text, char* out_text, int text_capacity, int* out_length) noexcept {

@@ -15,10 +15,10 @@ using corvu::GameType;
 using corvu::Range;
 using corvu::waist::fail;
 using corvu::waist::guarded;
+using corvu::waist::known_game;
 
 namespace {
 
-bool known_game(int game) { return game == 0 || game == 1; }
 GameType to_game(int game) { return static_cast<GameType>(game); }
 
 // Runs make() (which returns a Range) inside the catch-all frame and stores a

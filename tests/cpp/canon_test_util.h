@@ -1,5 +1,5 @@
-// Helpers shared by the canonicalization tests: masks from card texts, suit
-// renamings and random situations.
+// Helpers shared by the canonicalization tests: suit renamings and random
+// situations.
 #pragma once
 
 #include <algorithm>
@@ -11,22 +11,9 @@
 
 #include "corvu/cards.h"
 #include "corvu/deck.h"
+#include "test_util.h"
 
 namespace corvu::test {
-
-// "AhKd2h" or "Ah Kd 2h" to a mask.
-inline uint64_t mask_of(std::string_view text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    mask |= card_to_mask(Card::from_string(std::string(text.substr(i, 2))));
-    i += 2;
-  }
-  return mask;
-}
 
 // Cards of a mask in ascending id order, e.g. "2cAcKd".
 inline std::string text_of(uint64_t mask) {

@@ -12,22 +12,14 @@
 namespace corvu {
 namespace {
 
-using test::all_suit_maps;
+using test::invalid_argument_of;
 using test::mask_of;
+
+using test::all_suit_maps;
 using test::rename_suits;
 using test::text_of;
 
 constexpr uint64_t kHighBits = ~kFullDeckMask;
-
-// Runs f and returns the std::invalid_argument text it throws ("" if none).
-std::string invalid_argument_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // Independent definition of the strict form: of all 24 renamings, the one whose
 // per-suit keys (board pattern, hero pattern), read from clubs to spades, are

@@ -1,3 +1,4 @@
+#include "test_util.h"
 #include "corvu/cards.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,7 @@
 namespace corvu {
 namespace {
 
-// Runs f and returns the std::invalid_argument text it throws ("" if none).
-std::string invalid_argument_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "";
-}
+using test::invalid_argument_of;
 
 TEST(Card, IdsPrintAsRankAndSuit) {
   const struct { uint8_t id; const char* text; } cases[] = {

@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
 
 namespace corvu {
 namespace {
+
+using test::invalid_argument_of;
+using test::mask_of;
+using test::runtime_error_of;
 
 using internal::HandState;
 
@@ -107,30 +112,6 @@ uint32_t reference_omaha(uint64_t board, uint64_t hole) {
           for (size_t y = x + 1; y < h.size(); ++y)
             best = std::max(best, reference_strength(ids_to_mask({b[i], b[j], b[k], h[x], h[y]})));
   return best;
-}
-
-uint64_t cards(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
-
-std::string runtime_error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string invalid_argument_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "";
 }
 
 #ifdef CORVU_SANITIZED
@@ -287,21 +268,21 @@ TEST(Evaluator, KnownHands) {
       {"7c5d4h3s2c", HandCategory::HighCard, {7, 5, 4, 3, 2}},
   };
   for (const auto& c : cases) {
-    const HandValue value = evaluate_mask(cards(c.cards));
+    const HandValue value = evaluate_mask(mask_of(c.cards));
     EXPECT_EQ(value, make_hand_value(c.category, c.kickers)) << c.cards << ": " << describe_hand(value);
   }
-  EXPECT_LT(evaluate_mask(cards("Ac2d3h4s5h")), evaluate_mask(cards("2d3h4s5h6c")));
+  EXPECT_LT(evaluate_mask(mask_of("Ac2d3h4s5h")), evaluate_mask(mask_of("2d3h4s5h6c")));
 }
 
 TEST(Evaluator, PackedStrengths) {
-  EXPECT_EQ(internal::score_mask(cards("AcAdAhKsKc")), 0x7ED000u);
-  EXPECT_EQ(internal::score_mask(cards("As2s3s4s5s")), 0x950000u);
-  EXPECT_EQ(internal::score_mask(cards("7c5d4h3s2c")), 0x175432u);
-  EXPECT_EQ(strength_of(evaluate_mask(cards("AcAdAhKsKc"))), 0x7ED000u);
+  EXPECT_EQ(internal::score_mask(mask_of("AcAdAhKsKc")), 0x7ED000u);
+  EXPECT_EQ(internal::score_mask(mask_of("As2s3s4s5s")), 0x950000u);
+  EXPECT_EQ(internal::score_mask(mask_of("7c5d4h3s2c")), 0x175432u);
+  EXPECT_EQ(strength_of(evaluate_mask(mask_of("AcAdAhKsKc"))), 0x7ED000u);
   EXPECT_EQ(hand_value_from_strength(0x7ED000), make_hand_value(HandCategory::FullHouse, {14, 13}));
   EXPECT_EQ(hand_value_from_strength(0), HandValue{});
   // Every 5-card strength is at least 1 << 20; 7-5-4-3-2 is the weakest.
-  EXPECT_GE(internal::score_mask(cards("7c5d4h3s2c")), 1u << 20);
+  EXPECT_GE(internal::score_mask(mask_of("7c5d4h3s2c")), 1u << 20);
 }
 
 TEST(Evaluator, OrderingComparesCategoryKickersThenCount) {
@@ -351,9 +332,9 @@ TEST(Evaluator, MakeHandValueChecksInOrder) {
 
 TEST(Evaluator, EvaluateCardsAndMaskChecks) {
   const Card as = Card::from_string("As");
-  const std::vector<Card> five = mask_to_cards(cards("AsKdQcJhTd"));
-  EXPECT_EQ(evaluate_cards(five), evaluate_mask(cards("AsKdQcJhTd")));
-  std::vector<Card> eight = mask_to_cards(cards("AsKdQcJh9d2c3c4c"));
+  const std::vector<Card> five = mask_to_cards(mask_of("AsKdQcJhTd"));
+  EXPECT_EQ(evaluate_cards(five), evaluate_mask(mask_of("AsKdQcJhTd")));
+  std::vector<Card> eight = mask_to_cards(mask_of("AsKdQcJh9d2c3c4c"));
   eight.back() = Card();  // the count is checked before any card
   EXPECT_EQ(runtime_error_of([&] { evaluate_cards(eight); }), "evaluate_cards requires 5 to 7 cards");
   EXPECT_EQ(runtime_error_of([&] { evaluate_cards({as, as, as, as}); }), "evaluate_cards requires 5 to 7 cards");
@@ -364,9 +345,9 @@ TEST(Evaluator, EvaluateCardsAndMaskChecks) {
                                                       Card::from_string("Jh")}); }),
             "cards_to_mask: invalid Card id");
 
-  const uint64_t seven = cards("AsKsQsJsTs2d3c");
+  const uint64_t seven = mask_of("AsKsQsJsTs2d3c");
   EXPECT_EQ(evaluate_mask(seven | uint64_t{1} << 60), evaluate_mask(seven));
-  for (const uint64_t bad : {cards("AsKsQsJs"), cards("AsKsQsJs") | uint64_t{0xF} << 52, cards("AsKsQsJsTs9s8s7s"),
+  for (const uint64_t bad : {mask_of("AsKsQsJs"), mask_of("AsKsQsJs") | uint64_t{0xF} << 52, mask_of("AsKsQsJsTs9s8s7s"),
                              uint64_t{0}}) {
     EXPECT_EQ(runtime_error_of([&] { evaluate_mask(bad); }), "evaluate_mask requires 5 to 7 cards");
   }
@@ -378,27 +359,27 @@ TEST(Evaluator, EvaluateHandChecksInOrder) {
     GameType game;
     const char* message;
   } cases[] = {
-      {cards("AsKs"), cards("Qs"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
-      {cards("AsKsQsJsTs9s"), cards("2c3c"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
-      {cards("AsKsQs"), cards("2c3c4c"), GameType::Holdem, "evaluate_hand: Hold'em requires exactly 2 hole cards"},
-      {cards("AsKsQs"), cards("2c3c4c"), static_cast<GameType>(7),
+      {mask_of("AsKs"), mask_of("Qs"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
+      {mask_of("AsKsQsJsTs9s"), mask_of("2c3c"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
+      {mask_of("AsKsQs"), mask_of("2c3c4c"), GameType::Holdem, "evaluate_hand: Hold'em requires exactly 2 hole cards"},
+      {mask_of("AsKsQs"), mask_of("2c3c4c"), static_cast<GameType>(7),
        "evaluate_hand: Hold'em requires exactly 2 hole cards"},
-      {cards("AsKsQs"), cards("2c3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
-      {cards("AsKsQs"), cards("As3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
-      {cards("AsKsQs"), cards("As3c4c5c"), GameType::Plo, "evaluate_hand: board and hole overlap"},
-      {cards("AsKsQs"), cards("As3c"), GameType::Holdem, "evaluate_hand: board and hole overlap"},
+      {mask_of("AsKsQs"), mask_of("2c3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
+      {mask_of("AsKsQs"), mask_of("As3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
+      {mask_of("AsKsQs"), mask_of("As3c4c5c"), GameType::Plo, "evaluate_hand: board and hole overlap"},
+      {mask_of("AsKsQs"), mask_of("As3c"), GameType::Holdem, "evaluate_hand: board and hole overlap"},
       // Counts look at bits 0..51 only, the overlap test at the whole masks.
-      {cards("AsKsQs") | uint64_t{1} << 60, cards("2c3c") | uint64_t{1} << 60, GameType::Holdem,
+      {mask_of("AsKsQs") | uint64_t{1} << 60, mask_of("2c3c") | uint64_t{1} << 60, GameType::Holdem,
        "evaluate_hand: board and hole overlap"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runtime_error_of([&] { evaluate_hand(c.board, c.hole, c.game); }), c.message);
   }
   // Any game other than Plo is Hold'em.
-  EXPECT_EQ(evaluate_hand(cards("AsKsQs"), cards("JsTs"), static_cast<GameType>(7)),
+  EXPECT_EQ(evaluate_hand(mask_of("AsKsQs"), mask_of("JsTs"), static_cast<GameType>(7)),
             make_hand_value(HandCategory::StraightFlush, {14}));
-  EXPECT_EQ(evaluate_hand(cards("AsKsQs2d"), cards("JsTs"), GameType::Holdem),
-            evaluate_mask(cards("AsKsQs2dJsTs")));
+  EXPECT_EQ(evaluate_hand(mask_of("AsKsQs2d"), mask_of("JsTs"), GameType::Holdem),
+            evaluate_mask(mask_of("AsKsQs2dJsTs")));
 }
 
 TEST(Evaluator, OmahaUsesExactlyTwoHoleAndThreeBoardCards) {
@@ -417,13 +398,13 @@ TEST(Evaluator, OmahaUsesExactlyTwoHoleAndThreeBoardCards) {
       {"KhKdKcKs2c", "AhAd3c4c", HandCategory::FullHouse, {13, 14}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(evaluate_hand(cards(c.board), cards(c.hole), GameType::Plo), make_hand_value(c.category, c.kickers))
+    EXPECT_EQ(evaluate_hand(mask_of(c.board), mask_of(c.hole), GameType::Plo), make_hand_value(c.category, c.kickers))
         << c.board << " " << c.hole;
   }
 }
 
 TEST(Evaluator, HandStateAddsCardsAndHands) {
-  const uint64_t board = cards("AsKsQs2d3c"), hole = cards("JsTs");
+  const uint64_t board = mask_of("AsKsQs2d3c"), hole = mask_of("JsTs");
   const HandState from_cards = HandState::of_mask(board) + 36 + 48;  // Qh, Js
   EXPECT_EQ(HandState::of_mask(board).mask, board);
   const HandState joined = HandState::of_mask(board) + HandState::of_mask(hole);

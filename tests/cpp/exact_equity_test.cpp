@@ -8,6 +8,7 @@
 #include "corvu/cards.h"
 #include "corvu/deck.h"
 #include "hand_score.h"
+#include "test_util.h"
 
 namespace corvu::internal {
 namespace {
@@ -90,11 +91,6 @@ TEST(ExactCounts, MatchDirectEnumerationPreflop) {
 }
 
 TEST(ExactCounts, FlushHeavySituations) {
-  const auto mask = [](const std::string& text) {
-    uint64_t m = 0;
-    for (size_t i = 0; i < text.size(); i += 2) m |= card_to_mask(Card::from_string(text.substr(i, 2)));
-    return m;
-  };
   const struct {
     std::vector<std::string> hands;
     std::string board;
@@ -109,8 +105,8 @@ TEST(ExactCounts, FlushHeavySituations) {
   };
   for (const auto& c : cases) {
     std::vector<uint64_t> holes;
-    for (const auto& h : c.hands) holes.push_back(mask(h));
-    expect_same(count_completions(holes, mask(c.board), c.plo), direct_counts(holes, mask(c.board), c.plo),
+    for (const auto& h : c.hands) holes.push_back(test::mask_of(h));
+    expect_same(count_completions(holes, test::mask_of(c.board), c.plo), direct_counts(holes, test::mask_of(c.board), c.plo),
                 c.hands[0] + " " + c.board);
   }
 }

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "range_internal.h"
 
 namespace corvu {
 namespace {
 
-uint64_t mask_of(const std::string& cards) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < cards.size(); i += 2) mask |= card_to_mask(Card::from_string(cards.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
 
 std::vector<uint64_t> masks_of(const Range& range) {
   std::vector<uint64_t> masks;

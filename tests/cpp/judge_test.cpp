@@ -6,31 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 
 namespace corvu {
 namespace {
 
-uint64_t cards(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
+using test::runtime_error_of;
 
 std::vector<uint64_t> hands(std::initializer_list<const char*> texts) {
   std::vector<uint64_t> masks;
-  for (const char* t : texts) masks.push_back(cards(t));
+  for (const char* t : texts) masks.push_back(mask_of(t));
   return masks;
-}
-
-std::string runtime_error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(Judge, WinnersAndTies) {
@@ -50,26 +39,26 @@ TEST(Judge, WinnersAndTies) {
       {"Omaha tie", hands({"AcKd2c3d", "AdKc2d3c"}), "QhJhTs", GameType::Plo, {0, 1}},
       {"any game but Plo is Hold'em", hands({"AsKs", "2c2d"}), "QsJsTs", static_cast<GameType>(9), {0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(judge(c.holes, cards(c.board), c.game), c.winners) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(judge(c.holes, mask_of(c.board), c.game), c.winners) << c.name;
 }
 
 TEST(Judge, HighBitsOfMasksAreIgnored) {
   const uint64_t high = uint64_t{0xF} << 52;
-  EXPECT_EQ(judge({cards("AcAd") | high, cards("KcKd") | high}, cards("2s7hTd") | high, GameType::Holdem),
+  EXPECT_EQ(judge({mask_of("AcAd") | high, mask_of("KcKd") | high}, mask_of("2s7hTd") | high, GameType::Holdem),
             std::vector<int>{0});
-  EXPECT_EQ(judge({cards("AcAd2c3c") | high}, cards("2s7hTd") | high, GameType::Plo), std::vector<int>{0});
+  EXPECT_EQ(judge({mask_of("AcAd2c3c") | high}, mask_of("2s7hTd") | high, GameType::Plo), std::vector<int>{0});
 }
 
 TEST(Judge, ValidationMessagesInOrder) {
-  const uint64_t flop = cards("As7hTd");
+  const uint64_t flop = mask_of("As7hTd");
   const struct {
     std::vector<uint64_t> holes;
     uint64_t board;
     GameType game;
     const char* message;
   } cases[] = {
-      {{}, cards("As7h"), GameType::Holdem, "judge (Hold'em) requires 3 to 5 board cards"},
-      {{}, cards("As7hTd2c3c4c"), GameType::Plo, "judge (PLO) requires 3 to 5 board cards"},
+      {{}, mask_of("As7h"), GameType::Holdem, "judge (Hold'em) requires 3 to 5 board cards"},
+      {{}, mask_of("As7hTd2c3c4c"), GameType::Plo, "judge (PLO) requires 3 to 5 board cards"},
       {{}, flop, GameType::Holdem, "judge (Hold'em) requires at least one player"},
       {{}, flop, GameType::Plo, "judge (PLO) requires at least one player"},
       {hands({"2c3c4c"}), flop, GameType::Holdem, "judge (Hold'em): invalid hole card count"},
@@ -88,12 +77,12 @@ TEST(Judge, PlayerLimits) {
   // Eleven valid Hold'em players pass validation and meet the judge's limit.
   std::vector<uint64_t> eleven;
   for (int i = 0; i < 11; ++i) eleven.push_back(uint64_t{3} << (2 * i));
-  const uint64_t board = cards("AsKsQsJsTs");  // everybody plays the board
+  const uint64_t board = mask_of("AsKsQsJsTs");  // everybody plays the board
   EXPECT_EQ(runtime_error_of([&] { judge(eleven, board, GameType::Holdem); }), "judge_holdem_mask: too many players");
   eleven.pop_back();
   EXPECT_EQ(judge(eleven, board, GameType::Holdem), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
-  std::vector<uint64_t> many(33, cards("2c3c4c5c"));
+  std::vector<uint64_t> many(33, mask_of("2c3c4c5c"));
   EXPECT_EQ(runtime_error_of([&] { internal::judge_plo_mask(many, board); }), "judge_plo_mask: too many players");
   many.pop_back();
   EXPECT_EQ(internal::judge_plo_mask(many, board), 0xFFFFFFFFu);  // 32 identical hands tie
@@ -144,7 +133,7 @@ TEST(DescribeHand, Texts) {
       {HandValue{static_cast<HandCategory>(12), {7, 0, 0, 0, 0}, 1}, "Unknown [7]"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe_hand(c.value), c.text);
-  EXPECT_EQ(describe_hand(evaluate_mask(cards("AsKsQsJsTs"))), "Straight Flush [14]");
+  EXPECT_EQ(describe_hand(evaluate_mask(mask_of("AsKsQsJsTs"))), "Straight Flush [14]");
 }
 
 }  // namespace

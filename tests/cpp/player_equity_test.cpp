@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "test_util.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 #include "reference_hands.h"
@@ -19,11 +20,7 @@
 namespace corvu {
 namespace {
 
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
 
 // ---- Brute force with the reference ranking ----
 

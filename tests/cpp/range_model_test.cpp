@@ -8,29 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "range_internal.h"
 
 namespace corvu {
 namespace {
 
+using test::invalid_argument_of;
+using test::mask_of;
+
 using internal::describe_mask;
 
 constexpr uint64_t bit(int id) { return uint64_t{1} << id; }
-
-uint64_t mask_of(const std::string& cards) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < cards.size(); i += 2) mask |= card_to_mask(Card::from_string(cards.substr(i, 2)));
-  return mask;
-}
-
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 TEST(DescribeMask, CardsLowestFirstOrDecimalForHighBits) {
   EXPECT_EQ(describe_mask(0), "");
@@ -42,15 +31,15 @@ TEST(DescribeMask, CardsLowestFirstOrDecimalForHighBits) {
 }
 
 TEST(RangeModel, ConstructorChecksCardCountPerGame) {
-  EXPECT_EQ(error_of([] { Range({{0x3, 1.0}}, GameType::Plo); }),
+  EXPECT_EQ(invalid_argument_of([] { Range({{0x3, 1.0}}, GameType::Plo); }),
             "Range: combo 2c3c has 2 cards, expected 4 for this GameType");
-  EXPECT_EQ(error_of([] { Range({{0x7, 0.5}}); }), "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
-  EXPECT_EQ(error_of([] { Range({{0x3, 1.0}, {0x7, 1.0}}, GameType::Holdem); }),
+  EXPECT_EQ(invalid_argument_of([] { Range({{0x7, 0.5}}); }), "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
+  EXPECT_EQ(invalid_argument_of([] { Range({{0x3, 1.0}, {0x7, 1.0}}, GameType::Holdem); }),
             "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
-  EXPECT_EQ(error_of([] { Range(std::vector<Combo>{Combo{}}); }), "Range: combo  has 0 cards, expected 2 for this GameType");
+  EXPECT_EQ(invalid_argument_of([] { Range(std::vector<Combo>{Combo{}}); }), "Range: combo  has 0 cards, expected 2 for this GameType");
   // The count covers all 64 bits; a bit above 51 is described numerically.
   EXPECT_EQ(Range({{bit(52) | bit(0), 1.0}}).size(), 1u);
-  EXPECT_EQ(error_of([] { Range({{bit(52) | bit(0) | bit(1), 1.0}}); }),
+  EXPECT_EQ(invalid_argument_of([] { Range({{bit(52) | bit(0) | bit(1), 1.0}}); }),
             "Range: combo #4503599627370499 has 3 cards, expected 2 for this GameType");
   // Repeats and any weights pass the constructor.
   const Range loose({{3, 1.0}, {3, 0.5}, {5, -2.0}, {6, 7.0}});
@@ -192,7 +181,7 @@ TEST(RangeModel, SetOperationFailures) {
       {[&] { range_union(repeated, plo); },
        "range_union: left range is Hold'em but right range is PLO; both ranges must be the same game"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.call), c.message);
+  for (const auto& c : cases) EXPECT_EQ(invalid_argument_of(c.call), c.message);
 }
 
 }  // namespace

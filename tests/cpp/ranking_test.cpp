@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "exact_equity.h"
+#include "test_util.h"
 #include "range_internal.h"
 
 namespace corvu {
 namespace {
 
-using internal::kPreflopRankTable;
+using test::invalid_argument_of;
+using test::mask_of;
 
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+using internal::kPreflopRankTable;
 
 TEST(RankingTable, HoldsEveryClassOnce) {
   std::set<std::string> names;
@@ -64,16 +60,33 @@ TEST(RankingTable, TellingRowsAndTheirEquities) {
     EXPECT_EQ(row.equity, r.equity) << r.name;
     EXPECT_EQ(row.half_points, r.half_points) << r.name;
   }
-  // Where the equity columns are filled in, they agree with each other and
-  // descend strictly down the table.
-  double previous = 1.0;
+  // The two equity columns agree and descend strictly down the table.
+  uint32_t previous = ~0u;
   for (const auto& row : kPreflopRankTable) {
-    if (row.half_points == 0) continue;
-    EXPECT_DOUBLE_EQ(row.equity, row.half_points / internal::kPreflopHalfPointTotal) << row.name;
-    EXPECT_LT(row.equity, previous) << row.name;
-    previous = row.equity;
+    EXPECT_EQ(row.equity, row.half_points / internal::kPreflopHalfPointTotal) << row.name;
+    EXPECT_LT(row.half_points, previous) << row.name;
+    previous = row.half_points;
   }
 }
+
+#ifndef CORVU_SANITIZED
+// A row's count is what exact enumeration gives: one hand of the class
+// against every other hand, every board.
+TEST(RankingTable, EquityColumnsFollowFromExactEnumeration) {
+  for (const auto& [rank, hero] : {std::pair{3, mask_of("QsQh")}, std::pair{100, mask_of("8s7s")}}) {
+    uint64_t half_points = 0;
+    for (int a = 0; a < 52; ++a) {
+      for (int b = a + 1; b < 52; ++b) {
+        const uint64_t villain = (uint64_t{1} << a) | (uint64_t{1} << b);
+        if (villain & hero) continue;
+        const auto counts = internal::count_completions({hero, villain}, 0, false);
+        half_points += 2 * counts.wins[0] + counts.ties;
+      }
+    }
+    EXPECT_EQ(half_points, kPreflopRankTable[static_cast<size_t>(rank - 1)].half_points) << rank;
+  }
+}
+#endif
 
 TEST(Ranking, TopFractionTruncates) {
   EXPECT_EQ(rank_starting_hands(0.05, GameType::Holdem),
@@ -145,7 +158,7 @@ TEST(Ranking, Failures) {
       {[] { generate_top_percent_range(1e300, GameType::Holdem); },
        "generate_top_percent_range" + bounds + std::to_string(1e300)},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.call), c.message);
+  for (const auto& c : cases) EXPECT_EQ(invalid_argument_of(c.call), c.message);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 namespace corvu::internal {
 namespace {
 
+using test::invalid_argument_of;
 using test::mask_of;
+
 
 #ifdef CORVU_SANITIZED
 constexpr bool kSanitized = true;
@@ -29,15 +31,6 @@ constexpr bool kSanitized = false;
 std::vector<MaskPair> sorted(std::vector<MaskPair> v) {
   std::sort(v.begin(), v.end());
   return v;
-}
-
-std::string invalid_argument_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // The checks every generated list must pass: the expected number of pairs, no

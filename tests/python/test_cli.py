@@ -51,3 +51,17 @@ def test_bad_input_is_one_line_and_status_2(args, fragment):
     assert out.stdout == ""
     assert len(out.stderr.splitlines()) == 1, out.stderr
     assert fragment in out.stderr and "Traceback" not in out.stderr
+
+
+def test_output_cut_short_by_the_reader_is_no_error():
+    # Like `python -m corvu range "****" --game plo --list | head -1`.
+    process = subprocess.Popen(
+        [sys.executable, "-m", "corvu", "range", "****", "--game", "plo", "--list"],  # megabytes of output
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+    )
+    process.stdout.readline()
+    process.stdout.close()
+    stderr = process.stderr.read().decode()
+    process.wait(timeout=60)
+    assert "Traceback" not in stderr

@@ -1,0 +1,40 @@
+// Small helpers shared by the C++ tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "corvu/cards.h"
+
+namespace corvu::test {
+
+// The mask of cards written back to back, blanks allowed: "AsKd", "2c 7d 9h".
+inline uint64_t mask_of(std::string_view text) {
+  std::string compact;
+  for (const char ch : text) {
+    if (ch != ' ') compact += ch;
+  }
+  uint64_t mask = 0;
+  for (size_t i = 0; i + 1 < compact.size(); i += 2) mask |= card_to_mask(Card::from_string(compact.substr(i, 2)));
+  return mask;
+}
+
+// The message of the Exception that f throws; "(no exception)" when it returns.
+// Any other exception type escapes and fails the test.
+template <class Exception>
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+inline std::string invalid_argument_of(const std::function<void()>& f) { return error_of<std::invalid_argument>(f); }
+inline std::string runtime_error_of(const std::function<void()>& f) { return error_of<std::runtime_error>(f); }
+
+}  // namespace corvu::test
