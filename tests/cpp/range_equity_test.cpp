@@ -18,15 +18,12 @@
 #include "corvu/ranges.h"
 #include "range_kernels.h"
 #include "reference_hands.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
 
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
 
 Range range_of(const std::vector<std::pair<std::string, double>>& combos, GameType game = GameType::Holdem) {
   std::vector<Combo> list;
@@ -239,31 +236,22 @@ TEST(RangeEquity, ChecksRunInOrderWithTheirMessages) {
   const uint64_t two_cards = mask_of("2c3c");
   const std::string board_message = "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards";
   const struct {
-    std::function<RangeEquityResult()> call;
+    std::function<void()> call;
     bool invalid_argument;
     std::string message;
   } cases[] = {
-      {[&] { return calculate_range_equity(holdem, plo, two_cards, negative); }, true,
+      {[&] { calculate_range_equity(holdem, plo, two_cards, negative); }, true,
        "calculate_range_equity: hero range is Hold'em but villain range is PLO; both ranges must be the same game"},
-      {[&] { return calculate_range_equity(plo, holdem, 0, {}); }, true,
+      {[&] { calculate_range_equity(plo, holdem, 0, {}); }, true,
        "calculate_range_equity: hero range is PLO but villain range is Hold'em; both ranges must be the same game"},
-      {[&] { return calculate_range_equity(holdem, holdem, two_cards, negative); }, false,
+      {[&] { calculate_range_equity(holdem, holdem, two_cards, negative); }, false,
        "calculate_range_equity: iterations must be >= 0"},
-      {[&] { return calculate_range_equity(holdem, holdem, mask_of("2c"), {}); }, false, board_message},
-      {[&] { return calculate_range_equity(holdem, holdem, two_cards, {}); }, false, board_message},
-      {[&] { return calculate_range_equity(holdem, holdem, mask_of("2c3c4c5c6c7c"), {}); }, false, board_message},
+      {[&] { calculate_range_equity(holdem, holdem, mask_of("2c"), {}); }, false, board_message},
+      {[&] { calculate_range_equity(holdem, holdem, two_cards, {}); }, false, board_message},
+      {[&] { calculate_range_equity(holdem, holdem, mask_of("2c3c4c5c6c7c"), {}); }, false, board_message},
   };
   for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception: " << c.message;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_TRUE(c.invalid_argument) << c.message;
-      EXPECT_EQ(e.what(), c.message);
-    } catch (const std::runtime_error& e) {
-      EXPECT_FALSE(c.invalid_argument) << c.message;
-      EXPECT_EQ(e.what(), c.message);
-    }
+    EXPECT_EQ(c.invalid_argument ? test::invalid_argument_of(c.call) : test::runtime_error_of(c.call), c.message);
   }
   // Bits above 51 are not cards: with them, a river board is still a river.
   const auto r = calculate_range_equity(range_of({{"AhAd", 1.0}}), range_of({{"KhKd", 1.0}}),
@@ -485,28 +473,19 @@ TEST(RangeEquity, EvaluationCacheLimit) {
   std::vector<Combo> villains;
   for (int i = 0; i < 51; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
   const Range hero = range_of({{"2c3c", 1.0}});
-  try {
-    calculate_range_equity(hero, Range(villains), 0, {});
-    ADD_FAILURE() << "52 masks preflop were accepted";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "calculate_range_equity: would allocate ~515 MB of evaluation cache (limit 512 MB). Reduce "
-              "SimulationOptions::iterations or narrow the range / fix more board cards.");
-  }
-  try {
-    calculate_range_equity(Range::from_string("AA**", GameType::Plo), Range::from_string("KK**", GameType::Plo), 0,
-                           {});
-    ADD_FAILURE() << "a wide Omaha range preflop was accepted";
-  } catch (const std::runtime_error& e) {
-    const std::string text = e.what();
-    EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~", 0), 0u) << text;
-    EXPECT_NE(text.find(" MB of evaluation cache (limit 512 MB). PLO hands are 4 cards, so a range expands into far "
-                        "more combos than the Hold'em equivalent and the per-combo engine does not scale to wide PLO "
-                        "ranges. Use RangeEquityMode::AggregateOnly with SimulationOptions::mc_seeded(iterations, "
-                        "seed), or narrow the range / fix more board cards."),
-              std::string::npos)
-        << text;
-  }
+  EXPECT_EQ(test::runtime_error_of([&] { calculate_range_equity(hero, Range(villains), 0, {}); }),
+            "calculate_range_equity: would allocate ~515 MB of evaluation cache (limit 512 MB). Reduce "
+            "SimulationOptions::iterations or narrow the range / fix more board cards.");
+  const std::string text = test::runtime_error_of([] {
+    calculate_range_equity(Range::from_string("AA**", GameType::Plo), Range::from_string("KK**", GameType::Plo), 0, {});
+  });
+  EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~", 0), 0u) << text;
+  EXPECT_NE(text.find(" MB of evaluation cache (limit 512 MB). PLO hands are 4 cards, so a range expands into far "
+                      "more combos than the Hold'em equivalent and the per-combo engine does not scale to wide PLO "
+                      "ranges. Use RangeEquityMode::AggregateOnly with SimulationOptions::mc_seeded(iterations, "
+                      "seed), or narrow the range / fix more board cards."),
+            std::string::npos)
+      << text;
   // The limit also holds for a sampled board list, and sampling fewer boards lifts it.
   EXPECT_THROW(calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1)),
                std::runtime_error);

@@ -12,17 +12,14 @@
 #include "corvu/ranges.h"
 #include "range_equity.h"
 #include "simulation.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
 
 using internal::AliasPicker;
 
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= card_to_mask(Card::from_string(text.substr(i, 2)));
-  return mask;
-}
+using test::mask_of;
 
 Range range_of(const std::vector<std::pair<std::string, double>>& combos, GameType game = GameType::Holdem) {
   std::vector<Combo> list;
@@ -79,12 +76,7 @@ TEST(AliasPicker, EqualWeightsAndSingleValues) {
   EXPECT_TRUE(one.uniform());
   EXPECT_EQ(one.size(), 1u);
   EXPECT_EQ(one.first_value(), 42u);
-  try {
-    AliasPicker({}, {});
-    ADD_FAILURE() << "an empty picker was built";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "AliasPicker: n must be >= 1");
-  }
+  EXPECT_EQ(test::invalid_argument_of([] { AliasPicker({}, {}); }), "AliasPicker: n must be >= 1");
 }
 
 TEST(AliasPicker, PickFollowsTheTable) {
@@ -233,14 +225,9 @@ TEST(RangeSampling, AgreesWithTheExactEngine) {
 
 TEST(RangeSampling, EdgeCases) {
   // Ranges that block each other completely.
-  try {
-    sampled(range_of({{"AhKh", 1.0}}), range_of({{"AhKd", 1.0}}), 0, 10, 1);
-    ADD_FAILURE() << "blocked ranges were sampled";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the two "
-                 "ranges appear to block each other");
-  }
+  EXPECT_EQ(test::runtime_error_of([] { sampled(range_of({{"AhKh", 1.0}}), range_of({{"AhKd", 1.0}}), 0, 10, 1); }),
+            "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the two "
+            "ranges appear to block each other");
   // One trial: no spread.
   const auto once = sampled(Range::from_string("AKs"), Range::from_string("QQ"), 0, 1, 8);
   EXPECT_EQ(once.aggregate_std_error, 0.0);
