@@ -5,19 +5,9 @@
 #include <vector>
 
 #include "corvu/corvu.h"
+#include "waist_test_util.h"
 
 namespace {
-
-uint64_t mask_of(const char* text) {
-  uint64_t mask = 0;
-  for (const char* p = text; p[0] && p[1]; p += 2) {
-    const char card[3] = {p[0], p[1], 0};
-    uint8_t id = 0;
-    EXPECT_EQ(corvu_card_from_string(card, &id), CORVU_OK);
-    mask |= uint64_t{1} << id;
-  }
-  return mask;
-}
 
 TEST(EquityFamily, OptionConstructorsAndModes) {
   corvu_sim_options_t o{1, 2, 3, 4};
@@ -42,7 +32,7 @@ TEST(EquityFamily, OptionConstructorsAndModes) {
 TEST(EquityFamily, ArgumentErrorsInOrder) {
   corvu_sim_options_t o{};
   int mode = 0;
-  const uint64_t holes[3] = {mask_of("AhKh"), mask_of("QsQd"), mask_of("2c2d")};
+  const uint64_t holes[3] = {c_mask_of("AhKh"), c_mask_of("QsQd"), c_mask_of("2c2d")};
   double out[3];
   const struct {
     std::function<int()> call;
@@ -79,7 +69,7 @@ TEST(EquityFamily, ArgumentErrorsInOrder) {
 TEST(EquityFamily, CoreErrorsKeepTheirTextAndStatus) {
   corvu_sim_options_t o{};
   corvu_equity_summary_t summary{0.5, 99, 1};
-  const uint64_t overlap[2] = {mask_of("AhKh"), mask_of("AhQd")};
+  const uint64_t overlap[2] = {c_mask_of("AhKh"), c_mask_of("AhQd")};
   EXPECT_EQ(corvu_calculate_equity(overlap, 2, 0, &o, 0, nullptr, nullptr, nullptr, 0, &summary), CORVU_E_OTHER);
   EXPECT_STREQ(corvu_last_error_message(), "calculate_equity: overlapping cards between players or board");
   EXPECT_EQ(summary.trials, 99u);  // untouched on failure
@@ -103,8 +93,8 @@ TEST(EquityFamily, OutputsFollowTheCapacity) {
   EXPECT_EQ(summary.trials, 0u);
   EXPECT_EQ(summary.exact, 0);
 
-  const uint64_t board = mask_of("2c7d9hJcQs");
-  const uint64_t holes[3] = {mask_of("AhAd"), mask_of("KhKd"), mask_of("3c4c")};
+  const uint64_t board = c_mask_of("2c7d9hJcQs");
+  const uint64_t holes[3] = {c_mask_of("AhAd"), c_mask_of("KhKd"), c_mask_of("3c4c")};
   ASSERT_EQ(corvu_calculate_equity(holes, 3, board, &o, 0, nullptr, nullptr, nullptr, 0, &summary), CORVU_OK);
   EXPECT_EQ(summary.trials, 1u);
   EXPECT_EQ(summary.exact, 1);
@@ -121,7 +111,7 @@ TEST(EquityFamily, OutputsFollowTheCapacity) {
 TEST(EquityFamily, SeededRunsRepeatAndAnyNonZeroFlagIsDeterministic) {
   corvu_sim_options_t o{};
   ASSERT_EQ(corvu_sim_options_mc_seeded(20000, 5, &o), CORVU_OK);
-  const uint64_t holes[2] = {mask_of("AhKh"), mask_of("QsQd")};
+  const uint64_t holes[2] = {c_mask_of("AhKh"), c_mask_of("QsQd")};
   double a[2], b[2];
   corvu_equity_summary_t sa{}, sb{};
   ASSERT_EQ(corvu_calculate_equity(holes, 2, 0, &o, 0, nullptr, a, nullptr, 2, &sa), CORVU_OK);

@@ -6,19 +6,9 @@
 #include <vector>
 
 #include "corvu/corvu.h"
+#include "waist_test_util.h"
 
 namespace {
-
-uint64_t mask_of(const char* text) {
-  uint64_t mask = 0;
-  for (const char* p = text; p[0] && p[1]; p += 2) {
-    const char card[3] = {p[0], p[1], 0};
-    uint8_t id = 0;
-    EXPECT_EQ(corvu_card_from_string(card, &id), CORVU_OK);
-    mask |= uint64_t{1} << id;
-  }
-  return mask;
-}
 
 // Owns a range handle parsed from text.
 struct RangeHandle {
@@ -117,10 +107,10 @@ TEST(RangeEquityFamily, CoreFailuresKeepTheirTextAndStatus) {
     int status;
     std::string message;
   } cases[] = {
-      {holdem.range, plo.range, mask_of("2c3c"), &negative, 0, CORVU_E_INVALID,
+      {holdem.range, plo.range, c_mask_of("2c3c"), &negative, 0, CORVU_E_INVALID,
        "calculate_range_equity: hero range is Hold'em but villain range is PLO; both ranges must be the same game"},
       {holdem.range, aks.range, 0, &negative, 0, CORVU_E_OTHER, "calculate_range_equity: iterations must be >= 0"},
-      {holdem.range, aks.range, mask_of("2c3c"), &exact, 0, CORVU_E_OTHER,
+      {holdem.range, aks.range, c_mask_of("2c3c"), &exact, 0, CORVU_E_OTHER,
        "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards"},
       {plo.range, plo.range, 0, &exact, 0, CORVU_E_OTHER,
        "calculate_range_equity: this PLO range-vs-range request would allocate ~"},
@@ -141,7 +131,7 @@ TEST(RangeEquityFamily, SummaryAndEntries) {
   RangeHandle hero("QQ+,AKs", CORVU_GAME_HOLDEM), villain("JJ-88,AQs+", CORVU_GAME_HOLDEM);
   const corvu_sim_options_t exact{};
   ResultHandle r;
-  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("Ts9s2d"), &exact, 0, &r.result),
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("Ts9s2d"), &exact, 0, &r.result),
             CORVU_OK);
   ASSERT_NE(r.result, nullptr);
   corvu_range_equity_summary_t summary{};
@@ -197,12 +187,12 @@ TEST(RangeEquityFamily, AggregateModeAndSampling) {
   RangeHandle hero("QQ+,AKs", CORVU_GAME_HOLDEM), villain("JJ-88,AQs+", CORVU_GAME_HOLDEM);
   const corvu_sim_options_t exact{};
   ResultHandle per_combo, aggregate, sampled;
-  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("Ts9s2d"), &exact, 0, &per_combo.result),
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("Ts9s2d"), &exact, 0, &per_combo.result),
             CORVU_OK);
-  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("Ts9s2d"), &exact, 1, &aggregate.result),
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("Ts9s2d"), &exact, 1, &aggregate.result),
             CORVU_OK);
   const corvu_sim_options_t seeded = options_of(50000, 3, 2);
-  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("Ts9s2d"), &seeded, 1, &sampled.result),
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("Ts9s2d"), &seeded, 1, &sampled.result),
             CORVU_OK);
   corvu_range_equity_summary_t a{}, b{}, c{};
   ASSERT_EQ(corvu_range_equity_summary(per_combo.result, &a), CORVU_OK);
@@ -227,14 +217,14 @@ TEST(RangeEquityFamily, ThreadsKeepTheirOwnErrorsAndShareResults) {
   RangeHandle hero("QQ+,AKs", CORVU_GAME_HOLDEM), villain("JJ-88,AQs+", CORVU_GAME_HOLDEM);
   ResultHandle shared;
   const corvu_sim_options_t two = options_of(0, 0, 2);
-  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("Ts9s2d"), &two, 0, &shared.result),
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("Ts9s2d"), &two, 0, &shared.result),
             CORVU_OK);
   std::string failing_message;
   int reader_total = -1;
   std::thread failing([&] {
     corvu_range_equity_t* out = nullptr;
     const corvu_sim_options_t o = options_of(0, 0, 2);
-    EXPECT_EQ(corvu_calculate_range_equity(hero.range, villain.range, mask_of("2c3c"), &o, 0, &out), CORVU_E_OTHER);
+    EXPECT_EQ(corvu_calculate_range_equity(hero.range, villain.range, c_mask_of("2c3c"), &o, 0, &out), CORVU_E_OTHER);
     failing_message = corvu_last_error_message();
   });
   std::thread working([&] {

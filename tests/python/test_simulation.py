@@ -98,7 +98,8 @@ def test_seeded_monte_carlo_repeats_for_any_thread_count():
     assert not calculate_equity(holes, 0, SimulationOptions.mc_seeded(200000, 11)).exact
 
 
-def test_other_threads_run_during_a_calculation():
+def ticks_during(calculation):
+    """How often another Python thread woke up (every millisecond) while calculation ran."""
     ticks = 0
     done = threading.Event()
 
@@ -112,14 +113,22 @@ def test_other_threads_run_during_a_calculation():
     counter.start()
     try:
         before = ticks
-        options = SimulationOptions.mc_seeded(1_300_000, 1)  # below the 1,370,754 boards: sampled
-        options.threads = 1
-        calculate_equity([mask("AsAd"), mask("KhKd"), mask("QcQs")], 0, options)
-        during = ticks - before
+        calculation()
+        return ticks - before
     finally:
         done.set()
         counter.join()
-    assert during > 5
+
+
+def single_thread_seeded(iterations):
+    options = SimulationOptions.mc_seeded(iterations, 1)
+    options.threads = 1
+    return options
+
+
+def test_other_threads_run_during_a_calculation():
+    options = single_thread_seeded(1_300_000)  # below the 1,370,754 boards: sampled
+    assert ticks_during(lambda: calculate_equity([mask("AsAd"), mask("KhKd"), mask("QcQs")], 0, options)) > 5
 
 
 # ---- Range equity ----
@@ -231,26 +240,6 @@ def test_range_equity_game_and_argument_checks():
 
 
 def test_other_threads_run_during_a_range_calculation():
-    ticks = 0
-    done = threading.Event()
-
-    def count():
-        nonlocal ticks
-        while not done.is_set():
-            ticks += 1
-            time.sleep(0.001)
-
-    counter = threading.Thread(target=count)
-    counter.start()
-    try:
-        before = ticks
-        options = SimulationOptions.mc_seeded(3_000_000, 1)
-        options.threads = 1
-        calculate_range_equity(
-            Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+"), 0, options, RangeEquityMode.AggregateOnly
-        )
-        during = ticks - before
-    finally:
-        done.set()
-        counter.join()
-    assert during > 5
+    hero, villain = Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+")
+    options = single_thread_seeded(3_000_000)
+    assert ticks_during(lambda: calculate_range_equity(hero, villain, 0, options, RangeEquityMode.AggregateOnly)) > 5
