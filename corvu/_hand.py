@@ -1,0 +1,259 @@
+"""Hands as values: evaluate, name, compare, and judge a showdown."""
+
+from __future__ import annotations
+
+from collections.abc import Iterator, Sequence
+from itertools import combinations
+from typing import Any
+
+import _corvu.eval
+from _corvu.card import Card
+from _corvu.eval import HandCategory
+from _corvu.utils import mask_to_cards
+
+from corvu._cards import CardsLike, mask
+from corvu._deal import check_board, check_deal, player_labels
+from corvu._game import GameLike, game_key, game_type, is_plo
+
+_SINGULAR = {2: "two", 3: "three", 4: "four", 5: "five", 6: "six", 7: "seven", 8: "eight",
+             9: "nine", 10: "ten", 11: "jack", 12: "queen", 13: "king", 14: "ace"}
+_PLURAL = {rank: "sixes" if rank == 6 else f"{word}s" for rank, word in _SINGULAR.items()}
+
+
+def strength_of(value: _corvu.eval.HandValue) -> int:
+    """The packed strength: the category in bits 20..23, then a 4-bit rank per kicker.
+
+    >>> hex(strength_of(_corvu.eval.evaluate_mask(mask("AsAhAdKcKs"))))
+    '0x7ed000'
+    """
+    strength = int(value.category) << 20
+    for i, kicker in enumerate(value.kickers):
+        strength |= kicker << (16 - 4 * i)
+    return strength
+
+
+def kickers_of(strength: int) -> tuple[int, ...]:
+    """The ranks packed below the category, most significant first (zeros dropped)."""
+    nibbles = ((strength >> shift) & 0xF for shift in (16, 12, 8, 4, 0))
+    return tuple(rank for rank in nibbles if rank)
+
+
+def _list(ranks: Sequence[int]) -> str:
+    return ", ".join(_SINGULAR[rank] for rank in ranks)
+
+
+def _kickers(ranks: Sequence[int]) -> str:
+    return f"{_list(ranks)} kicker" + ("s" if len(ranks) > 1 else "")
+
+
+def hand_name(strength: int) -> str:
+    """The hand in words, from its packed strength.
+
+    Every category reads "<Category>, <what decides it>", ranks in words:
+    "High card, ace, king, ten, nine, two"; "One pair, aces, king, ten, nine kickers";
+    "Two pair, tens and nines, eight kicker"; "Three of a kind, sevens, ace, king kickers";
+    "Straight, ace high" (the wheel is "Straight, five high"); "Flush, ace, king, ten, nine, two";
+    "Full house, aces full of kings"; "Four of a kind, nines, king kicker";
+    "Straight flush, king high"; the ace-high straight flush is "Royal flush".
+
+    >>> hand_name(0x5E0000)
+    'Straight, ace high'
+    >>> hand_name(0x3A9800)
+    'Two pair, tens and nines, eight kicker'
+    """
+    category = HandCategory(strength >> 20)
+    ranks = kickers_of(strength)
+    if category == HandCategory.HighCard:
+        return f"High card, {_list(ranks)}"
+    if category == HandCategory.OnePair:
+        return f"One pair, {_PLURAL[ranks[0]]}, {_kickers(ranks[1:])}"
+    if category == HandCategory.TwoPair:
+        return f"Two pair, {_PLURAL[ranks[0]]} and {_PLURAL[ranks[1]]}, {_kickers(ranks[2:])}"
+    if category == HandCategory.ThreeOfAKind:
+        return f"Three of a kind, {_PLURAL[ranks[0]]}, {_kickers(ranks[1:])}"
+    if category == HandCategory.Straight:
+        return f"Straight, {_SINGULAR[ranks[0]]} high"
+    if category == HandCategory.Flush:
+        return f"Flush, {_list(ranks)}"
+    if category == HandCategory.FullHouse:
+        return f"Full house, {_PLURAL[ranks[0]]} full of {_PLURAL[ranks[1]]}"
+    if category == HandCategory.FourOfAKind:
+        return f"Four of a kind, {_PLURAL[ranks[0]]}, {_kickers(ranks[1:])}"
+    if ranks[0] == 14:
+        return "Royal flush"
+    return f"Straight flush, {_SINGULAR[ranks[0]]} high"
+
+
+def _strength_of_mask(cards: int) -> int:
+    return strength_of(_corvu.eval.evaluate_mask(cards))
+
+
+def _high_first(cards: int) -> list[Card]:
+    return sorted(mask_to_cards(cards), key=lambda card: (-card.rank, -card.id))
+
+
+def _in_playing_order(best: list[Card], strength: int) -> list[Card]:
+    """Groups first (the pair before its kickers), high ranks first; a wheel ends with its ace."""
+    counts = {rank: sum(card.rank == rank for card in best) for rank in {card.rank for card in best}}
+    is_wheel = kickers_of(strength)[0] == 5 and HandCategory(strength >> 20) in (
+        HandCategory.Straight,
+        HandCategory.StraightFlush,
+    )
+
+    def order(card: Card) -> tuple[int, int, int]:
+        rank = 1 if is_wheel and card.rank == 14 else card.rank
+        return (-counts[card.rank], -rank, -card.id)
+
+    return sorted(best, key=order)
+
+
+class Hand:
+    """The value of a poker hand: compares, hashes and sorts by its strength.
+
+    Made by :func:`evaluate`. ``strength`` is the packed strength (category in
+    bits 20..23, one 4-bit rank per kicker below; larger wins), so equal hands
+    compare equal whatever their suits. ``best`` are the five cards played.
+
+    >>> hand = evaluate("AhKh", "QhJhTh 2c 2d")
+    >>> hand
+    <Hand Royal flush: Ah Kh Qh Jh Th>
+    >>> hand > evaluate("2c2d", "QhJhTh 2h 2s")
+    True
+    >>> sorted([evaluate("AsAd7c6h2d"), evaluate("KsKd7c6h2d")])[0].name
+    'One pair, kings, seven, six, two kickers'
+    """
+
+    __slots__ = ("_strength", "_hole", "_board", "_game")
+
+    def __init__(self, strength: int, hole: int, board: int = 0, game: GameLike = "holdem") -> None:
+        # The cards are kept as masks so that a Hand stays small and pickles cheaply;
+        # ``best`` is found from them only when asked for.
+        self._strength = strength
+        self._hole = hole
+        self._board = board
+        self._game = game_type(game)
+
+    @property
+    def strength(self) -> int:
+        """The packed strength: larger wins, equal is a tie."""
+        return self._strength
+
+    @property
+    def category(self) -> HandCategory:
+        """The ``HandCategory`` (``HighCard`` .. ``StraightFlush``)."""
+        return HandCategory(self._strength >> 20)
+
+    @property
+    def kickers(self) -> tuple[int, ...]:
+        """The ranks that decide between hands of one category, most significant first."""
+        return kickers_of(self._strength)
+
+    @property
+    def name(self) -> str:
+        """The hand in words, such as "Full house, aces full of kings"."""
+        return hand_name(self._strength)
+
+    @property
+    def best(self) -> list[Card]:
+        """The five cards played, groups and high ranks first.
+
+        In Omaha these are two hole cards and three board cards.
+        """
+        candidates: Iterator[tuple[Card, ...]]
+        if is_plo(self._game):
+            candidates = (
+                holes + board
+                for holes in combinations(_high_first(self._hole), 2)
+                for board in combinations(_high_first(self._board), 3)
+            )
+        else:
+            candidates = combinations(_high_first(self._hole | self._board), 5)
+        for five in candidates:
+            if _strength_of_mask(sum(1 << card.id for card in five)) == self._strength:
+                return _in_playing_order(list(five), self._strength)
+        raise ValueError("this Hand's cards do not make its strength")
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, Hand):
+            return NotImplemented
+        return self._strength == other._strength
+
+    def __lt__(self, other: Hand) -> bool:
+        if not isinstance(other, Hand):
+            return NotImplemented
+        return self._strength < other._strength
+
+    def __le__(self, other: Hand) -> bool:
+        if not isinstance(other, Hand):
+            return NotImplemented
+        return self._strength <= other._strength
+
+    def __gt__(self, other: Hand) -> bool:
+        if not isinstance(other, Hand):
+            return NotImplemented
+        return self._strength > other._strength
+
+    def __ge__(self, other: Hand) -> bool:
+        if not isinstance(other, Hand):
+            return NotImplemented
+        return self._strength >= other._strength
+
+    def __hash__(self) -> int:
+        return hash(self._strength)
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        return (Hand, (self._strength, self._hole, self._board, game_key(self._game)))
+
+    def __str__(self) -> str:
+        return self.name
+
+    def __repr__(self) -> str:
+        return f"<Hand {self.name}: {' '.join(str(card) for card in self.best)}>"
+
+
+def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand:
+    """The best hand of ``cards`` (5 to 7 of them), or of hole ``cards`` on a ``board``.
+
+    Hold'em plays the best five of hole and board cards; Omaha (``game="plo"``)
+    needs a board of 3 to 5 cards and uses exactly two of the four hole cards.
+
+    >>> evaluate("Ah Kh Qh Jh Th").name
+    'Royal flush'
+    >>> evaluate("AhKh", "Ad Kd 2c").name
+    'Two pair, aces and kings, two kicker'
+    >>> evaluate("AsKsQsJs", "Ts 9s 2d", game="plo").name
+    'High card, ace, king, ten, nine, two'
+    """
+    kind = game_type(game)
+    hole = mask(cards)
+    if board is None:
+        if is_plo(kind):
+            raise ValueError("an Omaha hand needs a board: evaluate(hole, board, game='plo')")
+        if not 5 <= hole.bit_count() <= 7:
+            raise ValueError(f"a hand is made of 5 to 7 cards, got {hole.bit_count()}")
+        return Hand(_strength_of_mask(hole), hole, 0, kind)
+    board_mask = mask(board)
+    check_board(board_mask, (3, 4, 5))
+    check_deal([("the hand", hole)], kind, board=board_mask)
+    value = _corvu.eval.evaluate_hand(board_mask, hole, game=kind)
+    return Hand(strength_of(value), hole, board_mask, kind)
+
+
+def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem") -> list[int]:
+    """The indices (from 0) of the hands that win on ``board``; several on a tie.
+
+    >>> showdown(["AhKh", "QsQd", "Tc9c"], "Ts 9s 2d")
+    [2]
+    >>> showdown(["AhKd", "AcKh"], "Qs Js Ts 2d 3c")
+    [0, 1]
+    """
+    if isinstance(hands, (str, int)):
+        raise TypeError("hands must be a list of hands, such as ['AhKh', 'QsQd']")
+    kind = game_type(game)
+    holes = [mask(hand) for hand in hands]
+    if not holes:
+        raise ValueError("a showdown needs at least one hand")
+    board_mask = mask(board)
+    check_board(board_mask, (3, 4, 5))
+    check_deal(list(zip(player_labels(len(holes)), holes)), kind, board=board_mask)
+    return _corvu.eval.judge(holes, board_mask, game=kind)
