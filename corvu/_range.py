@@ -1,0 +1,345 @@
+"""Weighted ranges of hands, read from text or from combos."""
+
+from __future__ import annotations
+
+import math
+from collections.abc import Iterable, Iterator
+from typing import Any, Union
+
+from _corvu import range as native_range
+from _corvu.simulation import GameType
+
+from corvu import _grid
+from corvu._cards import CardsLike, combo_text, mask
+from corvu._game import GameLike, game_key, game_label, game_type, hole_count, is_plo
+
+ComboLike = Union[CardsLike, tuple[CardsLike, float]]
+"""One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
+
+_RANK_CHARS = set("23456789tjqka")
+_SUIT_CHARS = set("cdhs")
+
+
+def _is_basic(piece: str) -> bool:
+    """ "AA", "AK", "AKs", "AKo": every character read, nothing ignored."""
+    piece = piece.lower()
+    if len(piece) not in (2, 3) or not set(piece[:2]) <= _RANK_CHARS:
+        return False
+    if len(piece) == 2:
+        return True
+    return piece[0] != piece[1] and piece[2] in "so"
+
+
+def _is_strict_holdem_hand(hand: str) -> bool:
+    lowered = hand.lower()
+    if len(lowered) == 4 and all(
+        chars <= allowed
+        for chars, allowed in (({lowered[0]}, _RANK_CHARS), ({lowered[1]}, _SUIT_CHARS),
+                               ({lowered[2]}, _RANK_CHARS), ({lowered[3]}, _SUIT_CHARS))
+    ):
+        return True
+    if "-" in hand:
+        left, _, right = hand.partition("-")
+        return _is_basic(left.strip()) and _is_basic(right.strip())
+    return _is_basic(hand[:-1] if hand.endswith("+") else hand)
+
+
+def _items(text: str) -> list[str]:
+    return [item.strip() for item in text.split(",") if item.strip()]
+
+
+def _check_holdem_text(text: str) -> None:
+    # The engine's reader stops at what it needs ("QQ+ KK" reads as QQ, "AA**" as AA);
+    # a user who wrote more meant something, so the package refuses what would be ignored.
+    for item in _items(text):
+        hand = item.partition(":")[0].strip()
+        if not _is_strict_holdem_hand(hand):
+            raise ValueError(f"{hand!r}: unexpected characters")
+
+
+def _explain(text: str, game: GameType, error: ValueError) -> str:
+    """The engine's message, led by the item at fault ("'AKx': ...")."""
+    message = str(error)
+    if is_plo(game):
+        return message  # the Omaha reader already quotes the item
+    seen: dict[int, str] = {}
+    for item in _items(text):
+        try:
+            combos = native_range.Range.from_string(item, GameType.Holdem).combos()
+        except ValueError as item_error:
+            detail = str(item_error)
+            piece = detail.rpartition(": ")[2]
+            if piece and piece in item:
+                detail = detail[: -len(piece) - 2]
+            return f"{item!r}: {detail}"
+        for combo in combos:
+            if combo.mask in seen:
+                return f"{item!r}: {combo_text(combo.mask)} is already in the range (from {seen[combo.mask]!r})"
+            seen[combo.mask] = item
+    return message
+
+
+def _parse(text: str, game: GameType) -> native_range.Range:
+    try:
+        parsed = native_range.Range.from_string(text, game)
+    except ValueError as error:
+        raise ValueError(_explain(text, game, error)) from None
+    if not is_plo(game):
+        _check_holdem_text(text)
+    return parsed
+
+
+def _combo(item: Any) -> tuple[CardsLike, float]:
+    if isinstance(item, tuple) and len(item) == 2:
+        cards, weight = item
+        weighted = isinstance(weight, float) or (
+            isinstance(weight, int) and not isinstance(weight, bool) and not isinstance(cards, int)
+        )
+        if weighted:
+            return cards, float(weight)
+    return item, 1.0
+
+
+def _from_combos(items: Iterable[ComboLike], game: GameType) -> native_range.Range:
+    need = hole_count(game)
+    combos = []
+    seen: set[int] = set()
+    for item in items:
+        cards, weight = _combo(item)
+        hand = mask(cards)
+        if hand.bit_count() != need:
+            raise ValueError(
+                f"combo {combo_text(hand) or 'of no cards'!s} has {hand.bit_count()} cards; "
+                f"a {game_label(game)} hand has {need}"
+            )
+        if not (math.isfinite(weight) and 0.0 < weight <= 1.0):
+            raise ValueError(f"combo {combo_text(hand)}: weight {weight!r} is not in (0, 1]")
+        if hand in seen:
+            raise ValueError(f"combo {combo_text(hand)} is given twice")
+        seen.add(hand)
+        combos.append(native_range.Combo(hand, weight))
+    return native_range.Range(combos, game)
+
+
+class Range:
+    """A weighted range of hands for one game.
+
+    Built from range text ("QQ+,AKs,T9s-76s:0.5"; with ``game="plo"`` the
+    Omaha notation such as "AA**:0.5,KKQQds"), or from combos: cards (weight 1)
+    or ``(cards, weight)`` pairs. Iterating gives ``(combo text, weight)`` pairs.
+    ``r[hand]`` is a hand's weight (0 when absent); ``r[text]`` for a class or any
+    range text ("AKs", "QQ+") is the mean weight over the combos it names, absent
+    ones counting 0: the fraction of it that the range holds. ``x in r`` is
+    ``r[x] > 0``. ``|``, ``&`` and ``-`` are union (larger weight), intersection
+    (smaller weight) and difference (weights subtracted).
+
+    >>> r = Range("QQ+,AKs:0.5")
+    >>> len(r), r["AhKh"], r["AK"], "QsQh" in r
+    (22, 0.5, 0.125, True)
+    >>> list(Range("AA") - Range("AsAh,AsAd,AsAc,AhAd,AhAc"))
+    [('AdAc', 1.0)]
+    >>> Range([("AhKh", 0.5), "AsKs"])
+    <Range of 2 Hold'em combos>
+    >>> Range("QQ+ KK")
+    Traceback (most recent call last):
+    ...
+    ValueError: 'QQ+ KK': unexpected characters
+    """
+
+    __slots__ = ("_native", "_text", "_weights")
+
+    def __init__(
+        self,
+        text_or_combos: str | Iterable[ComboLike] | Range | native_range.Range = "",
+        game: GameLike = "holdem",
+    ) -> None:
+        self._text: str | None = None
+        self._weights: dict[int, float] | None = None
+        if isinstance(text_or_combos, Range):
+            self._native: native_range.Range = text_or_combos._native
+            self._text = text_or_combos._text
+        elif isinstance(text_or_combos, native_range.Range):
+            self._native = text_or_combos
+        elif isinstance(text_or_combos, str):
+            self._native = _parse(text_or_combos, game_type(game))
+            self._text = text_or_combos.strip()
+        elif isinstance(text_or_combos, Iterable) and not isinstance(text_or_combos, (bytes, int)):
+            self._native = _from_combos(text_or_combos, game_type(game))
+        else:
+            raise TypeError(
+                f"a Range is made from range text or an iterable of combos, not {type(text_or_combos).__name__}"
+            )
+
+    @property
+    def game(self) -> GameType:
+        """The game whose hands the range holds."""
+        return self._native.game
+
+    @property
+    def native(self) -> native_range.Range:
+        """The ``_corvu.range.Range`` behind this range."""
+        return self._native
+
+    @property
+    def total_weight(self) -> float:
+        """The sum of the weights.
+
+        >>> Range("AA,KK:0.5").total_weight
+        9.0
+        """
+        return self._native.total_weight()
+
+    def _combo_weights(self) -> dict[int, float]:
+        # Read from the engine once, in its order; every lookup and iteration uses it.
+        if self._weights is None:
+            self._weights = {combo.mask: combo.weight for combo in self._native.combos()}
+        return self._weights
+
+    def weights(self) -> dict[int, float]:
+        """The weight of each combo, keyed by card mask, in the range's order.
+
+        >>> Range("AhKh:0.5").weights() == {mask("AhKh"): 0.5}
+        True
+        """
+        return dict(self._combo_weights())
+
+    def __len__(self) -> int:
+        return self._native.size()
+
+    def __iter__(self) -> Iterator[tuple[str, float]]:
+        return ((combo_text(hand), weight) for hand, weight in self._combo_weights().items())
+
+    def __getitem__(self, key: CardsLike) -> float:
+        weights = self._combo_weights()
+        hand = self._as_hand(key)
+        if hand is not None:
+            return weights.get(hand, 0.0)
+        assert isinstance(key, str)
+        named = Range(key, self.game)._combo_weights()
+        if not named:
+            return 0.0
+        return sum(weights.get(hand, 0.0) for hand in named) / len(named)
+
+    def _as_hand(self, key: CardsLike) -> int | None:
+        """The mask of ``key`` when it names one hand of the game; None for range text."""
+        if isinstance(key, str):
+            try:
+                hand = mask(key)
+            except ValueError:
+                return None
+            return hand if hand.bit_count() == hole_count(self.game) else None
+        hand = mask(key)
+        if hand.bit_count() != hole_count(self.game):
+            raise ValueError(
+                f"{combo_text(hand)!r} has {hand.bit_count()} cards; a {game_label(self.game)} hand has "
+                f"{hole_count(self.game)}"
+            )
+        return hand
+
+    def __contains__(self, key: object) -> bool:
+        return self[key] > 0.0  # type: ignore[index]
+
+    def _combine(self, other: Range, operation: str) -> Range:
+        if self.game != other.game:
+            raise ValueError(f"cannot combine a {game_label(self.game)} range with a {game_label(other.game)} range")
+        native = getattr(self._native, operation)(other._native)
+        assert isinstance(native, native_range.Range)
+        return Range(native)
+
+    def __or__(self, other: object) -> Range:
+        if not isinstance(other, Range):
+            return NotImplemented
+        return self._combine(other, "union")
+
+    def __and__(self, other: object) -> Range:
+        if not isinstance(other, Range):
+            return NotImplemented
+        return self._combine(other, "intersection")
+
+    def __sub__(self, other: object) -> Range:
+        if not isinstance(other, Range):
+            return NotImplemented
+        return self._combine(other, "difference")
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, Range):
+            return NotImplemented
+        return self.game == other.game and self._combo_weights() == other._combo_weights()
+
+    __hash__ = None  # type: ignore[assignment]
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        if self._text is not None:
+            return (Range, (self._text, game_key(self.game)))
+        return (Range, (list(self._combo_weights().items()), game_key(self.game)))
+
+    def __repr__(self) -> str:
+        if self._text is not None:
+            game = ", game='plo'" if is_plo(self.game) else ""
+            return f"Range({self._text!r}{game})"
+        return f"<Range of {len(self)} {game_label(self.game)} combos>"
+
+    def class_weights(self) -> dict[str, float]:
+        """The fraction of each Hold'em class ("AA", "AKs", "AKo") in the range.
+
+        >>> Range("AKs:0.5,AhKd").class_weights()
+        {'AKs': 0.5, 'AKo': 0.08333333333333333}
+        """
+        self._require_holdem("class_weights()")
+        totals: dict[str, float] = {}
+        for hand, weight in self._combo_weights().items():
+            name = _grid.class_of(hand)
+            totals[name] = totals.get(name, 0.0) + weight
+        return {name: total / _grid.class_size(name) for name, total in totals.items()}
+
+    def _require_holdem(self, what: str) -> None:
+        if is_plo(self.game):
+            raise ValueError(f"{what} is for Hold'em ranges; this range is PLO")
+
+    def grid(self) -> str:
+        """The 13 x 13 grid of Hold'em classes with the fraction of each held.
+
+        Pairs run down the diagonal, suited hands above it, offsuit below; "-"
+        marks a class the range does not hold.
+
+        >>> print(Range("AA,AKs:0.5").grid().splitlines()[0][:26])
+        AA  1.00 AKs 0.50 AQs    -
+        """
+        self._require_holdem("grid()")
+        return _grid.text({name: f"{weight:.2f}" for name, weight in self.class_weights().items()}, 4)
+
+    def _repr_html_(self) -> str:
+        if is_plo(self.game):
+            return f"<code>{repr(self).replace('<', '&lt;')}</code>"
+        weights = self.class_weights()
+        cells = {name: f"{weight:.2f}" for name, weight in weights.items()}
+        return _grid.html_table(cells, lambda name: weights.get(name, 0.0))
+
+
+RangeLike = Union[str, Range, CardsLike]
+
+
+def as_range(player: RangeLike, game: GameType) -> Range:
+    """A Range from range text, a Range, or one hand (a one-combo range)."""
+    if isinstance(player, Range):
+        if player.game != game:
+            raise ValueError(f"a {game_label(player.game)} range in a {game_label(game)} question")
+        return player
+    hand = one_hand(player, game)
+    if hand is not None:
+        return Range([hand], game)
+    assert isinstance(player, str)
+    return Range(player, game)
+
+
+def one_hand(player: RangeLike, game: GameType) -> int | None:
+    """The mask of ``player`` if it is one hand (text such as "AhKh", or cards); None for range text."""
+    if isinstance(player, Range):
+        return None
+    if isinstance(player, str):
+        try:
+            hand = mask(player)
+        except ValueError:
+            return None
+        return hand if hand.bit_count() == hole_count(game) else None
+    return mask(player)
