@@ -1,7 +1,35 @@
 """corvu: poker hand evaluation, ranges, equity and suit canonicalization.
 
-The engine is the compiled module ``_corvu``; this package holds the command
-line (``python -m corvu``).
+Text in, answers out: ``corvu.evaluate("AhKh", "QhJhTh")``,
+``corvu.equity("AhKh", "QQ+,AKs")``. The compiled engine is ``_corvu``; the
+command line is ``python -m corvu``.
 """
+
+from _corvu.card import Card
+from _corvu.eval import HandCategory
+from _corvu.simulation import GameType
+
+from corvu._cards import CardsLike, cards, mask
+from corvu._equity import Equity, equity
+from corvu._hand import Hand, evaluate, showdown
+from corvu._range import Range
+from corvu._range_equity import RangeEquity, range_equity
+
+__all__ = [
+    "Card",
+    "CardsLike",
+    "Equity",
+    "GameType",
+    "Hand",
+    "HandCategory",
+    "Range",
+    "RangeEquity",
+    "cards",
+    "equity",
+    "evaluate",
+    "mask",
+    "range_equity",
+    "showdown",
+]
 
 __version__ = "0.1.0"

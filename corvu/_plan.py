@@ -1,0 +1,100 @@
+"""How an equity question is run: exactly, or by sampling, and with which options.
+
+The package enumerates whenever that costs less than the default of 10**6
+samples. Measured costs behind the limits below: an enumerated board costs
+between a half and a tenth of a sampled one (the enumeration reuses the partial
+board), so player equity is exact up to 2 * 10**6 boards; the range engine
+evaluates each distinct combo once per board and then compares cached
+strengths at a fraction of a nanosecond each, so range equity is exact up to
+2 * 10**6 evaluations (combos x boards, what 10**6 sampled deals of two hands
+cost) and 5 * 10**8 comparisons (combo pairs x boards).
+"""
+
+from __future__ import annotations
+
+from collections import Counter
+from collections.abc import Sequence
+from itertools import combinations
+from math import comb
+
+from _corvu.simulation import SimulationOptions
+from _corvu.utils import mask_to_ids
+
+SAMPLES = 1_000_000
+EXACT_BOARDS = 2_000_000
+EXACT_EVALUATIONS = 2_000_000
+EXACT_COMPARISONS = 500_000_000
+
+_INT32 = 2**31
+
+
+def options(iterations: int | None, seed: int | None, threads: int) -> SimulationOptions:
+    """Engine options; ``iterations`` None here means 0 (the caller chose exact)."""
+    for name, value in (("iterations", iterations), ("seed", seed), ("threads", threads)):
+        if value is not None and (not isinstance(value, int) or isinstance(value, bool)):
+            raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if iterations is not None and not 0 <= iterations < _INT32:
+        raise ValueError(f"iterations must be from 0 to {_INT32 - 1}, got {iterations}")
+    if seed is not None and not 0 <= seed < 2**64:
+        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
+    if not -_INT32 <= threads < _INT32:
+        raise ValueError(f"threads must fit 32 bits, got {threads}")
+    result = SimulationOptions()
+    result.iterations = iterations or 0
+    if seed is not None:
+        result.seed = seed
+        result.deterministic = True
+    result.threads = threads
+    return result
+
+
+def board_count(known: int, board_cards: int) -> int:
+    """Boards that complete ``board_cards`` to five when ``known`` cards are out of the deck."""
+    return comb(52 - known, 5 - board_cards)
+
+
+def player_iterations(boards: int) -> int:
+    """0 (enumerate) when the boards are few enough, else the sample count."""
+    return 0 if boards <= EXACT_BOARDS else SAMPLES
+
+
+def disjoint_pairs(hero: Sequence[int], villain: Sequence[int]) -> int:
+    """Pairs of one hero and one villain combo that share no card, counted exactly.
+
+    Pairs sharing cards are counted by inclusion and exclusion over the card
+    sets they share, so the work grows with the combos, not with their product.
+    """
+    if not hero or not villain:
+        return 0
+
+    def containing(masks: Sequence[int]) -> Counter[int]:
+        counts: Counter[int] = Counter()
+        for hand in masks:
+            ids = mask_to_ids(hand)
+            for size in range(1, len(ids) + 1):
+                for subset in combinations(ids, size):
+                    counts[sum(1 << card for card in subset)] += 1
+        return counts
+
+    hero_counts, villain_counts = containing(hero), containing(villain)
+    sharing = sum(
+        (1 if subset.bit_count() % 2 else -1) * n * villain_counts[subset]
+        for subset, n in hero_counts.items()
+        if subset in villain_counts
+    )
+    return len(hero) * len(villain) - sharing
+
+
+def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int) -> bool:
+    """Whether the exact range engine costs less than the default sampling."""
+    if len(set(hero) | set(villain)) * boards > EXACT_EVALUATIONS:
+        return False
+    if len(hero) * len(villain) * boards <= EXACT_COMPARISONS:
+        return True
+    return disjoint_pairs(hero, villain) * boards <= EXACT_COMPARISONS
+
+
+def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
+    """Boards to sample for per-combo results at about the cost of the default sampling."""
+    distinct = len(set(hero) | set(villain))
+    return max(1, min(EXACT_EVALUATIONS // max(distinct, 1), EXACT_COMPARISONS // max(len(hero) * len(villain), 1)))

@@ -1,0 +1,160 @@
+"""Range against range, combo by combo."""
+
+from __future__ import annotations
+
+from dataclasses import dataclass
+from typing import Any
+
+from _corvu import simulation
+
+from corvu import _grid, _plan
+from corvu._cards import CardsLike, combo_text, mask
+from corvu._deal import check_board
+from corvu._equity import player_label, prepare_ranges
+from corvu._game import GameLike, game_key, game_type, is_plo
+from corvu._range import RangeLike
+
+ComboEquity = tuple[str, float, float]
+"""One combo's result: (combo text, equity against the other range, weight in its range)."""
+
+
+@dataclass(frozen=True)
+class RangeEquity:
+    """Equity of a hero range against a villain range, per combo and overall.
+
+    ``hero`` and ``villain`` list ``(combo text, equity, weight)`` for every
+    combo that met at least one combo of the other side; ``hero_equity`` and
+    ``villain_equity`` are the weighted aggregates. ``std_error`` is 0 when
+    exact and None when boards were sampled (the engine does not estimate it
+    then).
+
+    >>> result = range_equity("QQ+,AKs", "JJ-88,AQs+", board="Ts 9s 2d")
+    >>> text, value, weight = result.hero[0]
+    >>> text, round(value, 4), weight
+    ('QdQc', 0.6362, 1.0)
+    >>> result
+    hero     QQ+,AKs     59.86%  (22 combos)
+    villain  JJ-88,AQs+  40.14%  (26 combos)
+    exact: 1,176 boards
+    """
+
+    hero_label: str
+    villain_label: str
+    hero: list[ComboEquity]
+    villain: list[ComboEquity]
+    hero_equity: float
+    villain_equity: float
+    std_error: float | None
+    trials: int
+    exact: bool
+    game: str
+
+    def class_equities(self, player: str = "hero") -> dict[str, float]:
+        """The weighted equity of each Hold'em class ("AKs") that ``player`` holds.
+
+        >>> range_equity("AA,KK", "QQ").class_equities()["AA"] > 0.8
+        True
+        """
+        if is_plo(game_type(self.game)):
+            raise ValueError("class equities are for Hold'em ranges; these ranges are PLO")
+        sums: dict[str, tuple[float, float]] = {}
+        for text, value, weight in self._side(player):
+            name = _grid.class_of(mask(text))
+            total, weights = sums.get(name, (0.0, 0.0))
+            sums[name] = (total + weight * value, weights + weight)
+        return {name: total / weights for name, (total, weights) in sums.items()}
+
+    def _side(self, player: str) -> list[ComboEquity]:
+        if player not in ("hero", "villain"):
+            raise ValueError(f"player must be 'hero' or 'villain', not {player!r}")
+        return self.hero if player == "hero" else self.villain
+
+    def grid(self, player: str = "hero") -> str:
+        """The 13 x 13 Hold'em grid of ``player``'s equity per class, in percent ("-": not held).
+
+        >>> print(range_equity("AA,KK", "QQ").grid().splitlines()[1][:9])
+        AKo     -
+        """
+        return _grid.text({name: f"{100 * value:.1f}" for name, value in self.class_equities(player).items()}, 5)
+
+    def _repr_html_(self) -> str:
+        if is_plo(game_type(self.game)):
+            return f"<pre>{repr(self)}</pre>"
+        values = self.class_equities()
+        return _grid.html_table({name: f"{100 * v:.1f}%" for name, v in values.items()}, lambda n: values.get(n, 0.0))
+
+    def to_dict(self) -> dict[str, Any]:
+        """The figures as plain data, ready for ``json.dumps``."""
+        return {
+            "hero": [list(entry) for entry in self.hero],
+            "villain": [list(entry) for entry in self.villain],
+            "hero_equity": self.hero_equity,
+            "villain_equity": self.villain_equity,
+            "std_error": self.std_error,
+            "trials": self.trials,
+            "exact": self.exact,
+            "game": self.game,
+        }
+
+    def __repr__(self) -> str:
+        width = max(len(self.hero_label), len(self.villain_label))
+        lines = [
+            f"{role:<7}  {label:<{width}}  {100 * value:5.2f}%  ({len(entries)} combos)"
+            for role, label, value, entries in (
+                ("hero", self.hero_label, self.hero_equity, self.hero),
+                ("villain", self.villain_label, self.villain_equity, self.villain),
+            )
+        ]
+        lines.append(f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards")
+        return "\n".join(lines)
+
+
+def range_equity(
+    hero: RangeLike,
+    villain: RangeLike,
+    board: CardsLike = "",
+    *,
+    game: GameLike = "holdem",
+    iterations: int | None = None,
+    seed: int | None = None,
+    threads: int = 0,
+) -> RangeEquity:
+    """The equity of every hero and villain combo against the other range, and overall.
+
+    ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
+    hands. With ``iterations=None`` every board is enumerated when that costs
+    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, combo
+    pairs x boards at most 5 * 10**8); otherwise about as much work goes into
+    sampled boards, each scoring every combo pair. ``iterations=0`` always
+    enumerates and ``iterations=n`` samples n boards (enumerating when there are
+    no more than n).
+
+    >>> result = range_equity("AA", "KK", board="Ks 7d 2c")
+    >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
+    (0.0859, 6, 3)
+    """
+    kind = game_type(game)
+    board_mask = mask(board)
+    check_board(board_mask, (0, 3, 4, 5))
+    plan = _plan.options(iterations, seed, threads)
+    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind)
+    if iterations is None:
+        boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
+        if not _plan.range_is_cheap(hero_live, villain_live, boards):
+            plan.iterations = _plan.sampled_boards(hero_live, villain_live)
+    result = simulation.calculate_range_equity(
+        hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
+    )
+    return RangeEquity(
+        hero_label=player_label(hero),
+        villain_label=player_label(villain),
+        hero=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.hero],
+        villain=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.villain],
+        hero_equity=result.hero_aggregate_equity,
+        villain_equity=result.villain_aggregate_equity,
+        std_error=result.aggregate_std_error if result.exact else None,
+        trials=result.trials,
+        exact=result.exact,
+        game=game_key(kind),
+    )
+
