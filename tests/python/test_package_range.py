@@ -1,0 +1,143 @@
+"""corvu.Range over _corvu.range.Range: contents, lookups, set operations, grid, errors."""
+
+import pickle
+
+import pytest
+
+import corvu
+from _corvu import range as native
+from _corvu.simulation import GameType
+from corvu._cards import combo_text
+
+
+def native_pairs(r):
+    return [(combo_text(c.mask), c.weight) for c in r.combos()]
+
+
+@pytest.mark.parametrize(
+    "text, game",
+    [("QQ+,AKs:0.5,T9s-76s", "holdem"), ("AhKh,22:0.25", "holdem"), ("", "holdem"), ("AA**:0.5,KKQQds", "plo")],
+)
+def test_contents_match_the_engine(text, game):
+    r = corvu.Range(text, game)
+    engine = native.Range.from_string(text, corvu.GameType.Plo if game == "plo" else corvu.GameType.Holdem)
+    assert list(r) == native_pairs(engine)
+    assert len(r) == engine.size() and r.total_weight == engine.total_weight()
+    assert r.game == engine.game
+
+
+def test_weights_of_hands_and_classes():
+    r = corvu.Range("QQ+,AKs:0.5,AhKd")
+    assert (r["AhKh"], r[corvu.mask("KdAh")], r["AcKd"], r["QsQh"]) == (0.5, 1.0, 0.0, 1.0)
+    assert r["AKs"] == 0.5 and r["AK"] == pytest.approx((4 * 0.5 + 1) / 16) and r["QQ+"] == 1.0
+    assert r["72o"] == 0.0
+    assert "AhKh" in r and "AKo" in r and "AcKd" not in r and "72o" not in r
+    with pytest.raises(ValueError, match="'AhKhQh' has 3 cards; a Hold'em hand has 2"):
+        r[["Ah", "Kh", "Qh"]]
+    plo = corvu.Range("AA**", "plo")
+    assert plo["AsAhKdQc"] == 1.0 and plo["KKQQ"] == 0.0 and plo["AAKK"] == 1.0
+
+
+@pytest.mark.parametrize(
+    "left, right",
+    [("QQ+,AKs:0.5", "KK,AKs,AQs:0.25"), ("AA:0.5", "AA"), ("22+", "")],
+)
+def test_set_operations_match_the_engine(left, right):
+    a, b = corvu.Range(left), corvu.Range(right)
+    na, nb = native.Range.from_string(left), native.Range.from_string(right)
+    assert list(a | b) == native_pairs(na | nb)
+    assert list(a & b) == native_pairs(na & nb)
+    assert list(a - b) == native_pairs(na - nb)
+
+
+def test_set_operations_need_ranges_of_one_game():
+    with pytest.raises(ValueError, match="cannot combine a Hold'em range with a PLO range"):
+        corvu.Range("AA") | corvu.Range("AA**", "plo")
+    with pytest.raises(TypeError):
+        corvu.Range("AA") | "KK"
+
+
+def test_from_combos_and_wrapping():
+    r = corvu.Range([("AhKh", 0.5), "AsKs", (corvu.mask("AdKd"), 0.25), ["Ac", "Kc"]])
+    assert list(r) == [("AhKh", 0.5), ("AsKs", 1.0), ("AdKd", 0.25), ("AcKc", 1.0)]
+    assert r == corvu.Range("AhKh:0.5,AsKs,AdKd:0.25,AcKc") and r != corvu.Range("AKs")
+    engine = native.Range.from_string("AA")
+    wrapped = corvu.Range(engine)
+    assert wrapped.native is engine and corvu.Range(wrapped).native is engine
+    assert corvu.Range([("AsAhKdQc", 0.5)], "plo").game == GameType.Plo
+
+
+@pytest.mark.parametrize(
+    "text, game, message",
+    [
+        ("QQ+ KK", "holdem", "'QQ+ KK': unexpected characters"),
+        ("AA**", "holdem", "'AA**': unexpected characters"),
+        ("KK,AKsXYZ", "holdem", "'AKsXYZ': unexpected characters"),
+        ("AAs", "holdem", "'AAs': unexpected characters"),
+        ("KK, AKx", "holdem", "'AKx': non-pair starting hand must end with 's' or 'o'"),
+        ("AA:2", "holdem", "'AA:2': range weight must be in (0.0, 1.0]"),
+        ("QQ,ZZ", "holdem", "'ZZ': invalid rank char"),
+        ("T9s-64s", "holdem", "'T9s-64s': '-' range for connectors must preserve gap"),
+        ("AA,KK,AcAd", "holdem", "'AcAd': AdAc is already in the range (from 'AA')"),
+        ("AA** KK", "plo", 'PLO range item "AA** KK": whitespace is allowed around \',\' and \':\' only'),
+    ],
+)
+def test_text_errors_name_the_item(text, game, message):
+    with pytest.raises(ValueError) as raised:
+        corvu.Range(text, game)
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize(
+    "combos, message",
+    [
+        (["AhKhQh"], "combo AhKhQh has 3 cards; a Hold'em hand has 2"),
+        ([("AhKh", 1.5)], "combo AhKh: weight 1.5 is not in (0, 1]"),
+        ([("AhKh", 0.0)], "combo AhKh: weight 0.0 is not in (0, 1]"),
+        (["AhKh", "KhAh"], "combo AhKh is given twice"),
+    ],
+)
+def test_combo_errors(combos, message):
+    with pytest.raises(ValueError) as raised:
+        corvu.Range(combos)
+    assert str(raised.value) == message
+
+
+def test_wrong_kinds():
+    with pytest.raises(TypeError):
+        corvu.Range(5)
+    with pytest.raises(TypeError):
+        corvu.Range("AA", game=1)
+
+
+@pytest.mark.parametrize(
+    "r", [corvu.Range("QQ+,AKs:0.5"), corvu.Range("AA**", "plo"), corvu.Range("AA") - corvu.Range("AsAh")]
+)
+def test_pickling_and_repr(r):
+    again = pickle.loads(pickle.dumps(r))
+    assert again == r and repr(again) == repr(r)
+
+
+def test_reprs():
+    assert repr(corvu.Range(" QQ+, AKs ")) == "Range('QQ+, AKs')"
+    assert repr(corvu.Range("AA**", "plo")) == "Range('AA**', game='plo')"
+    assert repr(corvu.Range("AA") | corvu.Range("KK")) == "<Range of 12 Hold'em combos>"
+
+
+def test_grid_of_a_known_range():
+    lines = corvu.Range("AA,AKs:0.5,KQo,AhKd").grid().splitlines()
+    assert len(lines) == 13
+    assert lines[0].startswith("AA  1.00 AKs 0.50 AQs    - AJs    -")
+    assert lines[1].startswith("AKo 0.08 KK     - KQs    -")
+    assert lines[2].startswith("AQo    - KQo 1.00 QQ     -")
+    assert lines[12].endswith("32o    - 22     -")
+    cells = [line[i : i + 8] for line in lines for i in range(0, len(line), 9)]
+    assert len(cells) == 169 and sum(not cell.endswith("-") for cell in cells) == 4
+
+
+def test_grid_is_for_holdem_and_html_shades_cells():
+    with pytest.raises(ValueError, match="grid\\(\\) is for Hold'em ranges; this range is PLO"):
+        corvu.Range("AA**", "plo").grid()
+    page = corvu.Range("AA,AKs:0.5")._repr_html_()
+    assert page.count("<td") == 169
+    assert "rgba(46,125,50,1.00)" in page and "rgba(46,125,50,0.50)" in page
