@@ -181,7 +181,7 @@ def prepare_ranges(
     hands = [(label, hand) for label, hand in zip(player_labels(2), (one_hand(first, game), one_hand(second, game)))
              if hand is not None]
     check_deal(hands, game, board=board)
-    hero, villain = as_range(first, game), as_range(second, game)
+    hero, villain = as_range(first, game, "player 1"), as_range(second, game, "player 2")
     hero_live, villain_live = live_combos(hero, board, 1), live_combos(villain, board, 2)
     if _plan.disjoint_pairs(hero_live, villain_live) == 0:
         raise ValueError("players 1 and 2 share a card in every pair of their hands")

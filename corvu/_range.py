@@ -319,17 +319,28 @@ class Range:
 RangeLike = Union[str, Range, CardsLike]
 
 
-def as_range(player: RangeLike, game: GameType) -> Range:
-    """A Range from range text, a Range, or one hand (a one-combo range)."""
+def as_range(player: RangeLike, game: GameType, label: str = "the player") -> Range:
+    """A Range from range text, a Range, or one hand (a one-combo range).
+
+    Errors in range text are led by ``label`` ("player 2: 'ZZ': invalid rank char");
+    text that reads as cards, but not as many as a hand holds, says so.
+    """
     if isinstance(player, Range):
         if player.game != game:
-            raise ValueError(f"a {game_label(player.game)} range in a {game_label(game)} question")
+            raise ValueError(f"{label} has a {game_label(player.game)} range in a {game_label(game)} question")
         return player
     hand = one_hand(player, game)
     if hand is not None:
         return Range([hand], game)
     assert isinstance(player, str)
-    return Range(player, game)
+    try:
+        return Range(player, game)
+    except ValueError as error:
+        try:
+            held = mask(player).bit_count()
+        except ValueError:
+            raise ValueError(f"{label}: {error}") from None
+        raise ValueError(f"{label} has {held} cards; a {game_label(game)} hand has {hole_count(game)}") from None
 
 
 def one_hand(player: RangeLike, game: GameType) -> int | None:

@@ -1,0 +1,65 @@
+"""The corvu package documents itself: every example runs, every public name has one, and mypy --strict passes."""
+
+import doctest
+import importlib
+import inspect
+import os
+import pkgutil
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import corvu
+
+PACKAGE = Path(corvu.__file__).parent
+# The command line has its own tests; these modules make up the library.
+LIBRARY = sorted(
+    name for _, name, _ in pkgutil.iter_modules([str(PACKAGE)]) if name not in ("cli", "__main__")
+)
+
+
+@pytest.mark.parametrize("name", LIBRARY)
+def test_docstring_examples_run(name):
+    module = importlib.import_module(f"corvu.{name}")
+    result = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
+    assert result.failed == 0
+
+
+@pytest.mark.parametrize("name", corvu.__all__)
+def test_every_public_name_has_an_example(name):
+    value = getattr(corvu, name)
+    if inspect.getmodule(value) is None or not inspect.getmodule(value).__name__.startswith("corvu"):
+        pytest.skip("defined by _corvu or a type alias")
+    assert ">>> " in (value.__doc__ or ""), f"corvu.{name} has no example"
+
+
+def test_package_passes_mypy_strict():
+    if shutil.which("mypy", path=os.path.dirname(sys.executable)) is None:
+        pytest.skip("mypy not installed")
+    files = [str(PACKAGE / "__init__.py")] + [str(PACKAGE / f"{name}.py") for name in LIBRARY]
+    out = subprocess.run(
+        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", *files], capture_output=True, text=True
+    )
+    assert out.returncode == 0, out.stdout
+
+
+def test_a_user_program_type_checks(tmp_path):
+    if shutil.which("mypy", path=os.path.dirname(sys.executable)) is None:
+        pytest.skip("mypy not installed")
+    good = tmp_path / "uses_corvu.py"
+    good.write_text(
+        "import corvu\n"
+        "hand: corvu.Hand = corvu.evaluate('AhKh', 'QhJhTh')\n"
+        "share: float = corvu.equity('AhKh', 'QQ+', board='Ts9s2d').equity[0]\n"
+        "winners: list[int] = corvu.showdown(['AhKh', 'QsQd'], 'Ts9s2d')\n"
+        "weight: float = corvu.Range('QQ+')['QQ']\n"
+    )
+    bad = tmp_path / "misuses_corvu.py"
+    bad.write_text("import corvu\nname: int = corvu.evaluate('AhKhQhJhTh').name\n")
+    mypy = [sys.executable, "-m", "mypy", "--no-incremental", "--strict"]
+    env = {**os.environ, "MYPYPATH": str(PACKAGE.parent)}
+    assert subprocess.run([*mypy, str(good)], capture_output=True, text=True, env=env).returncode == 0
+    assert subprocess.run([*mypy, str(bad)], capture_output=True, text=True, env=env).returncode == 1

@@ -1,0 +1,178 @@
+"""corvu.equity and corvu.range_equity against the engine calls they wrap."""
+
+import json
+import pickle
+
+import pytest
+
+import corvu
+from _corvu import simulation
+from _corvu.range import Range as NativeRange
+from _corvu.simulation import GameType, RangeEquityMode, SimulationOptions
+from corvu import _plan
+from corvu._cards import combo_text
+
+FLOP = "Ts 9s 2d"
+
+
+def seeded(iterations, seed):
+    return SimulationOptions.mc_seeded(iterations, seed)
+
+
+@pytest.mark.parametrize(
+    "hands, board, game, options, kwargs",
+    [
+        (["AhKh", "QsQd"], "", "holdem", SimulationOptions(), {}),
+        (["AsAd", "KhKd", "QcQs"], "2c 7d 9h", "holdem", SimulationOptions(), {}),
+        (["AsKsQh2d", "JcTc9d8d"], "2c 7d 9h 3s", "plo", SimulationOptions(), {}),
+        (["AhKh", "QsQd", "7c8c"], "", "holdem", seeded(50_000, 7), {"iterations": 50_000, "seed": 7}),
+    ],
+)
+def test_hands_match_calculate_equity(hands, board, game, options, kwargs):
+    result = corvu.equity(*hands, board=board, game=game, **kwargs)
+    kind = GameType.Plo if game == "plo" else GameType.Holdem
+    engine = simulation.calculate_equity([corvu.mask(h) for h in hands], corvu.mask(board), options, kind)
+    assert result.equity == [p.equity for p in engine.players]
+    assert result.win == [p.winrate for p in engine.players]
+    assert result.tie == [p.equity - p.winrate for p in engine.players]
+    assert result.std_error == [p.std_error for p in engine.players]
+    assert (result.trials, result.exact, result.players) == (engine.trials, engine.exact, hands)
+
+
+def test_two_ranges_match_calculate_range_equity():
+    hero, villain = "QQ+,AKs", "JJ-88,AQs+"
+    exact = corvu.equity(hero, villain, board=FLOP)
+    engine = simulation.calculate_range_equity(
+        NativeRange.from_string(hero), NativeRange.from_string(villain), corvu.mask(FLOP), SimulationOptions(),
+        RangeEquityMode.AggregateOnly,
+    )
+    assert exact.equity == [engine.hero_aggregate_equity, engine.villain_aggregate_equity]
+    assert (exact.trials, exact.exact, exact.win, exact.tie) == (1176, True, None, None)
+    sampled = corvu.equity(hero, corvu.Range(villain), iterations=20_000, seed=3)
+    engine = simulation.calculate_range_equity(
+        NativeRange.from_string(hero), NativeRange.from_string(villain), 0, seeded(20_000, 3),
+        RangeEquityMode.AggregateOnly,
+    )
+    assert sampled.equity[0] == engine.hero_aggregate_equity and sampled.std_error[0] == engine.aggregate_std_error
+    assert not sampled.exact and sampled.trials == 20_000
+
+
+def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
+    hand, villain = "AhKh", corvu.Range("QQ+,AKs:0.5,JsTs")
+    result = corvu.equity(hand, villain, board=FLOP)
+    board = corvu.mask(FLOP)
+    total = weights = 0.0
+    for combo, weight in villain.weights().items():
+        if combo & (board | corvu.mask(hand)):
+            continue
+        players = simulation.calculate_equity([corvu.mask(hand), combo], board, SimulationOptions()).players
+        total += weight * players[0].equity
+        weights += weight
+    assert result.equity[0] == pytest.approx(total / weights, abs=1e-12)
+    assert result.exact
+
+
+def test_default_rule_samples_only_costly_range_questions():
+    cheap = corvu.equity("AhKh", "QQ+", board=FLOP)
+    assert cheap.exact and cheap.trials == 1176
+    costly = corvu.equity("AhKh", "22+,AKs", seed=1)
+    assert not costly.exact and costly.trials == _plan.SAMPLES
+    assert corvu.equity("AhKh", "22+", iterations=0, board="Ks 7d 2c 3c").exact
+
+
+@pytest.mark.parametrize(
+    "players, kwargs, what",
+    [
+        (("AhKh", "QsQd"), {"dead": "2c"}, "dead"),
+        (("AhKh", "QsQd"), {"target_std_error": 0.001}, "target_std_error"),
+        (("AhKh", "QsQd"), {"progress": True}, "progress"),
+        (("AhKh", "QsQd", "JJ+"), {}, "equity of three or more players with a range"),
+    ],
+)
+def test_coming_features_say_so(players, kwargs, what):
+    with pytest.raises(NotImplementedError) as raised:
+        corvu.equity(*players, **kwargs)
+    assert str(raised.value) == f"{what} is not available yet: it arrives with the multiway range engine"
+
+
+@pytest.mark.parametrize(
+    "players, kwargs, error, message",
+    [
+        (("AhKh", "QsQd"), {"board": "Ah 7d 2c"}, ValueError, "player 1 and the board share Ah"),
+        (("AhKh", "QsQd"), {"board": "2h 7d Qd"}, ValueError, "player 2 and the board share Qd"),
+        (("AhKh", "AhQd"), {}, ValueError, "player 1 and player 2 share Ah"),
+        (("AhKh", "QsQd"), {"board": "2c 7d"}, ValueError, "the board has 2 cards; give 0, 3, 4 or 5"),
+        (("AhKh",), {}, ValueError, "equity needs at least two players, got 1"),
+        (("AhKhQh", "QsQd"), {}, ValueError, "player 1 has 3 cards; a Hold'em hand has 2"),
+        (("AhKh", "QQ+ KK"), {}, ValueError, "player 2: 'QQ+ KK': unexpected characters"),
+        (("AhKh", corvu.Range("AA**", "plo")), {}, ValueError, "player 2 has a PLO range in a Hold'em question"),
+        (("AhKh", "QsQdJd2c"), {"game": "plo"}, ValueError, "player 1 has 2 cards; a PLO hand has 4"),
+        (("AhKh", "22"), {"board": "2c 2d 2h"}, ValueError, "player 2's range has no hand left beside the board"),
+        (("AhAd", "AhAc,AdAc"), {}, ValueError, "players 1 and 2 share a card in every pair of their hands"),
+        (("AhKh", "QsQd"), {"iterations": -1}, ValueError, "iterations must be from 0 to 2147483647, got -1"),
+        (("AhKh", "QsQd"), {"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1, got -1"),
+        (("AhKh", "QsQd"), {"iterations": 1.5}, TypeError, "iterations must be an int, not float"),
+        (("AhKh", 2.5), {}, TypeError, None),
+    ],
+)
+def test_errors_name_the_piece(players, kwargs, error, message):
+    with pytest.raises(error) as raised:
+        corvu.equity(*players, **kwargs)
+    if message is not None:
+        assert str(raised.value) == message
+
+
+def test_equity_result_is_a_value():
+    result = corvu.equity("AhKh", "QsQd", board=FLOP)
+    assert json.loads(json.dumps(result.to_dict()))["equity"] == result.equity
+    assert pickle.loads(pickle.dumps(result)) == result
+    lines = repr(result).splitlines()
+    assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
+    assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
+    ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
+    assert ranged[2].split()[2:4] == ["-", "-"]
+
+
+def test_range_equity_matches_the_engine_combo_by_combo():
+    hero, villain = "QQ+,AKs:0.5", "JJ-88,AQs+"
+    result = corvu.range_equity(hero, villain, FLOP)
+    engine = simulation.calculate_range_equity(
+        NativeRange.from_string(hero), NativeRange.from_string(villain), corvu.mask(FLOP), SimulationOptions()
+    )
+    assert result.hero == [(combo_text(e.combo_mask), e.equity, e.weight) for e in engine.hero]
+    assert result.villain == [(combo_text(e.combo_mask), e.equity, e.weight) for e in engine.villain]
+    assert (result.hero_equity, result.villain_equity) == (
+        engine.hero_aggregate_equity,
+        engine.villain_aggregate_equity,
+    )
+    assert (result.trials, result.exact, result.std_error) == (1176, True, 0.0)
+    classes = result.class_equities()
+    kings = [(value, weight) for text, value, weight in result.hero if text[0] == text[2] == "K"]
+    assert classes["KK"] == pytest.approx(sum(v * w for v, w in kings) / sum(w for _, w in kings))
+    assert set(classes) == {"AA", "KK", "QQ", "AKs"}
+    assert json.loads(json.dumps(result.to_dict()))["hero_equity"] == result.hero_equity
+
+
+def test_range_equity_grid_and_sampled_boards():
+    result = corvu.range_equity("AA,KK", "QQ", seed=5)
+    assert not result.exact and result.std_error is None
+    assert result.trials == _plan.sampled_boards(
+        [m for m in corvu.Range("AA,KK").weights()], [m for m in corvu.Range("QQ").weights()]
+    )
+    lines = result.grid().splitlines()
+    assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
+    assert lines[1].startswith("AKo     - KK  ")
+    assert corvu.range_equity("AhKh", "QQ", iterations=100, seed=2).trials == 100
+    with pytest.raises(ValueError, match="player must be 'hero' or 'villain'"):
+        result.grid("both")
+    with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):
+        corvu.range_equity("AA**", "KK**", "Ts 9s 2d 3c 4h", game="plo").grid()
+
+
+@pytest.mark.parametrize(
+    "hero, villain, game",
+    [("AA,KK,AKs", "AK,QQ,JhTh", "holdem"), ("22+,A2s+", "TT+,AK", "holdem"), ("AAK*", "AKQ*", "plo")],
+)
+def test_disjoint_pair_count_against_brute_force(hero, villain, game):
+    h, v = list(corvu.Range(hero, game).weights()), list(corvu.Range(villain, game).weights())
+    assert _plan.disjoint_pairs(h, v) == sum(1 for a in h for b in v if not a & b)
