@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+from collections.abc import Callable
 from dataclasses import dataclass
 from typing import Any
 
@@ -96,7 +97,7 @@ def equity(
     seed: int | None = None,
     threads: int = 0,
     target_std_error: float | None = None,
-    progress: bool = False,
+    progress: bool | Callable[[int, int], None] = False,
 ) -> Equity:
     """The equity of each player on a board, players holding hands or ranges.
 
@@ -115,6 +116,10 @@ def equity(
     deals with a range), which the hand engine turns into enumeration when
     there are no more than n boards. ``seed`` makes sampling reproducible;
     ``threads`` 0 picks the worker count, a negative value runs on this thread.
+    ``dead`` cards, ``target_std_error`` (sample until the standard error is
+    that small) and ``progress`` (True for a progress bar, or a callable given
+    ``(done, total)``) arrive with the multiway range engine and raise
+    ``NotImplementedError`` until then, as do three or more players with a range.
 
     >>> round(equity("AhKh", "QsQd").equity[0], 4)
     0.4621

@@ -1,3 +1,4 @@
+import doctest
 import re
 import shutil
 import subprocess
@@ -16,6 +17,15 @@ def test_python_example_runs_as_written():
         out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
         assert out.returncode == 0, out.stderr
         assert "[<Card 8d>, <Card 8h>]" in out.stdout
+
+
+def test_package_examples_print_what_they_show():
+    blocks = re.findall(r"```pycon\n(.*?)```", README.read_text(), re.S)
+    assert blocks
+    parser, runner = doctest.DocTestParser(), doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for number, text in enumerate(blocks):
+        runner.run(parser.get_doctest(text, {}, f"README block {number}", str(README), 0))
+    assert runner.summarize(verbose=False).failed == 0
 
 
 def test_c_example_compiles_and_runs(tmp_path):
