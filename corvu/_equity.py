@@ -203,9 +203,11 @@ def _heads_up_ranges(
     auto: bool,
 ) -> Equity:
     hero, villain, hero_live, villain_live = prepare_ranges(first, second, board, game)
+    boards = _plan.board_count(board.bit_count(), board.bit_count())
     if auto:
-        boards = _plan.board_count(board.bit_count(), board.bit_count())
         plan.iterations = 0 if _plan.range_is_cheap(hero_live, villain_live, boards) else _plan.SAMPLES
+    if plan.iterations == 0:
+        _plan.check_cache(hero_live, villain_live, boards, 0)
     mode = simulation.RangeEquityMode.AggregateOnly
     result = simulation.calculate_range_equity(hero.native, villain.native, board, plan, mode)
     return Equity(

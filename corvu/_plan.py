@@ -26,6 +26,7 @@ EXACT_EVALUATIONS = 2_000_000
 EXACT_COMPARISONS = 500_000_000
 
 _INT32 = 2**31
+CACHE_LIMIT = 512 * 2**20  # bytes the range engine may hold: one 32-bit strength per combo and board
 
 
 def options(iterations: int | None, seed: int | None, threads: int) -> SimulationOptions:
@@ -98,3 +99,16 @@ def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
     """Boards to sample for per-combo results at about the cost of the default sampling."""
     distinct = len(set(hero) | set(villain))
     return max(1, min(EXACT_EVALUATIONS // max(distinct, 1), EXACT_COMPARISONS // max(len(hero) * len(villain), 1)))
+
+
+def check_cache(hero: Sequence[int], villain: Sequence[int], boards: int, iterations: int) -> None:
+    """Refuse, before any work, a per-combo request whose cache the range engine would refuse."""
+    scored = boards if iterations == 0 or iterations >= boards else iterations
+    distinct = len(set(hero) | set(villain))
+    needed = scored * distinct * 4
+    if needed > CACHE_LIMIT:
+        raise ValueError(
+            f"scoring {distinct} distinct combos on {scored:,} boards needs ~{needed >> 20} MB of evaluation "
+            f"cache (limit {CACHE_LIMIT >> 20} MB): sample fewer boards (iterations=N), narrow the ranges "
+            "or give more board cards"
+        )

@@ -32,12 +32,8 @@ def _is_basic(piece: str) -> bool:
 
 def _is_strict_holdem_hand(hand: str) -> bool:
     lowered = hand.lower()
-    if len(lowered) == 4 and all(
-        chars <= allowed
-        for chars, allowed in (({lowered[0]}, _RANK_CHARS), ({lowered[1]}, _SUIT_CHARS),
-                               ({lowered[2]}, _RANK_CHARS), ({lowered[3]}, _SUIT_CHARS))
-    ):
-        return True
+    if len(lowered) == 4 and {lowered[0], lowered[2]} <= _RANK_CHARS and {lowered[1], lowered[3]} <= _SUIT_CHARS:
+        return True  # an exact hand such as "AsKd"
     if "-" in hand:
         left, _, right = hand.partition("-")
         return _is_basic(left.strip()) and _is_basic(right.strip())
@@ -109,7 +105,7 @@ def _from_combos(items: Iterable[ComboLike], game: GameType) -> native_range.Ran
         hand = mask(cards)
         if hand.bit_count() != need:
             raise ValueError(
-                f"combo {combo_text(hand) or 'of no cards'!s} has {hand.bit_count()} cards; "
+                f"combo {combo_text(hand) or '(no cards)'} has {hand.bit_count()} cards; "
                 f"a {game_label(game)} hand has {need}"
             )
         if not (math.isfinite(weight) and 0.0 < weight <= 1.0):
@@ -129,7 +125,9 @@ class Range:
     or ``(cards, weight)`` pairs. Iterating gives ``(combo text, weight)`` pairs.
     ``r[hand]`` is a hand's weight (0 when absent); ``r[text]`` for a class or any
     range text ("AKs", "QQ+") is the mean weight over the combos it names, absent
-    ones counting 0: the fraction of it that the range holds. ``x in r`` is
+    ones counting 0: the fraction of it that the range holds. Given a Range
+    (or a ``_corvu.range.Range``, which it wraps without copying), the new
+    range shares it and keeps its game. ``x in r`` is
     ``r[x] > 0``. ``|``, ``&`` and ``-`` are union (larger weight), intersection
     (smaller weight) and difference (weights subtracted).
 

@@ -138,10 +138,10 @@ def range_equity(
     check_board(board_mask, (0, 3, 4, 5))
     plan = _plan.options(iterations, seed, threads)
     hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind)
-    if iterations is None:
-        boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
-        if not _plan.range_is_cheap(hero_live, villain_live, boards):
-            plan.iterations = _plan.sampled_boards(hero_live, villain_live)
+    boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
+    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards):
+        plan.iterations = _plan.sampled_boards(hero_live, villain_live)
+    _plan.check_cache(hero_live, villain_live, boards, plan.iterations)
     result = simulation.calculate_range_equity(
         hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
     )

@@ -113,6 +113,13 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh", "QsQd"), {"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1, got -1"),
         (("AhKh", "QsQd"), {"iterations": 1.5}, TypeError, "iterations must be an int, not float"),
         (("AhKh", 2.5), {}, TypeError, None),
+        (
+            ("22+,AK", "QQ+"),
+            {"iterations": 0},
+            ValueError,
+            "scoring 94 distinct combos on 2,598,960 boards needs ~931 MB of evaluation cache (limit 512 MB): "
+            "sample fewer boards (iterations=N), narrow the ranges or give more board cards",
+        ),
     ],
 )
 def test_errors_name_the_piece(players, kwargs, error, message):
@@ -163,6 +170,8 @@ def test_range_equity_grid_and_sampled_boards():
     assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
     assert lines[1].startswith("AKo     - KK  ")
     assert corvu.range_equity("AhKh", "QQ", iterations=100, seed=2).trials == 100
+    with pytest.raises(ValueError, match="needs ~931 MB of evaluation cache"):
+        corvu.range_equity("22+,AK", "QQ+", iterations=0)
     with pytest.raises(ValueError, match="player must be 'hero' or 'villain'"):
         result.grid("both")
     with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):
