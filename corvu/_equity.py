@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import html
 from collections.abc import Callable
 from dataclasses import dataclass
 from typing import Any
@@ -15,6 +16,7 @@ from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._range import Range, RangeLike, as_range, one_hand
 
+_COLUMNS = ["player", "equity", "win", "tie", "std err"]
 _COMING = "{what} is not available yet: it arrives with the multiway range engine"
 
 
@@ -60,22 +62,34 @@ class Equity:
             "exact": self.exact,
         }
 
-    def __repr__(self) -> str:
+    def _rows(self) -> list[list[str]]:
         def percent(values: list[float] | None, i: int) -> str:
             return "-" if values is None else f"{100 * values[i]:.2f}%"
 
-        columns = ["player", "equity", "win", "tie", "std err"]
-        rows = [
+        return [
             [name, percent(self.equity, i), percent(self.win, i), percent(self.tie, i), percent(self.std_error, i)]
             for i, name in enumerate(self.players)
         ]
+
+    def _summary(self) -> str:
+        return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
+
+    def _repr_html_(self) -> str:
+        head = "".join(f"<th>{html.escape(column)}</th>" for column in _COLUMNS)
+        body = "".join(
+            "<tr>" + "".join(f"<td>{html.escape(cell)}</td>" for cell in row) + "</tr>" for row in self._rows()
+        )
+        caption = f"<caption>{html.escape(self._summary())}</caption>"
+        return f"<table>{caption}<tr>{head}</tr>{body}</table>"
+
+    def __repr__(self) -> str:
+        columns, rows = _COLUMNS, self._rows()
         widths = [max(len(row[c]) for row in [columns, *rows]) for c in range(len(columns))]
         lines = [
             "  ".join(cell.ljust(widths[0]) if c == 0 else cell.rjust(widths[c]) for c, cell in enumerate(row))
             for row in [columns, *rows]
         ]
-        kind = "exact" if self.exact else "sampled"
-        lines.append(f"{kind}: {self.trials:,} boards")
+        lines.append(self._summary())
         return "\n".join(lines)
 
 

@@ -214,6 +214,8 @@ class Hand:
 def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand:
     """The best hand of ``cards`` (5 to 7 of them), or of hole ``cards`` on a ``board``.
 
+    An empty ``board`` is the same as none.
+
     Hold'em plays the best five of hole and board cards; Omaha (``game="plo"``)
     needs a board of 3 to 5 cards and uses exactly two of the four hole cards.
 
@@ -226,13 +228,13 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     """
     kind = game_type(game)
     hole = mask(cards)
-    if board is None:
+    board_mask = 0 if board is None else mask(board)
+    if not board_mask:
         if is_plo(kind):
             raise ValueError("an Omaha hand needs a board: evaluate(hole, board, game='plo')")
         if not 5 <= hole.bit_count() <= 7:
             raise ValueError(f"a hand is made of 5 to 7 cards, got {hole.bit_count()}")
         return Hand(_strength_of_mask(hole), hole, 0, kind)
-    board_mask = mask(board)
     check_board(board_mask, (3, 4, 5))
     check_deal([("the hand", hole)], kind, board=board_mask)
     value = _corvu.eval.evaluate_hand(board_mask, hole, game=kind)

@@ -136,6 +136,8 @@ def test_equity_result_is_a_value():
     lines = repr(result).splitlines()
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
     assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
+    page = result._repr_html_()
+    assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
     assert ranged[2].split()[2:4] == ["-", "-"]
 

@@ -91,7 +91,7 @@ def test_omaha_strength_and_best_cards():
 
 def test_holdem_with_a_board_is_the_best_of_all_cards():
     hand = corvu.evaluate("AhKh", "QhJhTh 2c 2d")
-    assert hand == corvu.evaluate("AhKhQhJhTh2c2d")
+    assert hand == corvu.evaluate("AhKhQhJhTh2c2d") == corvu.evaluate("AhKhQhJhTh2c2d", "")
     value = _corvu.eval.evaluate_hand(corvu.mask("QhJhTh2c2d"), corvu.mask("AhKh"))
     assert list(hand.kickers) == value.kickers
 
