@@ -98,7 +98,7 @@ def player_label(player: RangeLike) -> str:
     if isinstance(player, str):
         return " ".join(player.split())
     if isinstance(player, Range):
-        return repr(player)
+        return player.text if player.text is not None else f"{len(player)} combos"
     return combo_text(mask(player))
 
 
@@ -124,8 +124,9 @@ def equity(
     Exact or sampled: ``iterations=None`` (the default) enumerates exactly
     whenever that costs less than 10**6 samples, which is every question with
     hands only (they have at most 2 * 10**6 boards) and range questions whose
-    distinct combos x boards stay within 2 * 10**6 and combo pairs x boards
-    within 5 * 10**8; other range questions sample 10**6 deals.
+    distinct combos x boards stay within 2 * 10**6 and hero combos x villain
+    combos x boards within 5 * 10**8 (combos: those the board leaves
+    possible); other range questions sample 10**6 deals.
     ``iterations=0`` always enumerates; ``iterations=n`` samples n boards (n
     deals with a range), which the hand engine turns into enumeration when
     there are no more than n boards. ``seed`` makes sampling reproducible;
@@ -202,7 +203,7 @@ def prepare_ranges(
     check_deal(hands, game, board=board)
     hero, villain = as_range(first, game, "player 1"), as_range(second, game, "player 2")
     hero_live, villain_live = live_combos(hero, board, 1), live_combos(villain, board, 2)
-    if _plan.disjoint_pairs(hero_live, villain_live) == 0:
+    if all(hand & other for hand in hero_live for other in villain_live):
         raise ValueError("players 1 and 2 share a card in every pair of their hands")
     return hero, villain, hero_live, villain_live
 

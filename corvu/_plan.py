@@ -6,19 +6,17 @@ between a half and a tenth of a sampled one (the enumeration reuses the partial
 board), so player equity is exact up to 2 * 10**6 boards; the range engine
 evaluates each distinct combo once per board and then compares cached
 strengths at a fraction of a nanosecond each, so range equity is exact up to
-2 * 10**6 evaluations (combos x boards, what 10**6 sampled deals of two hands
-cost) and 5 * 10**8 comparisons (combo pairs x boards).
+2 * 10**6 evaluations (distinct combos x boards, what 10**6 sampled deals of
+two hands cost) and 5 * 10**8 comparisons (hero combos x villain combos x
+boards).
 """
 
 from __future__ import annotations
 
-from collections import Counter
 from collections.abc import Sequence
-from itertools import combinations
 from math import comb
 
 from _corvu.simulation import SimulationOptions
-from _corvu.utils import mask_to_ids
 
 SAMPLES = 1_000_000
 EXACT_BOARDS = 2_000_000
@@ -59,40 +57,12 @@ def player_iterations(boards: int) -> int:
     return 0 if boards <= EXACT_BOARDS else SAMPLES
 
 
-def disjoint_pairs(hero: Sequence[int], villain: Sequence[int]) -> int:
-    """Pairs of one hero and one villain combo that share no card, counted exactly.
-
-    Pairs sharing cards are counted by inclusion and exclusion over the card
-    sets they share, so the work grows with the combos, not with their product.
-    """
-    if not hero or not villain:
-        return 0
-
-    def containing(masks: Sequence[int]) -> Counter[int]:
-        counts: Counter[int] = Counter()
-        for hand in masks:
-            ids = mask_to_ids(hand)
-            for size in range(1, len(ids) + 1):
-                for subset in combinations(ids, size):
-                    counts[sum(1 << card for card in subset)] += 1
-        return counts
-
-    hero_counts, villain_counts = containing(hero), containing(villain)
-    sharing = sum(
-        (1 if subset.bit_count() % 2 else -1) * n * villain_counts[subset]
-        for subset, n in hero_counts.items()
-        if subset in villain_counts
-    )
-    return len(hero) * len(villain) - sharing
-
-
 def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int) -> bool:
     """Whether the exact range engine costs less than the default sampling."""
-    if len(set(hero) | set(villain)) * boards > EXACT_EVALUATIONS:
-        return False
-    if len(hero) * len(villain) * boards <= EXACT_COMPARISONS:
-        return True
-    return disjoint_pairs(hero, villain) * boards <= EXACT_COMPARISONS
+    evaluations = len(set(hero) | set(villain)) * boards
+    # Every hero-villain pair is looked at on every board, even the pairs that share a card.
+    comparisons = len(hero) * len(villain) * boards
+    return evaluations <= EXACT_EVALUATIONS and comparisons <= EXACT_COMPARISONS
 
 
 def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:

@@ -174,6 +174,15 @@ class Range:
         return self._native.game
 
     @property
+    def text(self) -> str | None:
+        """The range text this range was read from; None for a range built otherwise.
+
+        >>> Range(" QQ+, AKs ").text, (Range("AA") | Range("KK")).text
+        ('QQ+, AKs', None)
+        """
+        return self._text
+
+    @property
     def native(self) -> native_range.Range:
         """The ``_corvu.range.Range`` behind this range."""
         return self._native

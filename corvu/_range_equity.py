@@ -123,8 +123,8 @@ def range_equity(
 
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
     hands. With ``iterations=None`` every board is enumerated when that costs
-    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, combo
-    pairs x boards at most 5 * 10**8); otherwise about as much work goes into
+    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
+    combos x villain combos x boards at most 5 * 10**8); otherwise about as much work goes into
     sampled boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n).

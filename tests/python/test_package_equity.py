@@ -55,6 +55,8 @@ def test_two_ranges_match_calculate_range_equity():
     )
     assert sampled.equity[0] == engine.hero_aggregate_equity and sampled.std_error[0] == engine.aggregate_std_error
     assert not sampled.exact and sampled.trials == 20_000
+    assert sampled.players == [hero, villain]
+    assert corvu.equity("AhKh", corvu.Range("QQ") | corvu.Range("KK"), board=FLOP).players == ["AhKh", "12 combos"]
 
 
 def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
@@ -178,12 +180,3 @@ def test_range_equity_grid_and_sampled_boards():
         result.grid("both")
     with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):
         corvu.range_equity("AA**", "KK**", "Ts 9s 2d 3c 4h", game="plo").grid()
-
-
-@pytest.mark.parametrize(
-    "hero, villain, game",
-    [("AA,KK,AKs", "AK,QQ,JhTh", "holdem"), ("22+,A2s+", "TT+,AK", "holdem"), ("AAK*", "AKQ*", "plo")],
-)
-def test_disjoint_pair_count_against_brute_force(hero, villain, game):
-    h, v = list(corvu.Range(hero, game).weights()), list(corvu.Range(villain, game).weights())
-    assert _plan.disjoint_pairs(h, v) == sum(1 for a in h for b in v if not a & b)
