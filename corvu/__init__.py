@@ -15,6 +15,12 @@ from corvu._hand import Hand, evaluate, showdown
 from corvu._range import Range
 from corvu._range_equity import RangeEquity, range_equity
 
+# Public classes live in private modules; pickles and reprs name them by their
+# public home, so moving code between modules never breaks a saved pickle.
+for _public in (Equity, Hand, Range, RangeEquity):
+    _public.__module__ = __name__
+del _public
+
 __all__ = [
     "Card",
     "CardsLike",

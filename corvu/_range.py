@@ -334,7 +334,10 @@ def as_range(player: RangeLike, game: GameType, label: str = "the player") -> Ra
     """
     if isinstance(player, Range):
         if player.game != game:
-            raise ValueError(f"{label} has a {game_label(player.game)} range in a {game_label(game)} question")
+            raise ValueError(
+                f"{label} has a {game_label(player.game)} range in a {game_label(game)} question; "
+                f"pass game={game_key(player.game)!r}"
+            )
         return player
     hand = one_hand(player, game)
     if hand is not None:

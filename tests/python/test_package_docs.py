@@ -21,11 +21,28 @@ LIBRARY = sorted(
 )
 
 
+def examples(module):
+    """Every example written in a module, including those of classes that carry the package's name."""
+    finder = doctest.DocTestFinder()
+    tests = finder.find(module, module.__name__)
+    for name, value in vars(module).items():
+        rehomed = inspect.isclass(value) and value.__module__ == "corvu"
+        if rehomed and any(getattr(member, "__globals__", None) is vars(module) for member in vars(value).values()):
+            tests += finder.find(value, f"{module.__name__}.{name}", module=False, globs=dict(vars(module)))
+    return tests
+
+
 @pytest.mark.parametrize("name", LIBRARY)
 def test_docstring_examples_run(name):
-    module = importlib.import_module(f"corvu.{name}")
-    result = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
-    assert result.failed == 0
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for test in examples(importlib.import_module(f"corvu.{name}")):
+        runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
+
+
+def test_examples_of_methods_are_found():
+    names = {test.name for test in examples(importlib.import_module("corvu._range")) if test.examples}
+    assert {"corvu._range.Range", "corvu._range.Range.grid", "corvu._range.Range.total_weight"} <= names
 
 
 @pytest.mark.parametrize("name", corvu.__all__)

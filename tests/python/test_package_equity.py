@@ -107,7 +107,7 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh",), {}, ValueError, "equity needs at least two players, got 1"),
         (("AhKhQh", "QsQd"), {}, ValueError, "player 1 has 3 cards; a Hold'em hand has 2"),
         (("AhKh", "QQ+ KK"), {}, ValueError, "player 2: 'QQ+ KK': unexpected characters"),
-        (("AhKh", corvu.Range("AA**", "plo")), {}, ValueError, "player 2 has a PLO range in a Hold'em question"),
+        (("AhKh", corvu.Range("AA**", "plo")), {}, ValueError, "player 2 has a PLO range in a Hold'em question; pass game='plo'"),
         (("AhKh", "QsQdJd2c"), {"game": "plo"}, ValueError, "player 1 has 2 cards; a PLO hand has 4"),
         (("AhKh", "22"), {"board": "2c 2d 2h"}, ValueError, "player 2's range has no hand left beside the board"),
         (("AhAd", "AhAc,AdAc"), {}, ValueError, "players 1 and 2 share a card in every pair of their hands"),
