@@ -15,6 +15,7 @@ import pytest
 import corvu
 
 PACKAGE = Path(corvu.__file__).parent
+SOURCE = Path(__file__).resolve().parents[2]  # the checkout, whose corvu/ the type checks read
 # The command line has its own tests; these modules make up the library.
 LIBRARY = sorted(
     name for _, name, _ in pkgutil.iter_modules([str(PACKAGE)]) if name not in ("cli", "__main__")
@@ -56,9 +57,10 @@ def test_every_public_name_has_an_example(name):
 def test_package_passes_mypy_strict():
     if shutil.which("mypy", path=os.path.dirname(sys.executable)) is None:
         pytest.skip("mypy not installed")
-    files = [str(PACKAGE / "__init__.py")] + [str(PACKAGE / f"{name}.py") for name in LIBRARY]
+    files = ["corvu/__init__.py"] + [f"corvu/{name}.py" for name in LIBRARY]
     out = subprocess.run(
-        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", *files], capture_output=True, text=True
+        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", *files],
+        capture_output=True, text=True, cwd=SOURCE,
     )
     assert out.returncode == 0, out.stdout
 
@@ -77,6 +79,6 @@ def test_a_user_program_type_checks(tmp_path):
     bad = tmp_path / "misuses_corvu.py"
     bad.write_text("import corvu\nname: int = corvu.evaluate('AhKhQhJhTh').name\n")
     mypy = [sys.executable, "-m", "mypy", "--no-incremental", "--strict"]
-    env = {**os.environ, "MYPYPATH": str(PACKAGE.parent)}
+    env = {**os.environ, "MYPYPATH": str(SOURCE)}
     assert subprocess.run([*mypy, str(good)], capture_output=True, text=True, env=env).returncode == 0
     assert subprocess.run([*mypy, str(bad)], capture_output=True, text=True, env=env).returncode == 1
