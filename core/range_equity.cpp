@@ -114,7 +114,7 @@ class PairSums {
       : hero_(hero),
         villain_(villain),
         blocks_(std::min(hero.size(), kMaxBlocks)),
-        block_size_(ceil_div(hero.size(), blocks_)),
+        block_size_(blocks_ == 0 ? 0 : ceil_div(hero.size(), blocks_)),
         hero_pairs_(hero.size()),
         accum_(blocks_),
         block_sum_(blocks_),
