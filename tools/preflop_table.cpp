@@ -5,6 +5,7 @@
 //
 //   cmake --build build/release --target preflop_table
 //   build/release/tools/preflop_table core/preflop_table_data.cpp [threads]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
