@@ -34,8 +34,9 @@ void exact(benchmark::State& state, std::vector<std::string> hands, corvu::GameT
   }
   state.counters["boards"] = static_cast<double>(trials);
 }
+// Heads-up Hold'em preflop answers from the preflop table.
 BENCHMARK_CAPTURE(exact, heads_up_AhKh_QsQd, std::vector<std::string>{"AhKh", "QsQd"}, corvu::GameType::Holdem)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(exact, three_way_AsAd_KhKd_QcQs, std::vector<std::string>{"AsAd", "KhKd", "QcQs"},
                   corvu::GameType::Holdem)
     ->Unit(benchmark::kMillisecond);

@@ -2,8 +2,11 @@
 // development machine:
 // - per-combo exact on the flop Ts9s2d, top 15 % against top 30 %
 //   (1,176 boards): under 100 ms with two threads;
-// - preflop exact, "QQ+,AKs" against "JJ-88,AQs+" (50 distinct masks):
-//   under 150 ms with two threads;
+// - preflop exact, from the preflop table, one thread: "QQ+,AKs" against
+//   "JJ-88,AQs+" under 1 ms, top 10 % against top 10 % under 5 ms, AhKh
+//   against any hand under 1 ms, any hand against any hand under 100 ms (top
+//   5 % against top 5 % for reference); the table itself (built on first
+//   use) under 64 MB resident;
 // - Omaha aggregate sampling, "AA**,KK**" against "****ds", 1,000,000 trials:
 //   at least 2 million trials per second on one core, 1.8 times that on two;
 // - Hold'em aggregate sampling, top 20 % against top 50 % preflop,
@@ -13,11 +16,13 @@
 // second (items_per_second); the thread count is in the name.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
+#include "preflop_table.h"
 
 namespace {
 
@@ -65,10 +70,56 @@ void BM_PerComboFlopTop15VsTop30(benchmark::State& state) {
 }
 BENCHMARK(BM_PerComboFlopTop15VsTop30)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Resident set size of the process in kB, from /proc.
+double resident_kb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0.0;
+}
+
+// First: the resident memory the table adds when a process first asks for it.
+void BM_PreflopTableBuild(benchmark::State& state) {
+  // Measured once: the framework calls this function more than once.
+  static const double before = resident_kb();
+  static const double after = (benchmark::DoNotOptimize(&corvu::internal::preflop_table()), resident_kb());
+  for (auto _ : state) {
+    const corvu::internal::PreflopTable table;
+    benchmark::DoNotOptimize(&table);
+  }
+  state.counters["table_rss_kb"] = after - before;
+  state.counters["process_rss_kb"] = after;
+}
+BENCHMARK(BM_PreflopTableBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PreflopExactQQplusAKsVsJJto88AQsplus(benchmark::State& state) {
   run_exact(state, Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+"), 0);
 }
 BENCHMARK(BM_PreflopExactQQplusAKsVsJJto88AQsplus)
+    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreflopExactTop5VsTop5(benchmark::State& state) {
+  const Range top = corvu::generate_top_percent_range(0.05, GameType::Holdem);
+  run_exact(state, top, top, 0);
+}
+BENCHMARK(BM_PreflopExactTop5VsTop5)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreflopExactTop10VsTop10(benchmark::State& state) {
+  const Range top = corvu::generate_top_percent_range(0.10, GameType::Holdem);
+  run_exact(state, top, top, 0);
+}
+BENCHMARK(BM_PreflopExactTop10VsTop10)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreflopExactAhKhVsAll(benchmark::State& state) {
+  run_exact(state, Range::from_string("AhKh"), Range::all(GameType::Holdem), 0);
+}
+BENCHMARK(BM_PreflopExactAhKhVsAll)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreflopExactAllVsAll(benchmark::State& state) {
+  run_exact(state, Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0);
+}
+BENCHMARK(BM_PreflopExactAllVsAll)
     ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OmahaSampledAAKKVsDoubleSuited(benchmark::State& state) {

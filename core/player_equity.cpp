@@ -10,6 +10,7 @@
 #include "corvu/evaluation.h"
 #include "exact_equity.h"
 #include "hand_score.h"
+#include "preflop_table.h"
 #include "simulation.h"
 
 namespace corvu {
@@ -163,7 +164,10 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
   if (k > 0 && k < n) sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
 
   HeadsUpCounters total;
-  if (!sample) {
+  if (!sample && board_mask == 0) {
+    const PreflopCounts counts = preflop_counts(first, second);
+    total = {counts.wins, counts.ties, kPreflopBoards};
+  } else if (!sample) {
     const ExactCounts counts = count_completions({first, second}, board_mask, false);
     total = {counts.wins[0], counts.ties, counts.boards};
   } else {

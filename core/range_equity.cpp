@@ -17,6 +17,9 @@
 //   workers take tiles of boards, fill the cache of every mask for that tile
 //   only, count every pair on it into their own integer totals, and the
 //   totals are added up. The 512 MiB limit still applies to the full cache.
+//
+// Preflop Hold'em on every board needs no cache: each pair's counts are in
+// the preflop table, and the same sums are formed from them.
 #include "range_equity.h"
 
 #include <algorithm>
@@ -31,6 +34,7 @@
 
 #include "flat_u64_set.h"
 #include "hand_score.h"
+#include "preflop_table.h"
 #include "range_cache.h"
 #include "range_kernels.h"
 #include "simulation.h"
@@ -92,6 +96,108 @@ struct PairTotals {
   double weight = 0.0;
 };
 
+// One scored pair: the hero's half points (2 per win, 1 per tie) over the
+// boards that miss both hands, and the number of those boards.
+struct PairScore {
+  int64_t half_points;
+  int64_t boards;
+};
+
+// The floating-point sums of the exact engine, formed from integer pair
+// scores in a fixed order: pair by pair in hero then villain order within
+// blocks of hero combos, then the blocks in order. The layout depends only on
+// the hero count, so every way of counting (and every worker count) that
+// gives the same integers gives bit-identical results.
+class PairSums {
+ public:
+  PairSums(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain)
+      : hero_(hero),
+        villain_(villain),
+        blocks_(std::min(hero.size(), kMaxBlocks)),
+        block_size_(blocks_ == 0 ? 0 : ceil_div(hero.size(), blocks_)),
+        hero_pairs_(hero.size()),
+        accum_(blocks_),
+        block_sum_(blocks_),
+        block_weight_(blocks_) {}
+
+  size_t blocks() const noexcept { return blocks_; }
+  // Hero combos [first, last) of block b; trailing blocks may be empty.
+  std::pair<size_t, size_t> block_range(size_t b) const noexcept {
+    const size_t heroes = hero_.size();
+    return {std::min(b * block_size_, heroes), std::min((b + 1) * block_size_, heroes)};
+  }
+
+  // Adds the pairs of block b; each block is added once, by one worker.
+  // hero_scores(h) returns the scorer of hero combo h: villain index ->
+  // PairScore, asked only for villains that share no card with h. Pairs
+  // without a board contribute nothing.
+  template <class HeroScores>
+  void add_block(size_t b, HeroScores&& hero_scores) {
+    const auto [h0, h1] = block_range(b);
+    if (h0 == h1) return;
+    const size_t villains = villain_.size();
+    std::vector<PairTotals>& accum = accum_[b];
+    accum.assign(villains, {});
+    double sum = 0.0, weight = 0.0;
+    for (size_t h = h0; h < h1; ++h) {
+      PairTotals& hero_pair = hero_pairs_[h];
+      const uint64_t hero_mask = hero_[h].mask;
+      const double wh = hero_[h].weight;
+      auto&& score_of = hero_scores(h);
+      for (size_t v = 0; v < villains; ++v) {
+        if (hero_mask & villain_[v].mask) continue;
+        const PairScore score = score_of(v);
+        if (score.boards <= 0) continue;
+        const double eq = static_cast<double>(score.half_points) / static_cast<double>(2 * score.boards);
+        const double wv = villain_[v].weight;
+        hero_pair.sum += eq * wv;
+        hero_pair.weight += wv;
+        accum[v].sum += (1.0 - eq) * wh;
+        accum[v].weight += wh;
+        sum += eq * (wv * wh);
+        weight += wv * wh;
+      }
+    }
+    block_sum_[b] = sum;
+    block_weight_[b] = weight;
+  }
+
+  RangeEquityAccum reduce(uint64_t trials, bool exact) const {
+    RangeEquityAccum out;
+    std::vector<PairTotals> villain_pairs(villain_.size());
+    for (size_t b = 0; b < accum_.size(); ++b) {
+      for (size_t v = 0; v < accum_[b].size(); ++v) {
+        villain_pairs[v].sum += accum_[b][v].sum;
+        villain_pairs[v].weight += accum_[b][v].weight;
+      }
+      out.weighted_equity_sum += block_sum_[b];
+      out.weight_sum += block_weight_[b];
+    }
+    for (size_t h = 0; h < hero_.size(); ++h) {
+      if (hero_pairs_[h].weight > 0.0) {
+        out.hero.push_back({hero_[h].mask, hero_pairs_[h].sum / hero_pairs_[h].weight, hero_[h].weight});
+      }
+    }
+    for (size_t v = 0; v < villain_.size(); ++v) {
+      if (villain_pairs[v].weight > 0.0) {
+        out.villain.push_back({villain_[v].mask, villain_pairs[v].sum / villain_pairs[v].weight, villain_[v].weight});
+      }
+    }
+    out.trials = trials;
+    out.exact = exact;
+    return out;
+  }
+
+ private:
+  const std::vector<FilteredCombo>& hero_;
+  const std::vector<FilteredCombo>& villain_;
+  size_t blocks_;
+  size_t block_size_;
+  std::vector<PairTotals> hero_pairs_;
+  std::vector<std::vector<PairTotals>> accum_;  // per block: one (sum, weight) per villain
+  std::vector<double> block_sum_, block_weight_;
+};
+
 class ExactEngine {
  public:
   ExactEngine(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
@@ -118,15 +224,8 @@ class ExactEngine {
 
   RangeEquityAccum run() {
     const size_t heroes = hero_.size();
-    const size_t blocks = std::min(heroes, kMaxBlocks);
-    const size_t block_size = ceil_div(heroes, blocks);
-    hero_pairs_.assign(heroes, {});
-    accum_.assign(blocks, {});
-    block_sum_.assign(blocks, 0.0);
-    block_weight_.assign(blocks, 0.0);
-    auto block_range = [&](size_t b) {
-      return std::pair{std::min(b * block_size, heroes), std::min((b + 1) * block_size, heroes)};
-    };
+    const size_t blocks = sums_.blocks();
+    auto block_range = [&](size_t b) { return sums_.block_range(b); };
 
     const uint64_t pair_work = heroes * boards_.size() * villain_.size();
     const int pair_workers = static_cast<int>(std::min<uint64_t>(blocks, requested_workers(threads_, pair_work)));
@@ -134,7 +233,7 @@ class ExactEngine {
       const PairCounts counts = count_streamed();
       run_chunks_parallel(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
-        accumulate_block(b, h0, h1, counts.diff.data() + h0 * villain_.size(),
+        accumulate_block(b, h0, counts.diff.data() + h0 * villain_.size(),
                          counts.valid.empty() ? nullptr : counts.valid.data() + h0 * villain_.size());
       });
     } else {
@@ -150,11 +249,11 @@ class ExactEngine {
           const size_t n = static_cast<size_t>(std::min<uint64_t>(tile, boards_.size() - col));
           count_pairs(cache_.get(), boards_.size(), col, n, h0, h1, counts, open);
         }
-        accumulate_block(b, h0, h1, counts.diff.data(), counts.valid.empty() ? nullptr : counts.valid.data());
+        accumulate_block(b, h0, counts.diff.data(), counts.valid.empty() ? nullptr : counts.valid.data());
       });
       cache_.reset();
     }
-    return reduce();
+    return sums_.reduce(boards_.size(), boards_.enumerated());
   }
 
  private:
@@ -306,63 +405,18 @@ class ExactEngine {
     }
   }
 
-  // The floating-point sums of one block, pair by pair in hero then villain
-  // order. A pair's equity (wins + ties / 2) / valid is computed as
+  // A pair's equity (wins + ties / 2) / valid is computed from
   // (valid + sign sum) / (2 valid): the same exact numerator and
   // denominator, doubled.
-  void accumulate_block(size_t b, size_t h0, size_t h1, const int64_t* diff, const int64_t* valid) {
-    if (h0 == h1) return;
+  void accumulate_block(size_t b, size_t h0, const int64_t* diff, const int64_t* valid) {
     const size_t villains = villain_.size();
-    std::vector<PairTotals>& accum = accum_[b];
-    accum.assign(villains, {});
-    double sum = 0.0, weight = 0.0;
-    for (size_t h = h0; h < h1; ++h) {
-      PairTotals& hero_pair = hero_pairs_[h];
-      const uint64_t hero_mask = hero_[h].mask;
-      const double wh = hero_[h].weight;
-      for (size_t v = 0; v < villains; ++v) {
-        if (hero_mask & villain_[v].mask) continue;
-        const size_t at = (h - h0) * villains + v;
-        const int64_t scored = valid ? valid[at] : common_valid_;
-        if (scored <= 0) continue;
-        const double eq = static_cast<double>(scored + diff[at]) / static_cast<double>(2 * scored);
-        const double wv = villain_[v].weight;
-        hero_pair.sum += eq * wv;
-        hero_pair.weight += wv;
-        accum[v].sum += (1.0 - eq) * wh;
-        accum[v].weight += wh;
-        sum += eq * (wv * wh);
-        weight += wv * wh;
-      }
-    }
-    block_sum_[b] = sum;
-    block_weight_[b] = weight;
-  }
-
-  RangeEquityAccum reduce() {
-    RangeEquityAccum out;
-    std::vector<PairTotals> villain_pairs(villain_.size());
-    for (size_t b = 0; b < accum_.size(); ++b) {
-      for (size_t v = 0; v < accum_[b].size(); ++v) {
-        villain_pairs[v].sum += accum_[b][v].sum;
-        villain_pairs[v].weight += accum_[b][v].weight;
-      }
-      out.weighted_equity_sum += block_sum_[b];
-      out.weight_sum += block_weight_[b];
-    }
-    for (size_t h = 0; h < hero_.size(); ++h) {
-      if (hero_pairs_[h].weight > 0.0) {
-        out.hero.push_back({hero_[h].mask, hero_pairs_[h].sum / hero_pairs_[h].weight, hero_[h].weight});
-      }
-    }
-    for (size_t v = 0; v < villain_.size(); ++v) {
-      if (villain_pairs[v].weight > 0.0) {
-        out.villain.push_back({villain_[v].mask, villain_pairs[v].sum / villain_pairs[v].weight, villain_[v].weight});
-      }
-    }
-    out.trials = boards_.size();
-    out.exact = boards_.enumerated();
-    return out;
+    sums_.add_block(b, [&](size_t h) {
+      const size_t row = (h - h0) * villains;
+      return [&, row](size_t v) {
+        const int64_t scored = valid ? valid[row + v] : common_valid_;
+        return PairScore{scored + diff[row + v], scored};
+      };
+    });
   }
 
   const std::vector<FilteredCombo>& hero_;
@@ -374,9 +428,7 @@ class ExactEngine {
   std::vector<uint32_t> hero_row_, villain_row_;
   int64_t common_valid_ = 0;  // boards missing both hands of a pair, on every completion
   std::unique_ptr<uint32_t[]> cache_;
-  std::vector<PairTotals> hero_pairs_;
-  std::vector<std::vector<PairTotals>> accum_;  // per block: one (sum, weight) per villain
-  std::vector<double> block_sum_, block_weight_;
+  PairSums sums_{hero_, villain_};
 };
 
 }  // namespace
@@ -386,6 +438,29 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         FastRng& rng, int threads, GameType game) {
   const BoardList boards(board, iterations, rng);
   return ExactEngine(hero, villain, boards, threads, game).run();
+}
+
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
+                                      const std::vector<FilteredCombo>& villain, int threads) {
+  const PreflopTable& table = preflop_table();
+  std::vector<std::array<uint8_t, 2>> villain_cards;
+  villain_cards.reserve(villain.size());
+  for (const auto& c : villain) {
+    villain_cards.push_back({static_cast<uint8_t>(std::countr_zero(c.mask)),
+                             static_cast<uint8_t>(63 - std::countl_zero(c.mask))});
+  }
+  PairSums sums(hero, villain);
+  // A look-up per pair: threads only pay for very many pairs, or on request.
+  const int workers =
+      static_cast<int>(std::min<uint64_t>(sums.blocks(), requested_workers(threads, hero.size() * villain.size())));
+  run_chunks_parallel(sums.blocks(), workers, [&](uint64_t b) {
+    sums.add_block(b, [&](size_t h) {
+      return [view = table.view(hero[h].mask), &villain_cards](size_t v) {
+        return PairScore{PreflopTable::half_points(view, villain_cards[v][0], villain_cards[v][1]), kPreflopBoards};
+      };
+    });
+  });
+  return sums.reduce(choose(kNumCards, 5), true);
 }
 
 }  // namespace internal
@@ -429,10 +504,16 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
     return result;
   }
 
-  // The seed only matters when the boards may be sampled.
-  FastRng rng(options.iterations != 0 ? internal::resolve_master_seed(options) : 0);
-  auto accum =
-      internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads, hero.game());
+  internal::RangeEquityAccum accum;
+  if (!plo && board == 0 &&
+      (options.iterations == 0 || static_cast<uint64_t>(options.iterations) >= internal::choose(kNumCards, 5))) {
+    accum = internal::preflop_range_equity(heroes, villains, options.threads);
+  } else {
+    // The seed only matters when the boards may be sampled.
+    FastRng rng(options.iterations != 0 ? internal::resolve_master_seed(options) : 0);
+    accum =
+        internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads, hero.game());
+  }
   result.hero = std::move(accum.hero);
   result.villain = std::move(accum.villain);
   result.trials = accum.trials;

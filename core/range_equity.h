@@ -46,6 +46,12 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
                                         FastRng& rng, int threads, GameType game);
 
+// The same figures as enumerate_range_equity for Hold'em lists on an empty
+// board with every board scored, from the preflop table (no evaluation cache,
+// no size limit).
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
+                                      const std::vector<FilteredCombo>& villain, int threads);
+
 // Draws one of n values with probability proportional to its weight (Walker's
 // alias method, built with Vose's two stacks). The construction order and the
 // pick rule fix which value a given generator output selects.

@@ -83,10 +83,12 @@ struct RangeEquityResult {
 // every pair of combos on every completion of the board, or on `iterations`
 // sampled completions when that is fewer; AggregateOnly with iterations > 0
 // samples `iterations` weighted hero/villain deals. Seeded results are
-// identical for every thread count.
+// identical for every thread count. Hold'em preflop with every board scored
+// answers from a table of exact heads-up counts, for ranges of any width.
 // Throws std::invalid_argument for ranges of different games and
 // std::runtime_error for negative iterations, a bad board size, an evaluation
-// cache above 512 MiB and ranges that block each other while sampling.
+// cache above 512 MiB (Omaha, or Hold'em on sampled preflop boards) and
+// ranges that block each other while sampling.
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options,
                                          RangeEquityMode mode = RangeEquityMode::PerCombo);

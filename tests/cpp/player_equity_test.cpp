@@ -15,6 +15,7 @@
 #include "test_util.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
+#include "exact_equity.h"
 #include "reference_hands.h"
 
 namespace corvu {
@@ -76,6 +77,26 @@ TEST(PlayerEquity, HeadsUpPreflopKnownAnswer) {
   EXPECT_EQ(r.players[0].equity + r.players[1].equity, 1.0);
   EXPECT_NEAR(r.players[1].winrate * 1712304, 917606.0, 1e-6);
   EXPECT_EQ(r.players[0].std_error, 0.0);
+}
+
+TEST(PlayerEquity, HeadsUpPreflopMatchesTheExactEngine) {
+  // Preflop figures come from the preflop table: the same counts, the same arithmetic.
+  const std::pair<std::string, std::string> pairs[] = {
+      {"AhKh", "QsQd"}, {"QsQd", "AhKh"}, {"AsKs", "AhKh"}, {"7c2d", "AdAh"}, {"Jh9h", "9s8s"}, {"5c5d", "5h5s"},
+  };
+  for (const auto& [a, b] : pairs) {
+    const auto counts = internal::count_completions({mask_of(a), mask_of(b)}, 0, false);
+    const double boards = static_cast<double>(counts.boards);
+    const double win = static_cast<double>(counts.wins[0]) / boards, tie = static_cast<double>(counts.ties) / boards;
+    const auto r = run({a, b}, "");
+    EXPECT_EQ(r.trials, counts.boards) << a << b;
+    EXPECT_TRUE(r.exact);
+    EXPECT_EQ(r.players[0].winrate, win) << a << b;
+    EXPECT_EQ(r.players[0].equity, win + 0.5 * tie) << a << b;
+    EXPECT_EQ(r.players[1].winrate, std::max(0.0, 1.0 - win - tie)) << a << b;
+    EXPECT_EQ(r.players[1].equity, 1.0 - (win + 0.5 * tie)) << a << b;
+    EXPECT_EQ(r.chop_rate, tie) << a << b;
+  }
 }
 
 TEST(PlayerEquity, ThreeWayPreflopKnownAnswer) {

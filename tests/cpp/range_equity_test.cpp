@@ -16,6 +16,8 @@
 #include "corvu/equity.h"
 #include "corvu/evaluation.h"
 #include "corvu/ranges.h"
+#include "exact_equity.h"
+#include "range_internal.h"
 #include "range_kernels.h"
 #include "reference_hands.h"
 #include "test_util.h"
@@ -36,14 +38,15 @@ SimulationOptions with_threads(SimulationOptions options, int threads) {
   return options;
 }
 
+bool same_entries(const std::vector<RangeEquityEntry>& x, const std::vector<RangeEquityEntry>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i].combo_mask != y[i].combo_mask || x[i].equity != y[i].equity || x[i].weight != y[i].weight) return false;
+  }
+  return true;
+}
+
 void expect_identical(const RangeEquityResult& a, const RangeEquityResult& b, const std::string& what) {
-  auto same_entries = [](const std::vector<RangeEquityEntry>& x, const std::vector<RangeEquityEntry>& y) {
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-      if (x[i].combo_mask != y[i].combo_mask || x[i].equity != y[i].equity || x[i].weight != y[i].weight) return false;
-    }
-    return true;
-  };
   EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
   EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
   EXPECT_EQ(a.hero_aggregate_equity, b.hero_aggregate_equity) << what;
@@ -466,16 +469,122 @@ TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
   expect_matches(got, want, "preflop");
 }
 
+// ---- Preflop from the table ----
+
+void expect_identical_accums(const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b,
+                             const std::string& what) {
+  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
+  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
+  EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
+  EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
+  EXPECT_EQ(a.trials, b.trials) << what;
+  EXPECT_EQ(a.exact, b.exact) << what;
+}
+
+TEST(RangeEquity, PreflopTableGivesTheCacheEngineFigures) {
+  const struct {
+    Range hero, villain;
+  } cases[] = {
+      {range_of({{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}, {"Jh9h", 0.8}}),
+       range_of({{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"Qh8h", 0.6}, {"AhQd", 0.9}})},
+      // Every pair blocked: nothing scores.
+      {range_of({{"AhKh", 1.0}}), range_of({{"AhQd", 1.0}, {"KhKd", 2.0}})},
+#ifndef CORVU_SANITIZED
+      {Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+")},
+      {Range::from_string("AKs,T9s,22"), Range::from_string("AA,KQo,72o")},
+#endif
+  };
+  for (const auto& c : cases) {
+    const auto heroes = internal::filter_combos(c.hero.combos(), 0, 2);
+    const auto villains = internal::filter_combos(c.villain.combos(), 0, 2);
+    FastRng rng(0);
+    const auto cached = internal::enumerate_range_equity(heroes, villains, 0, 0, rng, 2, GameType::Holdem);
+    for (const int threads : {1, 2}) {
+      expect_identical_accums(internal::preflop_range_equity(heroes, villains, threads), cached,
+                              "threads " + std::to_string(threads));
+    }
+    // The entry point answers from the table, in both modes, for every exact request.
+    for (const int iterations : {0, 2598960, 5000000}) {
+      const auto options = SimulationOptions::mc_seeded(iterations, 3);
+      const auto per_combo = calculate_range_equity(c.hero, c.villain, 0, options);
+      EXPECT_EQ(per_combo.trials, 2598960u);
+      EXPECT_TRUE(per_combo.exact);
+      EXPECT_EQ(per_combo.hero.size(), cached.hero.size());
+      EXPECT_EQ(per_combo.villain.size(), cached.villain.size());
+      const double hero_equity = cached.weight_sum > 0 ? cached.weighted_equity_sum / cached.weight_sum : 0.0;
+      EXPECT_EQ(per_combo.hero_aggregate_equity, hero_equity);
+      if (iterations == 0) {  // above 0 the aggregate is sampled
+        const auto aggregate = calculate_range_equity(c.hero, c.villain, 0, options, RangeEquityMode::AggregateOnly);
+        EXPECT_EQ(aggregate.hero_aggregate_equity, hero_equity);
+        EXPECT_TRUE(aggregate.hero.empty() && aggregate.exact);
+      }
+    }
+  }
+}
+
+TEST(RangeEquity, PreflopWideRangesMatchTheExactEngine) {
+  // Too wide for an evaluation cache: sampled entries against heads-up exact
+  // counts of every pair they take part in.
+  const Range top = generate_top_percent_range(0.10, GameType::Holdem);
+  const auto r = calculate_range_equity(top, top, 0, with_threads({}, 1));
+  ASSERT_EQ(r.hero.size(), top.size());
+  ASSERT_EQ(r.villain.size(), top.size());
+  EXPECT_EQ(r.trials, 2598960u);
+  EXPECT_TRUE(r.exact);
+  EXPECT_NEAR(r.hero_aggregate_equity, 0.5, 1e-12);
+  auto equity_against_all = [&](uint64_t mask, bool as_hero) {
+    double sum = 0.0, weight = 0.0;
+    for (const Combo& other : top.combos()) {
+      if (other.mask & mask) continue;
+      const auto counts = as_hero ? internal::count_completions({mask, other.mask}, 0, false)
+                                  : internal::count_completions({other.mask, mask}, 0, false);
+      const double eq = (2.0 * static_cast<double>(counts.wins[as_hero ? 0 : 1]) + static_cast<double>(counts.ties)) /
+                        (2.0 * static_cast<double>(counts.boards));
+      sum += eq * other.weight;
+      weight += other.weight;
+    }
+    return sum / weight;
+  };
+#ifdef CORVU_SANITIZED
+  const size_t samples[] = {7};
+#else
+  const size_t samples[] = {0, 50, top.size() - 1};
+#endif
+  for (const size_t i : samples) {
+    EXPECT_NEAR(r.hero[i].equity, equity_against_all(r.hero[i].combo_mask, true), 1e-12) << i;
+    EXPECT_NEAR(r.villain[i].equity, equity_against_all(r.villain[i].combo_mask, false), 1e-12) << i;
+  }
+  expect_identical(r, calculate_range_equity(top, top, 0, with_threads({}, 2)), "threads 2");
+}
+
+TEST(RangeEquity, PreflopEveryClassAgainstAnyHand) {
+  // The starting-hand ranking holds each class's exact equity against one
+  // random hand, computed independently by tools/preflop_equities.
+  const Range all = Range::all(GameType::Holdem);
+  for (const auto& row : internal::kPreflopRankTable) {
+    const Range one({Range::from_string(row.name).combos().front()});
+    const auto r = calculate_range_equity(one, all, 0, {});
+    ASSERT_EQ(r.hero.size(), 1u) << row.name;
+    EXPECT_EQ(r.villain.size(), 1225u) << row.name;
+    EXPECT_NEAR(r.hero[0].equity, row.half_points / internal::kPreflopHalfPointTotal, 1e-12) << row.name;
+  }
+}
+
 // ---- Limits and determinism ----
 
 TEST(RangeEquity, EvaluationCacheLimit) {
-  // Preflop every mask costs 2,598,960 x 4 bytes: 51 fit under 512 MiB, 52 do not.
+  // 2,598,959 sampled preflop boards cost 4 bytes per mask each: 51 masks
+  // fit under 512 MiB, 52 do not. Every board of an empty one needs no cache.
   std::vector<Combo> villains;
   for (int i = 0; i < 51; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
   const Range hero = range_of({{"2c3c", 1.0}});
-  EXPECT_EQ(test::runtime_error_of([&] { calculate_range_equity(hero, Range(villains), 0, {}); }),
+  EXPECT_EQ(test::runtime_error_of(
+                [&] { calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1)); }),
             "calculate_range_equity: would allocate ~515 MB of evaluation cache (limit 512 MB). Reduce "
             "SimulationOptions::iterations or narrow the range / fix more board cards.");
+  EXPECT_EQ(calculate_range_equity(hero, Range(villains), 0, {}).villain.size(), 49u);
+  EXPECT_EQ(calculate_range_equity(Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0, {}, RangeEquityMode::AggregateOnly).trials,
+            2598960u);
   const std::string text = test::runtime_error_of([] {
     calculate_range_equity(Range::from_string("AA**", GameType::Plo), Range::from_string("KK**", GameType::Plo), 0, {});
   });
@@ -486,13 +595,14 @@ TEST(RangeEquity, EvaluationCacheLimit) {
                       "seed), or narrow the range / fix more board cards."),
             std::string::npos)
       << text;
-  // The limit also holds for a sampled board list, and sampling fewer boards lifts it.
-  EXPECT_THROW(calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1)),
-               std::runtime_error);
+  // Sampling fewer boards lifts it.
   EXPECT_NO_THROW(calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(20000, 1)));
 #ifndef CORVU_SANITIZED
   villains.pop_back();
-  const auto r = calculate_range_equity(hero, Range(villains), 0, {});
+  FastRng rng(0);
+  const auto r = internal::enumerate_range_equity(internal::filter_combos({{mask_of("2c3c"), 1.0}}, 0, 2),
+                                                  internal::filter_combos(villains, 0, 2), 0, 0, rng, 0,
+                                                  GameType::Holdem);
   EXPECT_EQ(r.villain.size(), 48u);  // 2c3c blocks 2cAs and 3cAs
   EXPECT_TRUE(r.exact);
 #endif

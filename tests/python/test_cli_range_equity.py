@@ -51,7 +51,7 @@ def test_sampled_boards_per_combo():
         (["AA", "KK", "--top", "0"], "must be at least 1"),
         (["AA", "KK", "--iterations", "-5"], "must not be negative"),
         (["AhKh", "AhKd", "--aggregate", "--iterations", "10"], "appear to block each other"),
-        (["22+,A2s+,K2s+,Q2s+", "AKo"], "would allocate ~"),
+        (["22+,A2s+,K2s+,Q2s+", "AKo", "--iterations", "2000000"], "would allocate ~"),
     ],
 )
 def test_bad_input_is_one_line_and_status_2(args, fragment):

@@ -211,7 +211,7 @@ def test_sampled_range_equity_repeats_and_agrees_with_exact():
         ("AA", "KK", "", -1, 0, RuntimeError, "calculate_range_equity: iterations must be >= 0"),
         ("AA", "KK", "2c3c", 0, 0, RuntimeError,
          "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards"),
-        ("22+,A2s+,K2s+,Q2s+", "AKo", "", 0, 0, RuntimeError, "calculate_range_equity: would allocate ~"),
+        ("22+,A2s+,K2s+,Q2s+", "AKo", "", 2000000, 0, RuntimeError, "calculate_range_equity: would allocate ~"),
         ("AhKh", "AhKd", "", 10, 1, RuntimeError,
          "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws"),
     ],
