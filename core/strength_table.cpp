@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "hand_score.h"
 #include "range_equity.h"
@@ -108,6 +109,7 @@ class BoardScorer {
       }
     }
     order_.resize(hands_.size());
+    spare_.resize(hands_.size());
   }
 
   // Scores the hands missing the river board `river` (the board plus the
@@ -129,22 +131,22 @@ class BoardScorer {
       card_in_range[hand.card1] += hand.in_range;
       card_in_range[hand.card2] += hand.in_range;
     }
-    std::sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(n));
+    const uint64_t* sorted = sort_by_strength(n);
 
     double below = 0.0;
     std::array<double, kNumCards> card_below{};
     std::array<double, kNumCards> card_level{};
     for (size_t g0 = 0, g1 = 0; g0 < n; g0 = g1) {
-      const uint64_t strength = order_[g0] >> 32;
+      const uint64_t strength = sorted[g0] >> 32;
       double level = 0.0;  // weight of the hands of this strength
-      for (g1 = g0; g1 < n && (order_[g1] >> 32) == strength; ++g1) {
-        const BoardHand& hand = hands_[order_[g1] & 0xFFFFFFFF];
+      for (g1 = g0; g1 < n && (sorted[g1] >> 32) == strength; ++g1) {
+        const BoardHand& hand = hands_[sorted[g1] & 0xFFFFFFFF];
         level += hand.weight;
         card_level[hand.card1] += hand.weight;
         card_level[hand.card2] += hand.weight;
       }
       for (size_t i = g0; i < g1; ++i) {
-        const BoardHand& hand = hands_[order_[i] & 0xFFFFFFFF];
+        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
         if (hand.row < 0) continue;
         const int villains =
             total_in_range - card_in_range[hand.card1] - card_in_range[hand.card2] + hand.in_range;
@@ -155,7 +157,7 @@ class BoardScorer {
         add_river_equity(static_cast<size_t>(hand.row), wins + 0.5 * ties, faced);
       }
       for (size_t i = g0; i < g1; ++i) {
-        const BoardHand& hand = hands_[order_[i] & 0xFFFFFFFF];
+        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
         card_below[hand.card1] += hand.weight;
         card_below[hand.card2] += hand.weight;
         card_level[hand.card1] = 0.0;
@@ -188,6 +190,25 @@ class BoardScorer {
   }
 
  private:
+  // Sorts order_[0..n) by strength (bits 32..55) with a three-pass radix sort
+  // on bytes, which for about a thousand keys takes a fraction of a
+  // comparison sort's time; returns the sorted array (order_ or spare_).
+  const uint64_t* sort_by_strength(size_t n) {
+    std::array<std::array<uint32_t, 256>, 3> count{};
+    for (size_t i = 0; i < n; ++i) {
+      for (int pass = 0; pass < 3; ++pass) ++count[pass][(order_[i] >> (32 + 8 * pass)) & 0xFF];
+    }
+    uint64_t* from = order_.data();
+    uint64_t* to = spare_.data();
+    for (int pass = 0; pass < 3; ++pass) {
+      uint32_t start = 0;
+      for (uint32_t& c : count[pass]) start += std::exchange(c, start);
+      for (size_t i = 0; i < n; ++i) to[count[pass][(from[i] >> (32 + 8 * pass)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    return from;
+  }
+
   void add_river_equity(size_t row, double score, double faced) {
     HeroSums& s = sums_[row];
     const double equity = score / faced;
@@ -203,6 +224,7 @@ class BoardScorer {
   std::vector<uint64_t> heroes_;
   std::vector<BoardHand> hands_;
   std::vector<uint64_t> order_;  // strength << 32 | hand index, per completion
+  std::vector<uint64_t> spare_;  // the radix sort's other buffer
   std::vector<HeroSums> sums_;
   std::vector<uint32_t> counts_;  // histogram counts, bins per hero
 };

@@ -65,6 +65,13 @@ def test_binding_returns_column_buffers():
         canon.strength_table_rows(boards, ALL, bins=0)
 
 
+def test_other_threads_run_while_rows_are_computed():
+    from test_simulation import ticks_during
+
+    flops = canon.canonical_boards(3)[:4]
+    assert ticks_during(lambda: canon.strength_table_rows(flops, ALL, threads=-1)) > 5
+
+
 def test_canonicalize_situation_is_strict():
     # Equal board patterns in clubs and diamonds: the hero decides the order.
     assert canon.canonicalize_situation(mask("Ad"), mask("KcKd")) == (mask("Ac"), mask("KcKd"))
