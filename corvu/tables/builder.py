@@ -211,7 +211,7 @@ def connect(scheduler: str | None, workers: int | None) -> tuple[Any, Any]:
         n_workers=workers or os.cpu_count() or 1,
         threads_per_worker=1,
         processes=True,
-        dashboard_address=None,
+        dashboard_address=":0",
         silence_logs=logging.ERROR,
     )
     return Client(cluster), cluster
@@ -237,22 +237,38 @@ def build(
     """
     check_spec(spec)
     existing = existing_manifest(spec)
-    opened = client is None
-    cluster = None
-    if opened and scheduler is not None:
-        client = connect(scheduler, workers)[0]
+    if client is not None:
+        return _run(spec, existing, client, progress)
+    # An existing scheduler is reached first, so that a bad address fails
+    # before any work; the local cluster starts only when there is work.
+    client = connect(scheduler, workers)[0] if scheduler is not None else None
+    try:
+        return _run(spec, existing, client, progress, lambda: connect(None, workers))
+    finally:
+        if client is not None:
+            client.close()
+
+
+def _run(
+    spec: BuildSpec,
+    existing: dict[str, Any] | None,
+    client: Any,
+    progress: Progress | None,
+    start_cluster: Callable[[], tuple[Any, Any]] | None = None,
+) -> dict[str, Any]:
     spec.out.mkdir(parents=True, exist_ok=True)
     manifest, todo = pending_parts(spec, existing)
     for stale in spec.out.glob(".part-*.tmp"):
         stale.unlink(missing_ok=True)
     layout = plan(spec)
-    if opened and client is None and todo:
-        client, cluster = connect(None, workers)
     records = {record["index"]: record for record in manifest["parts"]}
     rows = sum(record["rows"] for record in records.values())
     if progress:
         progress(len(records), len(layout), rows)
     failures: list[str] = []
+    cluster = None
+    if todo and client is None and start_cluster is not None:
+        client, cluster = start_cluster()
     try:
         if todo:
             from dask.distributed import as_completed
@@ -291,10 +307,9 @@ def build(
         manifest["complete"] = len(records) == len(layout)
         write_json_atomically(spec.out / MANIFEST, manifest)
     finally:
-        if opened and client is not None:
+        if cluster is not None:
             client.close()
-            if cluster is not None:
-                cluster.close()
+            cluster.close()
     if failures:
         raise RuntimeError(f"{len(failures)} part(s) failed; rerun the same build to complete them: {failures[0]}")
     return manifest

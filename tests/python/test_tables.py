@@ -83,7 +83,7 @@ def test_canonicalize_situation_is_strict():
 def cluster():
     from dask.distributed import Client, LocalCluster
 
-    local = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None)
+    local = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0")
     client = Client(local)
     yield client
     client.close()
