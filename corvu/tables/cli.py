@@ -112,9 +112,10 @@ def _cmd_build(args: argparse.Namespace) -> int:
         if interactive:
             print(file=sys.stderr)
     size = sum(part["bytes"] for part in manifest["parts"])
+    shown = f"{size / 2**20:.1f} MiB" if size >= 2**20 else f"{size / 2**10:.1f} KiB"
     print(
         f"{manifest['street']} table: {manifest['rows']:,} rows in {len(manifest['parts'])} parts, "
-        f"{size / 2**20:.1f} MiB, {time.perf_counter() - start:.1f} s -> {args.out}"
+        f"{shown}, {time.perf_counter() - start:.1f} s -> {args.out}"
     )
     return 0
 

@@ -218,3 +218,24 @@ def test_bad_build_arguments_exit_2_before_any_work(tmp_path, args, message):
     assert result.returncode == 2, result.stderr
     assert message in result.stderr and len(result.stderr.strip().splitlines()) == 1, result.stderr
     assert not out.exists()
+
+
+def test_build_command_on_its_own_local_cluster_then_resumes_without_work(tmp_path):
+    out = tmp_path / "river"
+    args = ["build", "--street", "river", "--out", str(out), "--limit-boards", "40", "--parts", "2", "--workers", "1"]
+    first = run_cli(*args)
+    assert first.returncode == 0, first.stderr
+    rows = len(canon.strength_table_rows(canon.canonical_boards(5)[:40], ALL)[0]) // 8
+    assert first.stdout.startswith(f"river table: {rows:,} rows in 2 parts, ")
+    assert "2/2 parts" in first.stderr
+    manifest = json.loads((out / "manifest.json").read_text())
+    assert (manifest["street"], manifest["villain"], manifest["bins"], manifest["library_version"]) == (
+        "river",
+        "all",
+        10,
+        _corvu.__version__,
+    )
+    assert [part["boards"] for part in manifest["parts"]] == [[0, 20], [20, 40]]
+    again = run_cli(*args)
+    assert again.returncode == 0
+    assert again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows") and len(again.stderr.splitlines()) == 1
