@@ -78,8 +78,17 @@ def _usage_error(command: str, message: object) -> Exception:
     return UsageError(f"corvu table {command}: {message}")
 
 
+def _needs_extra(command: str) -> Exception:
+    return _usage_error(command, "needs Dask and pyarrow: pip install 'corvu[tables]'")
+
+
 def _cmd_build(args: argparse.Namespace) -> int:
-    from corvu.tables.builder import BuildSpec, build, check_spec, existing_manifest
+    try:
+        import distributed  # noqa: F401
+
+        from corvu.tables.builder import BuildSpec, build, check_spec, existing_manifest
+    except ImportError:
+        raise _needs_extra("build") from None
 
     spec = BuildSpec(
         street=args.street,
@@ -121,7 +130,10 @@ def _cmd_build(args: argparse.Namespace) -> int:
 
 
 def _cmd_lookup(args: argparse.Namespace) -> int:
-    from corvu.tables.reader import Table
+    try:
+        from corvu.tables.reader import Table
+    except ImportError:
+        raise _needs_extra("lookup") from None
 
     try:
         table = Table(args.directory)
