@@ -41,9 +41,6 @@ from corvu.tables._format import (
     write_json_atomically,
 )
 
-MAX_BINS = 1000
-
-
 @dataclass(frozen=True)
 class BuildSpec:
     """What to build: a street's table against one villain range."""
@@ -70,13 +67,12 @@ def check_spec(spec: BuildSpec) -> None:
     """Raises ValueError for a street, bins, parts, limit or range text that cannot be built."""
     if spec.street not in STREETS:
         raise ValueError(f"unknown street {spec.street!r}: expected flop, turn or river")
-    if not 1 <= spec.bins <= MAX_BINS:
-        raise ValueError(f"bins must be between 1 and {MAX_BINS}, not {spec.bins}")
     if spec.parts is not None and spec.parts < 1:
         raise ValueError(f"parts must be at least 1, not {spec.parts}")
     if spec.limit_boards is not None and spec.limit_boards < 1:
         raise ValueError(f"limit-boards must be at least 1, not {spec.limit_boards}")
-    villain_range(spec.villain)
+    # The kernel checks bins and the range's game before it looks at boards.
+    _corvu.canonicalize.strength_table_rows([], villain_range(spec.villain), spec.bins)
 
 
 @functools.cache
