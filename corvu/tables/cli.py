@@ -147,8 +147,9 @@ def _cmd_lookup(args: argparse.Namespace) -> int:
         return 0
     import _corvu
 
-    def cards(mask: int) -> str:
-        return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
+    def cards(mask: int) -> str:  # high ranks first: "AhKh", "Tc9c2d"
+        ordered = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, card.id))
+        return "".join(str(card) for card in ordered)
 
     print(f"hero       {cards(row['hero'])}  (mask {row['hero']:#x})")
     print(f"board      {cards(row['board'])}  (mask {row['board']:#x})")
