@@ -11,6 +11,7 @@ from typing import NoReturn, Sequence
 import _corvu
 
 from corvu import __version__
+from corvu.tables.cli import add_table_parser
 
 EXIT_USAGE = 2
 
@@ -438,6 +439,7 @@ def build_parser() -> argparse.ArgumentParser:
         ),
     )
     canon.set_defaults(run=_cmd_canon)
+    add_table_parser(commands)
     return parser
 
 

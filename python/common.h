@@ -80,5 +80,6 @@ void register_range(py::module_& range);
 void register_simulation(py::module_& simulation);
 void register_utils(py::module_& utils);
 void register_canonicalize(py::module_& canonicalize);
+void register_strength_table(py::module_& canonicalize);  // into canonicalize
 
 }  // namespace corvu_py

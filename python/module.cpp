@@ -37,4 +37,5 @@ PYBIND11_MODULE(_corvu, m) {
   corvu_py::register_utils(utils);
   auto canonicalize = m.def_submodule("canonicalize", "Suit canonicalization");
   corvu_py::register_canonicalize(canonicalize);
+  corvu_py::register_strength_table(canonicalize);
 }

@@ -251,6 +251,37 @@ int corvu_canonical_situations_count(const corvu_canonical_situations_t* situati
 int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
 
+/* ---- Hand-strength tables -------------------------------------------------- */
+
+/* A table row per strict canonical situation (hero, board) of a street: the
+ * hero's exact equity against a Hold'em villain range over every completion of
+ * the board (ties count half, villain hands touching hero or board are left
+ * out, weighted as in range equity), the mean squared river equity (EHS2) and
+ * `bins` fractions of the completions by river equity, in equal-width bins
+ * over [0, 1] (1.0 in the last bin). A hero that no villain hand can face gets
+ * NaN equity and EHS2 and an all-zero histogram. Rows come board by board in
+ * the order given, heroes ascending by mask. */
+
+/* Called on the calling thread after boards it finished, with the boards done
+ * so far; a non-zero return stops the fill, which then fails with
+ * CORVU_E_OTHER and leaves the arrays partly written. */
+typedef int (*corvu_strength_progress_fn)(void* user_data, int64_t boards_done, int64_t boards_total);
+
+/* The canonical boards of board_size (3, 4 or 5) cards, ascending by mask
+ * (1,755 flops, 16,432 turns, 134,459 rivers), by the array rule. */
+int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, int* out_total);
+/* Rows of the given canonical boards (their canonical heroes, 1,326 at most each). */
+int corvu_strength_table_row_count(const uint64_t* boards, int board_count, int64_t* out_rows);
+/* The rows of the given canonical boards into arrays of capacity rows
+ * (out_histograms: capacity * bins floats, row by row); a capacity below the
+ * row count fails. bins 1..1000. threads: > 0 at most that many workers, 0
+ * automatic, < 0 the calling thread only; the rows do not depend on it.
+ * progress may be NULL. */
+int corvu_strength_table_fill(const uint64_t* boards, int board_count, const corvu_range_t* villain, int bins,
+                              int threads, corvu_strength_progress_fn progress, void* progress_user_data,
+                              uint64_t* out_heroes, uint64_t* out_boards, double* out_equities, double* out_ehs2,
+                              float* out_histograms, int64_t capacity, int64_t* out_rows);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,9 +3,12 @@ Suit canonicalization
 """
 from __future__ import annotations
 import _corvu.card
+import _corvu.range
 import collections.abc
 import typing
-__all__: list[str] = ['canonicalize_board', 'canonicalize_board_mask', 'canonicalize_hand', 'canonicalize_hand_mask', 'canonicalize_hero_and_board', 'canonicalize_hero_and_board_masks', 'generate_canonical_situations']
+__all__: list[str] = ['canonical_boards', 'canonicalize_board', 'canonicalize_board_mask', 'canonicalize_hand', 'canonicalize_hand_mask', 'canonicalize_hero_and_board', 'canonicalize_hero_and_board_masks', 'canonicalize_situation', 'generate_canonical_situations', 'strength_table_rows']
+def canonical_boards(board_size: typing.SupportsInt | typing.SupportsIndex) -> list[int]:
+    ...
 def canonicalize_board(board: collections.abc.Sequence[_corvu.card.Card]) -> list[_corvu.card.Card]:
     ...
 def canonicalize_board_mask(board_mask: typing.SupportsInt | typing.SupportsIndex) -> int:
@@ -18,5 +21,9 @@ def canonicalize_hero_and_board(hero_hand: collections.abc.Sequence[_corvu.card.
     ...
 def canonicalize_hero_and_board_masks(hero_mask: typing.SupportsInt | typing.SupportsIndex, board_mask: typing.SupportsInt | typing.SupportsIndex) -> tuple[int, int]:
     ...
+def canonicalize_situation(hero_mask: typing.SupportsInt | typing.SupportsIndex, board_mask: typing.SupportsInt | typing.SupportsIndex) -> tuple[int, int]:
+    ...
 def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list[tuple[int, int]]:
+    ...
+def strength_table_rows(boards: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], villain_range: _corvu.range.Range, bins: typing.SupportsInt | typing.SupportsIndex = 10, threads: typing.SupportsInt | typing.SupportsIndex = -1) -> tuple:
     ...

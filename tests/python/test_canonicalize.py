@@ -39,6 +39,9 @@ def test_submodule_functions():
         "canonicalize_hand",
         "canonicalize_hand_mask",
         "generate_canonical_situations",
+        "canonical_boards",
+        "canonicalize_situation",
+        "strength_table_rows",
     ]
     assert _corvu.canonicalize.__doc__ == "Suit canonicalization"
 

@@ -1,0 +1,272 @@
+// Hand-strength tables for one canonical board.
+//
+// Per completed river board every hand that misses it is scored once and the
+// hands are sorted by strength. Walking them from weakest to strongest, a
+// running sum gives the villain weight below each hand, and one running sum
+// per card gives the part of it held by hands that share that card; a hero's
+// wins are then the weight below it minus the sums of its two cards (no hand
+// below it holds both: that would be the hero itself). Ties come the same way
+// from the group of equal strength, where the hero itself is subtracted twice
+// and added back once. So a board costs a sort, not a hero-by-villain scan.
+#include "strength_table.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "hand_score.h"
+#include "range_equity.h"
+#include "suit_order.h"
+
+namespace corvu::internal {
+
+std::vector<double> villain_weights(const std::vector<Combo>& combos) {
+  std::vector<double> weight(kHoldemHandCount, 0.0);
+  for (const FilteredCombo& combo : filter_combos(combos, 0, 2)) {
+    const int low = std::countr_zero(combo.mask);
+    const int high = 63 - std::countl_zero(combo.mask);
+    weight[static_cast<size_t>(holdem_hand_index(low, high))] = combo.weight;
+  }
+  return weight;
+}
+
+std::vector<uint64_t> canonical_boards(int board_size) {
+  if (board_size < 3 || board_size > 5) {
+    throw std::invalid_argument("canonical_boards: board_size must be 3 (flop), 4 (turn), or 5 (river)");
+  }
+  std::vector<uint64_t> boards;
+  // Every mask of board_size bits below bit 52, ascending (the next larger
+  // integer with as many bits set, by the usual bit trick).
+  for (uint64_t m = (uint64_t{1} << board_size) - 1; m <= kFullDeckMask;) {
+    if (canonicalize_board(m) == m) boards.push_back(m);
+    const uint64_t low = m & (~m + 1);
+    const uint64_t ripple = m + low;
+    m = (((ripple ^ m) >> 2) / low) | ripple;
+  }
+  return boards;
+}
+
+std::vector<uint64_t> canonical_heroes(uint64_t board) {
+  board &= kFullDeckMask;
+  std::vector<uint64_t> heroes;
+  heroes.reserve(kHoldemHandCount);
+  for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
+    for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
+      const uint64_t hero = (uint64_t{1} << c1) | (uint64_t{1} << c2);
+      if ((hero & board) == 0) heroes.push_back(strict_relabel(hero, board).first);
+    }
+  }
+  std::sort(heroes.begin(), heroes.end());
+  heroes.erase(std::unique(heroes.begin(), heroes.end()), heroes.end());
+  return heroes;
+}
+
+namespace {
+
+// A hand that misses the board: its cards, its villain weight (and whether
+// it is in the villain range at all, counted exactly), and its row among the
+// canonical heroes (-1 when it is not one).
+struct BoardHand {
+  HandState cards;
+  double weight = 0.0;
+  int in_range = 0;
+  int row = -1;
+  uint8_t card1 = 0;
+  uint8_t card2 = 0;
+};
+
+// What one hero collects over the completions.
+struct HeroSums {
+  double score = 0.0;   // weighted wins + ties / 2
+  double weight = 0.0;  // villain weight faced
+  double squares = 0.0;
+  uint32_t completions = 0;
+};
+
+class BoardScorer {
+ public:
+  BoardScorer(uint64_t board, const std::vector<double>& villain_weight, int bins) : bins_(bins) {
+    heroes_ = canonical_heroes(board);
+    sums_.assign(heroes_.size(), {});
+    counts_.assign(heroes_.size() * static_cast<size_t>(bins), 0);
+    for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
+      for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
+        const uint64_t mask = (uint64_t{1} << c1) | (uint64_t{1} << c2);
+        if (mask & board) continue;
+        BoardHand hand;
+        hand.cards = HandState{} + c1 + c2;
+        hand.weight = villain_weight[static_cast<size_t>(holdem_hand_index(c1, c2))];
+        hand.in_range = hand.weight > 0.0 ? 1 : 0;
+        const auto at = std::lower_bound(heroes_.begin(), heroes_.end(), mask);
+        if (at != heroes_.end() && *at == mask) hand.row = static_cast<int>(at - heroes_.begin());
+        hand.card1 = static_cast<uint8_t>(c1);
+        hand.card2 = static_cast<uint8_t>(c2);
+        hands_.push_back(hand);
+      }
+    }
+    order_.resize(hands_.size());
+    spare_.resize(hands_.size());
+  }
+
+  // Scores the hands missing the river board `river` (the board plus the
+  // cards of `dealt`) and adds every canonical hero's river equity.
+  void add_completion(const HandState& river, uint64_t dealt) {
+    double total = 0.0;
+    int total_in_range = 0;
+    std::array<double, kNumCards> card_total{};
+    std::array<int, kNumCards> card_in_range{};
+    size_t n = 0;
+    for (size_t i = 0; i < hands_.size(); ++i) {
+      const BoardHand& hand = hands_[i];
+      if (hand.cards.mask & dealt) continue;
+      order_[n++] = uint64_t{score(river + hand.cards)} << 32 | i;
+      total += hand.weight;
+      total_in_range += hand.in_range;
+      card_total[hand.card1] += hand.weight;
+      card_total[hand.card2] += hand.weight;
+      card_in_range[hand.card1] += hand.in_range;
+      card_in_range[hand.card2] += hand.in_range;
+    }
+    const uint64_t* sorted = sort_by_strength(n);
+
+    double below = 0.0;
+    std::array<double, kNumCards> card_below{};
+    std::array<double, kNumCards> card_level{};
+    for (size_t g0 = 0, g1 = 0; g0 < n; g0 = g1) {
+      const uint64_t strength = sorted[g0] >> 32;
+      double level = 0.0;  // weight of the hands of this strength
+      for (g1 = g0; g1 < n && (sorted[g1] >> 32) == strength; ++g1) {
+        const BoardHand& hand = hands_[sorted[g1] & 0xFFFFFFFF];
+        level += hand.weight;
+        card_level[hand.card1] += hand.weight;
+        card_level[hand.card2] += hand.weight;
+      }
+      for (size_t i = g0; i < g1; ++i) {
+        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
+        if (hand.row < 0) continue;
+        const int villains =
+            total_in_range - card_in_range[hand.card1] - card_in_range[hand.card2] + hand.in_range;
+        if (villains == 0) continue;
+        const double faced = total - card_total[hand.card1] - card_total[hand.card2] + hand.weight;
+        const double wins = below - card_below[hand.card1] - card_below[hand.card2];
+        const double ties = level - card_level[hand.card1] - card_level[hand.card2] + hand.weight;
+        add_river_equity(static_cast<size_t>(hand.row), wins + 0.5 * ties, faced);
+      }
+      for (size_t i = g0; i < g1; ++i) {
+        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
+        card_below[hand.card1] += hand.weight;
+        card_below[hand.card2] += hand.weight;
+        card_level[hand.card1] = 0.0;
+        card_level[hand.card2] = 0.0;
+      }
+      below += level;
+    }
+  }
+
+  size_t write(uint64_t board, const StrengthRowsOut& out) const {
+    const auto bins = static_cast<size_t>(bins_);
+    for (size_t row = 0; row < heroes_.size(); ++row) {
+      const HeroSums& s = sums_[row];
+      out.hero[row] = heroes_[row];
+      out.board[row] = board;
+      float* histogram = out.histogram + row * bins;
+      if (s.completions == 0) {
+        out.equity[row] = std::numeric_limits<double>::quiet_NaN();
+        out.ehs2[row] = std::numeric_limits<double>::quiet_NaN();
+        std::fill(histogram, histogram + bins, 0.0f);
+        continue;
+      }
+      out.equity[row] = s.score / s.weight;
+      out.ehs2[row] = s.squares / s.completions;
+      for (size_t b = 0; b < bins; ++b) {
+        histogram[b] = static_cast<float>(static_cast<double>(counts_[row * bins + b]) / s.completions);
+      }
+    }
+    return heroes_.size();
+  }
+
+ private:
+  // Sorts order_[0..n) by strength (bits 32..55) with a three-pass radix sort
+  // on bytes, which for about a thousand keys takes a fraction of a
+  // comparison sort's time; returns the sorted array (order_ or spare_).
+  const uint64_t* sort_by_strength(size_t n) {
+    std::array<std::array<uint32_t, 256>, 3> count{};
+    for (size_t i = 0; i < n; ++i) {
+      for (int pass = 0; pass < 3; ++pass) ++count[pass][(order_[i] >> (32 + 8 * pass)) & 0xFF];
+    }
+    uint64_t* from = order_.data();
+    uint64_t* to = spare_.data();
+    for (int pass = 0; pass < 3; ++pass) {
+      uint32_t start = 0;
+      for (uint32_t& c : count[pass]) start += std::exchange(c, start);
+      for (size_t i = 0; i < n; ++i) to[count[pass][(from[i] >> (32 + 8 * pass)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    return from;
+  }
+
+  void add_river_equity(size_t row, double score, double faced) {
+    HeroSums& s = sums_[row];
+    const double equity = score / faced;
+    s.score += score;
+    s.weight += faced;
+    s.squares += equity * equity;
+    ++s.completions;
+    const int bin = std::clamp(static_cast<int>(equity * bins_), 0, bins_ - 1);
+    ++counts_[row * static_cast<size_t>(bins_) + static_cast<size_t>(bin)];
+  }
+
+  int bins_;
+  std::vector<uint64_t> heroes_;
+  std::vector<BoardHand> hands_;
+  std::vector<uint64_t> order_;  // strength << 32 | hand index, per completion
+  std::vector<uint64_t> spare_;  // the radix sort's other buffer
+  std::vector<HeroSums> sums_;
+  std::vector<uint32_t> counts_;  // histogram counts, bins per hero
+};
+
+}  // namespace
+
+size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
+                          const StrengthRowsOut& out) {
+  const int size = bit_count(board);
+  if (size < 3 || size > 5 || (board & ~kFullDeckMask) != 0 || canonicalize_board(board) != board) {
+    throw std::invalid_argument("fill_strength_rows: the board must be a canonical board of 3 to 5 cards");
+  }
+  if (bins < 1 || bins > kMaxStrengthBins) {
+    throw std::invalid_argument("fill_strength_rows: bins must be between 1 and 1000");
+  }
+  if (villain_weight.size() != kHoldemHandCount) {
+    throw std::invalid_argument("fill_strength_rows: one villain weight per two-card hand is needed");
+  }
+  BoardScorer scorer(board, villain_weight, bins);
+  const HandState base = HandState::of_mask(board);
+  int rest[kNumCards];
+  int n = 0;
+  for (int id = 0; id < kNumCards; ++id) {
+    if (!(board >> id & 1)) rest[n++] = id;
+  }
+  switch (size) {
+    case 5:
+      scorer.add_completion(base, 0);
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i) scorer.add_completion(base + rest[i], uint64_t{1} << rest[i]);
+      break;
+    default:
+      for (int i = 0; i < n - 1; ++i) {
+        const HandState turn = base + rest[i];
+        for (int j = i + 1; j < n; ++j) {
+          scorer.add_completion(turn + rest[j], (uint64_t{1} << rest[i]) | (uint64_t{1} << rest[j]));
+        }
+      }
+      break;
+  }
+  return scorer.write(board, out);
+}
+
+}  // namespace corvu::internal

@@ -1,0 +1,60 @@
+// Hand-strength tables: for every canonical situation of a street, the hero's
+// exact equity against a weighted villain range over every completion of the
+// board, the mean squared river equity (EHS²) and the histogram of river
+// equities. Rows come per canonical board, heroes ascending by mask.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "corvu/ranges.h"
+
+namespace corvu::internal {
+
+inline constexpr int kHoldemHandCount = 1326;
+inline constexpr int kMaxStrengthBins = 1000;
+
+// Position of the two-card hand {c1, c2} (c1 < c2) in the order c1 = 0..50,
+// c2 = c1 + 1..51.
+constexpr int holdem_hand_index(int c1, int c2) noexcept { return c1 * 51 - c1 * (c1 - 1) / 2 + (c2 - c1 - 1); }
+
+// Villain weight of every two-card hand by holdem_hand_index, 0 for hands
+// outside the range. Combos are kept as range equity keeps them: two cards,
+// a finite weight above 0, the first of repeated masks.
+std::vector<double> villain_weights(const std::vector<Combo>& combos);
+
+// Every board of board_size (3, 4 or 5) cards that is its own canonical form
+// (canonicalize_board), ascending by mask: 1,755 flops, 16,432 turns and
+// 134,459 rivers. Throws std::invalid_argument for another size.
+std::vector<uint64_t> canonical_boards(int board_size);
+
+// The strict canonical heroes of a canonical board, ascending by mask: the
+// hero parts of canonicalize_hero_and_board_strict(h, board) over every hand
+// h that misses the board, each once. The situation generator lists exactly
+// these (hero, board) pairs for that board.
+std::vector<uint64_t> canonical_heroes(uint64_t board);
+
+// Where the rows of one board go: row i writes hero[i], board[i], equity[i],
+// ehs2[i] and histogram[i * bins .. (i + 1) * bins).
+struct StrengthRowsOut {
+  uint64_t* hero;
+  uint64_t* board;
+  double* equity;
+  double* ehs2;
+  float* histogram;
+};
+
+// Writes one row per canonical hero of a canonical board of 3 to 5 cards and
+// returns the row count. Per completion of the board, the hero's river equity
+// is (wins + ties / 2) / weight over the villain hands that miss hero and
+// river board, by weight. equity: over all completions, the weighted wins and
+// half ties divided by the weight scored (what range equity gives for a
+// one-combo hero range); ehs2: the mean squared river equity; histogram[b]:
+// the fraction of completions whose river equity falls in [b, b + 1) / bins
+// (1.0 in the last bin). Completions where no villain hand remains are left
+// out; when none remains at all, equity and ehs2 are NaN and the histogram 0.
+size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
+                          const StrengthRowsOut& out);
+
+}  // namespace corvu::internal

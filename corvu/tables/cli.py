@@ -1,0 +1,159 @@
+"""The `table` command: build a hand-strength table on Dask, or look a row up.
+
+Kept apart from corvu.cli so that Dask and pyarrow are imported only when a
+table command runs.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import sys
+import time
+from pathlib import Path
+from typing import Any
+
+STREET_CHOICES = ["flop", "turn", "river"]
+
+
+def _count(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid count {text!r}: expected a whole number") from None
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"count {text} must be at least 1")
+    return value
+
+
+def add_table_parser(commands: Any) -> None:
+    """Adds `table build` and `table lookup` to the subcommands of the corvu parser."""
+    table = commands.add_parser(
+        "table",
+        help="build or read hand-strength tables over every canonical situation",
+        description=(
+            "Hand-strength tables: one row per canonical (hero, board) situation of a street with the hero's "
+            "equity against a villain range, its EHS2 and a histogram of river equities. Needs the tables "
+            "extra (Dask and pyarrow)."
+        ),
+    )
+    actions = table.add_subparsers(dest="table_command", metavar="ACTION", parser_class=type(table))
+    actions.required = True
+
+    build = actions.add_parser(
+        "build",
+        help="build a table on a local Dask cluster or an existing one",
+        description=(
+            "Build the table of a street into DIR (Parquet parts and manifest.json). Without --scheduler a "
+            "local Dask cluster of --workers processes (default: one per core) runs the build and is shut "
+            "down at the end. Rerunning the same command completes a build that was interrupted, computing "
+            "only missing or damaged parts. With --scheduler, DIR must be reachable by every worker."
+        ),
+    )
+    build.add_argument("--street", required=True, choices=STREET_CHOICES, help="flop, turn or river")
+    build.add_argument("--out", required=True, metavar="DIR", help="output directory")
+    build.add_argument("--villain", default="all", metavar="RANGE", help='villain range (default "all": every hand)')
+    build.add_argument("--bins", type=_count, default=10, help="histogram bins over [0, 1] (default 10)")
+    build.add_argument("--parts", type=_count, help="number of Parquet parts (default 32 / 128 / 512 by street)")
+    build.add_argument("--scheduler", metavar="ADDRESS", help="address of an existing Dask scheduler")
+    build.add_argument("--workers", type=_count, help="worker processes of the local cluster (default: cores)")
+    build.add_argument("--limit-boards", type=_count, metavar="N", help="build only the first N canonical boards")
+    build.set_defaults(run=_cmd_build)
+
+    lookup = actions.add_parser(
+        "lookup",
+        help="print the row of a hero hand on a board",
+        description="Print the row of a hero hand on a board, in any suit form, from the table in DIR.",
+    )
+    lookup.add_argument("directory", metavar="DIR", help="table directory")
+    lookup.add_argument("--hero", required=True, help="two hero cards, e.g. AhKh")
+    lookup.add_argument("--board", required=True, help="the board, e.g. Ts9s2d")
+    lookup.add_argument("--json", action="store_true", help="print the row as JSON")
+    lookup.set_defaults(run=_cmd_lookup)
+
+
+def _usage_error(command: str, message: object) -> Exception:
+    from corvu.cli import UsageError
+
+    return UsageError(f"corvu table {command}: {message}")
+
+
+def _needs_extra(command: str) -> Exception:
+    return _usage_error(command, "needs Dask and pyarrow: pip install 'corvu[tables]'")
+
+
+def _cmd_build(args: argparse.Namespace) -> int:
+    try:
+        import distributed  # noqa: F401
+
+        from corvu.tables.builder import BuildSpec, build, check_spec, existing_manifest
+    except ImportError:
+        raise _needs_extra("build") from None
+
+    spec = BuildSpec(
+        street=args.street,
+        out=Path(args.out),
+        villain=args.villain,
+        bins=args.bins,
+        parts=args.parts,
+        limit_boards=args.limit_boards,
+    )
+    if args.scheduler is not None and args.workers is not None:
+        raise _usage_error("build", "--workers sizes the local cluster; it cannot be combined with --scheduler")
+    try:
+        check_spec(spec)
+        existing_manifest(spec)
+    except ValueError as error:
+        raise _usage_error("build", error) from None
+
+    start = time.perf_counter()
+    interactive = sys.stderr.isatty()
+
+    def progress(done: int, total: int, rows: int) -> None:
+        line = f"corvu table build: {done}/{total} parts, {rows:,} rows, {time.perf_counter() - start:.0f} s"
+        print(f"\r{line}" if interactive else line, end="" if interactive else "\n", file=sys.stderr, flush=True)
+
+    try:
+        manifest = build(spec, scheduler=args.scheduler, workers=args.workers, progress=progress)
+    except (ValueError, ConnectionError) as error:
+        raise _usage_error("build", error) from None
+    finally:
+        if interactive:
+            print(file=sys.stderr)
+    size = sum(part["bytes"] for part in manifest["parts"])
+    shown = f"{size / 2**20:.1f} MiB" if size >= 2**20 else f"{size / 2**10:.1f} KiB"
+    print(
+        f"{manifest['street']} table: {manifest['rows']:,} rows in {len(manifest['parts'])} parts, "
+        f"{shown}, {time.perf_counter() - start:.1f} s -> {args.out}"
+    )
+    return 0
+
+
+def _cmd_lookup(args: argparse.Namespace) -> int:
+    try:
+        from corvu.tables.reader import Table
+    except ImportError:
+        raise _needs_extra("lookup") from None
+
+    try:
+        table = Table(args.directory)
+        row = table.lookup(args.hero, args.board)
+    except (FileNotFoundError, ValueError) as error:
+        raise _usage_error("lookup", error) from None
+    except KeyError as error:
+        raise _usage_error("lookup", error.args[0]) from None
+    if args.json:
+        print(json.dumps(row))
+        return 0
+    import _corvu
+
+    def cards(mask: int) -> str:  # high ranks first: "AhKh", "Tc9c2d"
+        ordered = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, card.id))
+        return "".join(str(card) for card in ordered)
+
+    print(f"hero       {cards(row['hero'])}  (mask {row['hero']:#x})")
+    print(f"board      {cards(row['board'])}  (mask {row['board']:#x})")
+    print(f"equity     {row['equity']:.6f}")
+    print(f"ehs2       {row['ehs2']:.6f}")
+    print(f"histogram  {' '.join(f'{value:.4f}' for value in row['histogram'])}")
+    return 0

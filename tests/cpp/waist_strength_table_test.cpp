@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corvu/corvu.h"
+#include "waist_test_util.h"
+
+namespace {
+
+struct RangeHandle {
+  explicit RangeHandle(const char* text, int game = CORVU_GAME_HOLDEM) {
+    EXPECT_EQ(corvu_range_create_from_string(text, game, &range), CORVU_OK);
+  }
+  ~RangeHandle() { corvu_range_destroy(range); }
+  corvu_range_t* range = nullptr;
+};
+
+struct Table {
+  std::vector<uint64_t> heroes, boards;
+  std::vector<double> equities, ehs2;
+  std::vector<float> histograms;
+  int64_t rows = -1;
+};
+
+int fill(const std::vector<uint64_t>& boards, const corvu_range_t* villain, int bins, int threads, Table& t,
+         int64_t capacity, corvu_strength_progress_fn progress = nullptr, void* user = nullptr) {
+  t.heroes.assign(static_cast<size_t>(capacity) + 1, 0);
+  t.boards.assign(static_cast<size_t>(capacity) + 1, 0);
+  t.equities.assign(static_cast<size_t>(capacity) + 1, 0.0);
+  t.ehs2.assign(static_cast<size_t>(capacity) + 1, 0.0);
+  t.histograms.assign(static_cast<size_t>((capacity + 1) * bins), 0.0f);
+  return corvu_strength_table_fill(boards.data(), static_cast<int>(boards.size()), villain, bins, threads, progress,
+                                   user, t.heroes.data(), t.boards.data(), t.equities.data(), t.ehs2.data(),
+                                   t.histograms.data(), capacity, &t.rows);
+}
+
+std::vector<uint64_t> canonical_boards(int size) {
+  int total = 0;
+  EXPECT_EQ(corvu_canonical_boards(size, nullptr, 0, &total), CORVU_OK);
+  std::vector<uint64_t> boards(static_cast<size_t>(total));
+  EXPECT_EQ(corvu_canonical_boards(size, boards.data(), total, &total), CORVU_OK);
+  return boards;
+}
+
+int64_t row_count(const std::vector<uint64_t>& boards) {
+  int64_t rows = -1;
+  EXPECT_EQ(corvu_strength_table_row_count(boards.data(), static_cast<int>(boards.size()), &rows), CORVU_OK);
+  return rows;
+}
+
+TEST(WaistStrengthTable, CanonicalBoards) {
+  EXPECT_EQ(canonical_boards(3).size(), 1755u);
+  EXPECT_EQ(canonical_boards(5).size(), 134459u);
+  int total = 0;
+  uint64_t two[2] = {0, 0};
+  EXPECT_EQ(corvu_canonical_boards(4, two, 2, &total), CORVU_OK);
+  EXPECT_EQ(total, 16432);
+  EXPECT_EQ(two[0], canonical_boards(4)[0]);
+  EXPECT_EQ(corvu_canonical_boards(6, nullptr, 0, &total), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "canonical_boards: board_size must be 3 (flop), 4 (turn), or 5 (river)");
+  EXPECT_EQ(corvu_canonical_boards(3, nullptr, 0, nullptr), CORVU_E_INVALID);
+}
+
+TEST(WaistStrengthTable, RowsDoNotDependOnTheWorkerCount) {
+  const RangeHandle villain("22+,AKs:0.5,T9s");
+  const auto turns = canonical_boards(4);
+  const std::vector<uint64_t> boards(turns.begin() + 100, turns.begin() + 112);
+  const int64_t rows = row_count(boards);
+  Table one, three;
+  ASSERT_EQ(fill(boards, villain.range, 6, -1, one, rows), CORVU_OK);
+  ASSERT_EQ(fill(boards, villain.range, 6, 3, three, rows), CORVU_OK);
+  EXPECT_EQ(one.rows, rows);
+  EXPECT_EQ(three.rows, rows);
+  EXPECT_EQ(one.heroes, three.heroes);
+  EXPECT_EQ(one.boards, three.boards);
+  EXPECT_EQ(0, std::memcmp(one.equities.data(), three.equities.data(), sizeof(double) * static_cast<size_t>(rows)));
+  EXPECT_EQ(0, std::memcmp(one.ehs2.data(), three.ehs2.data(), sizeof(double) * static_cast<size_t>(rows)));
+  EXPECT_EQ(one.histograms, three.histograms);
+  EXPECT_EQ(one.boards.front(), boards.front());
+  EXPECT_EQ(one.boards[static_cast<size_t>(rows) - 1], boards.back());
+}
+
+struct Progress {
+  std::vector<int64_t> seen;
+  int64_t stop_at = -1;
+};
+
+int record(void* user, int64_t done, int64_t total) {
+  auto& p = *static_cast<Progress*>(user);
+  EXPECT_EQ(total, 20);
+  p.seen.push_back(done);
+  return done == p.stop_at ? 1 : 0;
+}
+
+TEST(WaistStrengthTable, ProgressAndCancel) {
+  const RangeHandle villain("AA,KK,QQ");
+  const auto rivers = canonical_boards(5);
+  const std::vector<uint64_t> boards(rivers.begin(), rivers.begin() + 20);
+  const int64_t rows = row_count(boards);
+  for (const int threads : {1, 2}) {
+    Progress progress;
+    Table t;
+    ASSERT_EQ(fill(boards, villain.range, 10, threads, t, rows, record, &progress), CORVU_OK);
+    ASSERT_FALSE(progress.seen.empty());
+    EXPECT_EQ(progress.seen.back(), 20);
+    EXPECT_TRUE(std::is_sorted(progress.seen.begin(), progress.seen.end()));
+  }
+  Progress cancel;
+  cancel.stop_at = 3;
+  Table t;
+  EXPECT_EQ(fill(boards, villain.range, 10, 1, t, rows, record, &cancel), CORVU_E_OTHER);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: cancelled by the progress callback");
+  EXPECT_EQ(cancel.seen, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(t.rows, -1);
+}
+
+TEST(WaistStrengthTable, Errors) {
+  const RangeHandle holdem("AA");
+  const RangeHandle omaha("AA**", CORVU_GAME_PLO);
+  const std::vector<uint64_t> good = {canonical_boards(3)[7]};
+  const int64_t rows = row_count(good);
+  Table t;
+  EXPECT_EQ(fill(good, holdem.range, 10, 1, t, rows - 1), CORVU_E_INVALID);
+  EXPECT_EQ(std::string(corvu_last_error_message()),
+            "corvu_strength_table_fill: capacity " + std::to_string(rows - 1) + " is below the row count " +
+                std::to_string(rows));
+  EXPECT_EQ(fill(good, omaha.range, 10, 1, t, rows), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: the villain range must be a Hold'em range");
+  const std::vector<uint64_t> bad = {good[0], c_mask_of("2c3d4d")};
+  EXPECT_EQ(fill(bad, holdem.range, 10, 1, t, 5000), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: boards[1] is not a canonical board of 3 to 5 cards");
+  int64_t n = 0;
+  EXPECT_EQ(corvu_strength_table_row_count(bad.data(), 2, &n), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_row_count: boards[1] is not a canonical board of 3 to 5 cards");
+  EXPECT_EQ(fill(good, holdem.range, 0, 1, t, rows), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: bins must be between 1 and 1000");
+  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, nullptr, 10, 1, nullptr, nullptr, t.heroes.data(), t.boards.data(),
+                                      t.equities.data(), t.ehs2.data(), t.histograms.data(), rows, &n),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: villain must not be NULL");
+  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, holdem.range, 10, 1, nullptr, nullptr, nullptr, t.boards.data(),
+                                      t.equities.data(), t.ehs2.data(), t.histograms.data(), rows, &n),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: output arrays must not be NULL");
+  EXPECT_EQ(corvu_strength_table_fill(nullptr, -1, holdem.range, 10, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, 0, &n),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: board_count must not be negative");
+  EXPECT_EQ(corvu_strength_table_fill(nullptr, 0, holdem.range, 10, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, 0, nullptr),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: out_rows must not be NULL");
+  // No boards: nothing to do.
+  EXPECT_EQ(fill({}, holdem.range, 10, 0, t, 0), CORVU_OK);
+  EXPECT_EQ(t.rows, 0);
+}
+
+}  // namespace
