@@ -50,14 +50,14 @@ HandValue evaluate_cards(const std::vector<Card>& cards) {
   if (static_cast<size_t>(internal::bit_count(mask)) != cards.size()) {
     throw std::invalid_argument("evaluate_cards: duplicate cards in input");
   }
-  return hand_value_from_strength(internal::score_mask(mask));
+  return internal::hand_value_of(internal::score_mask(mask));
 }
 
 HandValue evaluate_mask(uint64_t mask) {
   mask &= kCardBits;
   const int n = internal::bit_count(mask);
-  if (n < 5 || n > 7) throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
-  return hand_value_from_strength(internal::score_mask(mask));
+  if (n < 5 || n > 7) [[unlikely]] throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
+  return internal::hand_value_of(internal::score_mask(mask));
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
@@ -70,10 +70,10 @@ HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) 
     throw std::runtime_error("evaluate_hand: Hold'em requires exactly 2 hole cards");
   }
   if (board_mask & hole_mask) throw std::runtime_error("evaluate_hand: board and hole overlap");
-  if (game != GameType::Plo) return hand_value_from_strength(internal::score_mask(board_mask | hole_mask));
+  if (game != GameType::Plo) return internal::hand_value_of(internal::score_mask(board_mask | hole_mask));
   const uint32_t best = internal::score_plo(board_mask, hole_mask);
   if (best == 0) throw std::runtime_error("evaluate_hand: no hand evaluated");
-  return hand_value_from_strength(best);
+  return internal::hand_value_of(best);
 }
 
 namespace internal {
@@ -93,7 +93,7 @@ uint32_t best_suited(uint32_t board_set, uint32_t hole_set) noexcept {
         const uint32_t triple = board_bits[i] | board_bits[j] | board_bits[k];
         for (int a = 0; a < nh; ++a) {
           for (int b = a + 1; b < nh; ++b) {
-            best = std::max(best, kFlushStrength[triple | hole_bits[a] | hole_bits[b]]);
+            best = std::max<uint32_t>(best, kFlushStrength[triple | hole_bits[a] | hole_bits[b]]);
           }
         }
       }
@@ -124,26 +124,24 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
   }
   if (nb < 3 || nh < 2) return 0;
 
-  // Suits ignored: every hole pair with every board triple. The hash
-  // multiplies the key sum, so the pair and triple sums are multiplied once
-  // and added. Missing pairs repeat the first one so that the inner loop has
-  // a fixed length; six running maxima keep the comparisons independent.
-  uint64_t pair[6], triple[10];
+  // Suits ignored: every hole pair with every board triple, by the sums of
+  // their rank keys. Missing pairs repeat the first one so that the inner
+  // loop has a fixed length; six running maxima keep the comparisons
+  // independent.
+  uint32_t pair[6], triple[10];
   int np = 0, nt = 0;
   for (int i = 0; i < nh; ++i) {
-    for (int j = i + 1; j < nh; ++j) pair[np++] = uint64_t{hole_rank[i] + hole_rank[j]} * kRankHashMultiplier;
+    for (int j = i + 1; j < nh; ++j) pair[np++] = hole_rank[i] + hole_rank[j];
   }
   for (; np < 6; ++np) pair[np] = pair[0];
   for (int i = 0; i < nb; ++i) {
     for (int j = i + 1; j < nb; ++j) {
-      for (int k = j + 1; k < nb; ++k) {
-        triple[nt++] = uint64_t{board_rank[i] + board_rank[j] + board_rank[k]} * kRankHashMultiplier;
-      }
+      for (int k = j + 1; k < nb; ++k) triple[nt++] = board_rank[i] + board_rank[j] + board_rank[k];
     }
   }
   uint32_t best[6] = {};
   for (int t = 0; t < nt; ++t) {
-    for (int p = 0; p < 6; ++p) best[p] = std::max(best[p], rank_strength_of_product(triple[t] + pair[p]));
+    for (int p = 0; p < 6; ++p) best[p] = std::max(best[p], rank_strength(triple[t] + pair[p]));
   }
 
   // A flush needs three board cards and two hole cards of one suit (a 4-bit
