@@ -53,11 +53,27 @@ HandValue evaluate_cards(const std::vector<Card>& cards) {
   return internal::hand_value_of(internal::score_mask(mask));
 }
 
-HandValue evaluate_mask(uint64_t mask) {
+namespace {
+
+// evaluate_mask's body, compiled twice: with the population-count
+// instruction where the processor has it, and without.
+template <class Count>
+[[gnu::always_inline]] inline HandValue evaluate_mask_with(uint64_t mask, Count count) {
   mask &= kCardBits;
-  const int n = internal::bit_count(mask);
+  const int n = count(mask);
   if (n < 5 || n > 7) [[unlikely]] throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
   return internal::hand_value_of(internal::score_mask(mask));
+}
+
+[[gnu::target("popcnt")]] HandValue evaluate_mask_popcnt(uint64_t mask) {
+  return evaluate_mask_with(mask, [](uint64_t m) { return __builtin_popcountll(m); });
+}
+
+}  // namespace
+
+HandValue evaluate_mask(uint64_t mask) {
+  if (__builtin_cpu_supports("popcnt")) return evaluate_mask_popcnt(mask);
+  return evaluate_mask_with(mask, internal::bit_count);
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
@@ -158,6 +174,84 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
     }
   }
   return std::max({best[0], best[1], best[2], best[3], best[4], best[5]});
+}
+
+namespace {
+
+// The checks count cards with the population-count instruction where the
+// processor has one, and the Hold'em check eight masks at a time where it has
+// the AVX-512 one (asked at every call, as in range_kernels.cpp).
+using CardCount = uint64_t (*)(uint64_t) noexcept;
+
+// Blocks are checked without an early exit, so that compilers vectorize
+// them; the block holding the first invalid mask is then searched.
+template <CardCount count>
+[[gnu::always_inline]] inline std::size_t first_invalid_holdem_with(const uint64_t* masks, std::size_t n) noexcept {
+  constexpr std::size_t kBlock = 256;
+  std::size_t i = 0;
+  for (; i < n; i += kBlock) {
+    const std::size_t end = std::min(n, i + kBlock);
+    uint64_t invalid = 0;
+    for (std::size_t j = i; j < end; ++j) invalid |= count(masks[j] & kCardBits) - 5 > 2;  // unsigned: below 5 wraps
+    if (invalid != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (count(masks[i] & kCardBits) - 5 > 2) return i;  // 5 to 7 cards
+  }
+  return n;
+}
+
+template <CardCount count>
+[[gnu::always_inline]] inline std::size_t first_invalid_plo_with(const uint64_t* holes, const uint64_t* boards,
+                                                                 std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint64_t hole = holes[i] & kCardBits, board = boards[i] & kCardBits;
+    if (count(hole) != 4 || count(board) != 5 || (hole & board) != 0) return i;
+  }
+  return n;
+}
+
+uint64_t count_portable(uint64_t mask) noexcept { return static_cast<uint64_t>(bit_count(mask)); }
+[[gnu::target("popcnt")]] uint64_t count_popcnt(uint64_t mask) noexcept {
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
+}
+[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] uint64_t count_avx512(uint64_t mask) noexcept {
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
+}
+
+[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] std::size_t first_invalid_holdem_avx512(const uint64_t* masks,
+                                                                                           std::size_t n) noexcept {
+  return first_invalid_holdem_with<count_avx512>(masks, n);
+}
+[[gnu::target("popcnt")]] std::size_t first_invalid_holdem_popcnt(const uint64_t* masks, std::size_t n) noexcept {
+  return first_invalid_holdem_with<count_popcnt>(masks, n);
+}
+[[gnu::target("popcnt")]] std::size_t first_invalid_plo_popcnt(const uint64_t* holes, const uint64_t* boards,
+                                                               std::size_t n) noexcept {
+  return first_invalid_plo_with<count_popcnt>(holes, boards, n);
+}
+
+}  // namespace
+
+std::size_t first_invalid_holdem(const uint64_t* masks, std::size_t n) noexcept {
+  if (__builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vl")) {
+    return first_invalid_holdem_avx512(masks, n);
+  }
+  if (__builtin_cpu_supports("popcnt")) return first_invalid_holdem_popcnt(masks, n);
+  return first_invalid_holdem_with<count_portable>(masks, n);
+}
+
+std::size_t first_invalid_plo(const uint64_t* holes, const uint64_t* boards, std::size_t n) noexcept {
+  if (__builtin_cpu_supports("popcnt")) return first_invalid_plo_popcnt(holes, boards, n);
+  return first_invalid_plo_with<count_portable>(holes, boards, n);
+}
+
+void packed_strengths(const uint64_t* masks, std::size_t n, uint32_t* out) noexcept {
+  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_mask(masks[i])];
+}
+
+void packed_plo_strengths(const uint64_t* holes, const uint64_t* boards, std::size_t n, uint32_t* out) noexcept {
+  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_plo(boards[i], holes[i])];
 }
 
 }  // namespace internal

@@ -179,4 +179,14 @@ inline uint32_t score_mask(uint64_t mask) noexcept {
 // cards.
 uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept;
 
+// Batch evaluation (the C interface's strength arrays). The checks return the
+// index of the first invalid entry, n when all are valid: a Hold'em mask must
+// hold 5 to 7 cards in bits 0..51; an Omaha hand 4 hole cards and 5 board
+// cards there, without a common bit. The scorers write packed strengths and
+// assume valid entries.
+std::size_t first_invalid_holdem(const uint64_t* masks, std::size_t n) noexcept;
+std::size_t first_invalid_plo(const uint64_t* holes, const uint64_t* boards, std::size_t n) noexcept;
+void packed_strengths(const uint64_t* masks, std::size_t n, uint32_t* out) noexcept;
+void packed_plo_strengths(const uint64_t* holes, const uint64_t* boards, std::size_t n, uint32_t* out) noexcept;
+
 }  // namespace corvu::internal
