@@ -30,9 +30,14 @@
 
 namespace corvu::internal {
 
-// Additive keys of the ranks 2..14 (index rank - 2).
-inline constexpr std::array<uint32_t, 13> kRankKey = {
-    1, 5, 24, 112, 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520};
+// Additive keys of the ranks 2..14 (index rank - 2): the keys 1, 5, 24, 112,
+// 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520 (whose
+// 7-card sums stay below 2^25 and are distinct) times 0xC2B2AE35 mod 2^25.
+// Multiplying by an odd number is one-to-one mod 2^25, so the sums stay
+// distinct; it spreads them evenly, so that the rows of the perfect hash
+// below are sparse and pack densely (120,000 slots for 73,775 sums).
+inline constexpr std::array<uint32_t, 13> kRankKey = {11710005, 24995593, 12604664, 2897712,  27560413, 5706547, 688588,
+                                                       26013523, 17565154, 2677170,  10567073, 30901763, 29051536};
 
 // Strengths run from 1 to kStrengthCount - 1; 0 stands for no hand.
 inline constexpr int kStrengthCount = 7463;
@@ -42,7 +47,7 @@ inline constexpr int kStrengthCount = 7463;
 // row's offset (mod 2^32). The generator packs the sparse rows into one dense
 // array; rows past the largest 7-card sum exist so that any sum of up to 52
 // cards stays inside the tables.
-inline constexpr int kRankRowBits = 12;
+inline constexpr int kRankRowBits = 15;
 inline constexpr uint32_t kMaxKeySum = [] {
   uint32_t sum = 0;
   for (const uint32_t key : kRankKey) sum += 4 * key;
