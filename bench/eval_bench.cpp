@@ -7,6 +7,7 @@
 //      cmake --build build/release -j2 && build/release/bench/eval_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -112,47 +113,23 @@ void BM_Random7CardPackedStrengths(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardPackedStrengths)->Unit(benchmark::kMillisecond);
 
-// The C strength array: every mask checked, then packed strengths written.
+// The C strength array: every mask checked, then packed strengths written;
+// all ten million masks in one call, or in calls of range(0) masks (the
+// second pass then finds them in cache).
 void BM_Random7CardCStrengthArray(benchmark::State& state) {
   const auto& masks = seven_card_masks();
+  const auto block = static_cast<size_t>(state.range(0));
   std::vector<uint32_t> strengths(masks.size());
   for (auto _ : state) {
-    corvu_evaluate_strengths(masks.data(), static_cast<int64_t>(masks.size()), strengths.data());
+    for (size_t i = 0; i < masks.size(); i += block) {
+      const size_t n = std::min(block, masks.size() - i);
+      corvu_evaluate_strengths(masks.data() + i, static_cast<int64_t>(n), strengths.data() + i);
+    }
     benchmark::DoNotOptimize(strengths.data());
   }
   set_items(state, masks.size());
 }
-BENCHMARK(BM_Random7CardCStrengthArray)->Unit(benchmark::kMillisecond);
-
-// All 133,784,560 seven-card sets in enumeration order, each built by adding
-// one card to a six-card prefix.
-void BM_Enumerate7CardSets(benchmark::State& state) {
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int a = 0; a < 46; ++a) {
-      const HandState h1 = HandState{} + a;
-      for (int b = a + 1; b < 47; ++b) {
-        const HandState h2 = h1 + b;
-        for (int c = b + 1; c < 48; ++c) {
-          const HandState h3 = h2 + c;
-          for (int d = c + 1; d < 49; ++d) {
-            const HandState h4 = h3 + d;
-            for (int e = d + 1; e < 50; ++e) {
-              const HandState h5 = h4 + e;
-              for (int f = e + 1; f < 51; ++f) {
-                const HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += corvu::internal::score(h6 + g);
-              }
-            }
-          }
-        }
-      }
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t{133'784'560});
-}
-BENCHMARK(BM_Enumerate7CardSets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random7CardCStrengthArray)->Arg(10'000'000)->Arg(65'536)->Unit(benchmark::kMillisecond);
 
 // One million random Omaha hands: 4 hole cards and a 5-card board.
 struct OmahaHands {
