@@ -1,14 +1,19 @@
 // Hand evaluator throughput, single thread, as evaluations per second
-// ("items_per_second").
+// ("items_per_second"): the internal scorer on masks, on hands built from card
+// ids and over every seven-card set, the public C++ and C entry points, the C
+// strength arrays, and Omaha.
 //
 // Run: cmake -S . -B build/release -G Ninja -DCORVU_BUILD_BENCH=ON &&
 //      cmake --build build/release -j2 && build/release/bench/eval_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
+#include "corvu/corvu.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
@@ -27,91 +32,155 @@ std::vector<uint64_t> random_masks(size_t n, int k, uint64_t seed) {
   return masks;
 }
 
-// 10 million random seven-card masks, scored to packed strengths.
+// The ten million random seven-card masks every mask benchmark scores.
+const std::vector<uint64_t>& seven_card_masks() {
+  static const std::vector<uint64_t> masks = random_masks(10'000'000, 7, 1);
+  return masks;
+}
+
+void set_items(benchmark::State& state, size_t per_iteration) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(per_iteration));
+}
+
+// The internal scorer on masks (strengths, see hand_score.h).
 void BM_Random7CardMasks(benchmark::State& state) {
-  const auto masks = random_masks(10'000'000, 7, 1);
+  const auto& masks = seven_card_masks();
   for (auto _ : state) {
     uint32_t sum = 0;
     for (const uint64_t mask : masks) sum += corvu::internal::score_mask(mask);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(masks.size()));
+  set_items(state, masks.size());
 }
 BENCHMARK(BM_Random7CardMasks)->Unit(benchmark::kMillisecond);
 
-// The same through the public entry point, which validates and builds a HandValue.
+// The same hands built card by card from their seven card ids.
+void BM_Random7CardIds(benchmark::State& state) {
+  std::vector<std::array<uint8_t, 7>> hands;
+  for (uint64_t mask : seven_card_masks()) {
+    auto& ids = hands.emplace_back();
+    for (uint8_t& id : ids) id = static_cast<uint8_t>(std::countr_zero(mask)), mask &= mask - 1;
+  }
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (const auto& c : hands) sum += corvu::internal::score(HandState{} + c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6]);
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, hands.size());
+}
+BENCHMARK(BM_Random7CardIds)->Unit(benchmark::kMillisecond);
+
+// The public C++ entry point, which checks the count and returns a HandValue.
 void BM_Random7CardEvaluateMask(benchmark::State& state) {
-  const auto masks = random_masks(1'000'000, 7, 2);
+  const auto& masks = seven_card_masks();
   for (auto _ : state) {
     uint32_t sum = 0;
     for (const uint64_t mask : masks) sum += corvu::evaluate_mask(mask).kickers[0];
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(masks.size()));
+  set_items(state, masks.size());
 }
 BENCHMARK(BM_Random7CardEvaluateMask)->Unit(benchmark::kMillisecond);
 
-// All 133,784,560 seven-card sets in enumeration order, each built by adding
-// one card to a six-card prefix.
-void BM_Enumerate7CardSets(benchmark::State& state) {
+// The C entry point, which fills a corvu_hand_value_t.
+void BM_Random7CardCEvaluateMask(benchmark::State& state) {
+  const auto& masks = seven_card_masks();
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (int a = 0; a < 46; ++a) {
-      const HandState h1 = HandState{} + a;
-      for (int b = a + 1; b < 47; ++b) {
-        const HandState h2 = h1 + b;
-        for (int c = b + 1; c < 48; ++c) {
-          const HandState h3 = h2 + c;
-          for (int d = c + 1; d < 49; ++d) {
-            const HandState h4 = h3 + d;
-            for (int e = d + 1; e < 50; ++e) {
-              const HandState h5 = h4 + e;
-              for (int f = e + 1; f < 51; ++f) {
-                const HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += corvu::internal::score(h6 + g);
-              }
-            }
-          }
-        }
-      }
+    corvu_hand_value_t value;
+    for (const uint64_t mask : masks) {
+      corvu_evaluate_mask(mask, &value);
+      sum += static_cast<uint32_t>(value.kickers[0]);
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{133'784'560});
+  set_items(state, masks.size());
 }
-BENCHMARK(BM_Enumerate7CardSets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random7CardCEvaluateMask)->Unit(benchmark::kMillisecond);
 
-struct OmahaHand {
-  uint64_t board;
-  uint64_t hole;
-};
-
-// Random Omaha hands: 4 hole cards and a 5-card board, best of 60 combinations.
-void BM_RandomOmaha(benchmark::State& state) {
-  std::vector<OmahaHand> hands(1'000'000);
-  corvu::FastRng rng(3);
-  for (auto& hand : hands) {
-    uint64_t used = 0;
-    auto draw = [&] {
-      for (;;) {
-        const uint64_t bit = uint64_t{1} << corvu::internal::bounded_draw(rng, 0, 51);
-        if (!(used & bit)) {
-          used |= bit;
-          return bit;
-        }
-      }
-    };
-    for (int i = 0; i < 5; ++i) hand.board |= draw();
-    for (int i = 0; i < 4; ++i) hand.hole |= draw();
+// The internal scorer writing packed strengths to an array: what the C
+// strength array does after its checks.
+void BM_Random7CardPackedStrengths(benchmark::State& state) {
+  const auto& masks = seven_card_masks();
+  std::vector<uint32_t> strengths(masks.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < masks.size(); ++i) {
+      strengths[i] = corvu::internal::packed_strength(corvu::internal::score_mask(masks[i]));
+    }
+    benchmark::DoNotOptimize(strengths.data());
   }
+  set_items(state, masks.size());
+}
+BENCHMARK(BM_Random7CardPackedStrengths)->Unit(benchmark::kMillisecond);
+
+// The C strength array: every mask checked, then packed strengths written;
+// all ten million masks in one call, or in calls of range(0) masks (the
+// second pass then finds them in cache).
+void BM_Random7CardCStrengthArray(benchmark::State& state) {
+  const auto& masks = seven_card_masks();
+  const auto block = static_cast<size_t>(state.range(0));
+  std::vector<uint32_t> strengths(masks.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < masks.size(); i += block) {
+      const size_t n = std::min(block, masks.size() - i);
+      corvu_evaluate_strengths(masks.data() + i, static_cast<int64_t>(n), strengths.data() + i);
+    }
+    benchmark::DoNotOptimize(strengths.data());
+  }
+  set_items(state, masks.size());
+}
+BENCHMARK(BM_Random7CardCStrengthArray)->Arg(10'000'000)->Arg(65'536)->Unit(benchmark::kMillisecond);
+
+// One million random Omaha hands: 4 hole cards and a 5-card board.
+struct OmahaHands {
+  std::vector<uint64_t> boards, holes;
+};
+const OmahaHands& omaha_hands() {
+  static const OmahaHands hands = [] {
+    OmahaHands h;
+    corvu::FastRng rng(3);
+    for (int n = 0; n < 1'000'000; ++n) {
+      uint64_t used = 0;
+      auto draw = [&](int k) {
+        uint64_t mask = 0;
+        while (std::popcount(mask) < k) {
+          const uint64_t bit = uint64_t{1} << corvu::internal::bounded_draw(rng, 0, 51);
+          if (!(used & bit)) used |= bit, mask |= bit;
+        }
+        return mask;
+      };
+      h.boards.push_back(draw(5));
+      h.holes.push_back(draw(4));
+    }
+    return h;
+  }();
+  return hands;
+}
+
+// The internal Omaha scorer, best of 60 combinations.
+void BM_RandomOmaha(benchmark::State& state) {
+  const auto& hands = omaha_hands();
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (const auto& hand : hands) sum += corvu::internal::score_plo(hand.board, hand.hole);
+    for (size_t i = 0; i < hands.boards.size(); ++i) sum += corvu::internal::score_plo(hands.boards[i], hands.holes[i]);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(hands.size()));
+  set_items(state, hands.boards.size());
 }
 BENCHMARK(BM_RandomOmaha)->Unit(benchmark::kMillisecond);
+
+// The same through the C strength array.
+void BM_RandomOmahaCStrengthArray(benchmark::State& state) {
+  const auto& hands = omaha_hands();
+  std::vector<uint32_t> strengths(hands.boards.size());
+  for (auto _ : state) {
+    corvu_evaluate_plo_strengths(hands.holes.data(), hands.boards.data(), static_cast<int64_t>(strengths.size()),
+                                 strengths.data());
+    benchmark::DoNotOptimize(strengths.data());
+  }
+  set_items(state, strengths.size());
+}
+BENCHMARK(BM_RandomOmahaCStrengthArray)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

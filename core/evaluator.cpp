@@ -50,14 +50,30 @@ HandValue evaluate_cards(const std::vector<Card>& cards) {
   if (static_cast<size_t>(internal::bit_count(mask)) != cards.size()) {
     throw std::invalid_argument("evaluate_cards: duplicate cards in input");
   }
-  return hand_value_from_strength(internal::score_mask(mask));
+  return internal::hand_value_of(internal::score_mask(mask));
 }
 
-HandValue evaluate_mask(uint64_t mask) {
+namespace {
+
+// evaluate_mask's body, compiled twice: with the population-count
+// instruction where the processor has it, and without.
+template <class Count>
+[[gnu::always_inline]] inline HandValue evaluate_mask_with(uint64_t mask, Count count) {
   mask &= kCardBits;
-  const int n = internal::bit_count(mask);
-  if (n < 5 || n > 7) throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
-  return hand_value_from_strength(internal::score_mask(mask));
+  const int n = count(mask);
+  if (n < 5 || n > 7) [[unlikely]] throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
+  return internal::hand_value_of(internal::score_mask(mask));
+}
+
+[[gnu::target("popcnt")]] HandValue evaluate_mask_popcnt(uint64_t mask) {
+  return evaluate_mask_with(mask, [](uint64_t m) { return __builtin_popcountll(m); });
+}
+
+}  // namespace
+
+HandValue evaluate_mask(uint64_t mask) {
+  if (__builtin_cpu_supports("popcnt")) return evaluate_mask_popcnt(mask);
+  return evaluate_mask_with(mask, internal::bit_count);
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
@@ -70,10 +86,10 @@ HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) 
     throw std::runtime_error("evaluate_hand: Hold'em requires exactly 2 hole cards");
   }
   if (board_mask & hole_mask) throw std::runtime_error("evaluate_hand: board and hole overlap");
-  if (game != GameType::Plo) return hand_value_from_strength(internal::score_mask(board_mask | hole_mask));
+  if (game != GameType::Plo) return internal::hand_value_of(internal::score_mask(board_mask | hole_mask));
   const uint32_t best = internal::score_plo(board_mask, hole_mask);
   if (best == 0) throw std::runtime_error("evaluate_hand: no hand evaluated");
-  return hand_value_from_strength(best);
+  return internal::hand_value_of(best);
 }
 
 namespace internal {
@@ -93,7 +109,7 @@ uint32_t best_suited(uint32_t board_set, uint32_t hole_set) noexcept {
         const uint32_t triple = board_bits[i] | board_bits[j] | board_bits[k];
         for (int a = 0; a < nh; ++a) {
           for (int b = a + 1; b < nh; ++b) {
-            best = std::max(best, kFlushStrength[triple | hole_bits[a] | hole_bits[b]]);
+            best = std::max<uint32_t>(best, kFlushStrength[triple | hole_bits[a] | hole_bits[b]]);
           }
         }
       }
@@ -124,26 +140,24 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
   }
   if (nb < 3 || nh < 2) return 0;
 
-  // Suits ignored: every hole pair with every board triple. The hash
-  // multiplies the key sum, so the pair and triple sums are multiplied once
-  // and added. Missing pairs repeat the first one so that the inner loop has
-  // a fixed length; six running maxima keep the comparisons independent.
-  uint64_t pair[6], triple[10];
+  // Suits ignored: every hole pair with every board triple, by the sums of
+  // their rank keys. Missing pairs repeat the first one so that the inner
+  // loop has a fixed length; six running maxima keep the comparisons
+  // independent.
+  uint32_t pair[6], triple[10];
   int np = 0, nt = 0;
   for (int i = 0; i < nh; ++i) {
-    for (int j = i + 1; j < nh; ++j) pair[np++] = uint64_t{hole_rank[i] + hole_rank[j]} * kRankHashMultiplier;
+    for (int j = i + 1; j < nh; ++j) pair[np++] = hole_rank[i] + hole_rank[j];
   }
   for (; np < 6; ++np) pair[np] = pair[0];
   for (int i = 0; i < nb; ++i) {
     for (int j = i + 1; j < nb; ++j) {
-      for (int k = j + 1; k < nb; ++k) {
-        triple[nt++] = uint64_t{board_rank[i] + board_rank[j] + board_rank[k]} * kRankHashMultiplier;
-      }
+      for (int k = j + 1; k < nb; ++k) triple[nt++] = board_rank[i] + board_rank[j] + board_rank[k];
     }
   }
   uint32_t best[6] = {};
   for (int t = 0; t < nt; ++t) {
-    for (int p = 0; p < 6; ++p) best[p] = std::max(best[p], rank_strength_of_product(triple[t] + pair[p]));
+    for (int p = 0; p < 6; ++p) best[p] = std::max(best[p], rank_strength(triple[t] + pair[p]));
   }
 
   // A flush needs three board cards and two hole cards of one suit (a 4-bit
@@ -160,6 +174,84 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
     }
   }
   return std::max({best[0], best[1], best[2], best[3], best[4], best[5]});
+}
+
+namespace {
+
+// The checks count cards with the population-count instruction where the
+// processor has one, and the Hold'em check eight masks at a time where it has
+// the AVX-512 one (asked at every call, as in range_kernels.cpp).
+using CardCount = uint64_t (*)(uint64_t) noexcept;
+
+// Blocks are checked without an early exit, so that compilers vectorize
+// them; the block holding the first invalid mask is then searched.
+template <CardCount count>
+[[gnu::always_inline]] inline std::size_t first_invalid_holdem_with(const uint64_t* masks, std::size_t n) noexcept {
+  constexpr std::size_t kBlock = 256;
+  std::size_t i = 0;
+  for (; i < n; i += kBlock) {
+    const std::size_t end = std::min(n, i + kBlock);
+    uint64_t invalid = 0;
+    for (std::size_t j = i; j < end; ++j) invalid |= count(masks[j] & kCardBits) - 5 > 2;  // unsigned: below 5 wraps
+    if (invalid != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (count(masks[i] & kCardBits) - 5 > 2) return i;  // 5 to 7 cards
+  }
+  return n;
+}
+
+template <CardCount count>
+[[gnu::always_inline]] inline std::size_t first_invalid_plo_with(const uint64_t* holes, const uint64_t* boards,
+                                                                 std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint64_t hole = holes[i] & kCardBits, board = boards[i] & kCardBits;
+    if (count(hole) != 4 || count(board) != 5 || (hole & board) != 0) return i;
+  }
+  return n;
+}
+
+uint64_t count_portable(uint64_t mask) noexcept { return static_cast<uint64_t>(bit_count(mask)); }
+[[gnu::target("popcnt")]] uint64_t count_popcnt(uint64_t mask) noexcept {
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
+}
+[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] uint64_t count_avx512(uint64_t mask) noexcept {
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
+}
+
+[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] std::size_t first_invalid_holdem_avx512(const uint64_t* masks,
+                                                                                           std::size_t n) noexcept {
+  return first_invalid_holdem_with<count_avx512>(masks, n);
+}
+[[gnu::target("popcnt")]] std::size_t first_invalid_holdem_popcnt(const uint64_t* masks, std::size_t n) noexcept {
+  return first_invalid_holdem_with<count_popcnt>(masks, n);
+}
+[[gnu::target("popcnt")]] std::size_t first_invalid_plo_popcnt(const uint64_t* holes, const uint64_t* boards,
+                                                               std::size_t n) noexcept {
+  return first_invalid_plo_with<count_popcnt>(holes, boards, n);
+}
+
+}  // namespace
+
+std::size_t first_invalid_holdem(const uint64_t* masks, std::size_t n) noexcept {
+  if (__builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vl")) {
+    return first_invalid_holdem_avx512(masks, n);
+  }
+  if (__builtin_cpu_supports("popcnt")) return first_invalid_holdem_popcnt(masks, n);
+  return first_invalid_holdem_with<count_portable>(masks, n);
+}
+
+std::size_t first_invalid_plo(const uint64_t* holes, const uint64_t* boards, std::size_t n) noexcept {
+  if (__builtin_cpu_supports("popcnt")) return first_invalid_plo_popcnt(holes, boards, n);
+  return first_invalid_plo_with<count_portable>(holes, boards, n);
+}
+
+void packed_strengths(const uint64_t* masks, std::size_t n, uint32_t* out) noexcept {
+  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_mask(masks[i])];
+}
+
+void packed_plo_strengths(const uint64_t* holes, const uint64_t* boards, std::size_t n, uint32_t* out) noexcept {
+  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_plo(boards[i], holes[i])];
 }
 
 }  // namespace internal

@@ -2,14 +2,17 @@
 // hand_score.h): computes them from the scoring rule and writes them as a C++
 // source of constant arrays to the path given as the only argument.
 //
-// A rank set is 13 bits, bit i for rank i + 2. The generator checks that the
-// rank keys give every 5- to 7-card rank multiset its own sum and that the
-// perfect hash places them all; it exits with status 1 otherwise.
+// A rank set is 13 bits, bit i for rank i + 2. Strengths are the packed
+// strengths renumbered 1, 2, ... in increasing order. The generator checks
+// that the rank keys give every 5- to 7-card rank multiset its own sum and
+// that there are exactly kStrengthCount - 1 strengths; it exits with status 1
+// otherwise.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,61 +122,69 @@ std::vector<Multiset> all_multisets() {
   }
 }
 
-uint32_t bucket_of(uint32_t key_sum) { return rank_bucket(uint64_t{key_sum} * kRankHashMultiplier); }
-uint32_t slot_hash_of(uint32_t key_sum) { return rank_slot_hash(uint64_t{key_sum} * kRankHashMultiplier); }
+// Packs the rows of the rank hash: rows sorted by size, largest first, each at
+// the lowest base where all its members land on free slots. Returns the
+// offset of every row and the strength of every slot; the slot array ends
+// with a full row's width of zeros, so that any row's slots stay inside it.
+struct RankHash {
+  std::array<uint32_t, kRankRows> row_offset{};
+  std::vector<uint16_t> strength;
+};
 
-// Hash and displace: buckets are placed largest first, each at the smallest
-// displacement that puts all its members into free slots.
-RankHashTables build_rank_hash() {
-  constexpr size_t kBuckets = size_t{1} << kRankBucketBits;
-  constexpr uint32_t slot_mask = (uint32_t{1} << kRankSlotBits) - 1;
-  const std::vector<Multiset> sets = all_multisets();
-  std::vector<uint32_t> sums;
-  for (const auto& s : sets) sums.push_back(s.key_sum);
-  std::sort(sums.begin(), sums.end());
-  if (std::adjacent_find(sums.begin(), sums.end()) != sums.end()) throw std::runtime_error("rank key sums collide");
+RankHash build_rank_hash(const std::vector<Multiset>& sets, const std::map<uint32_t, uint16_t>& strength_of) {
+  constexpr uint32_t width = uint32_t{1} << kRankRowBits;
+  std::vector<std::vector<Multiset>> rows(kRankRows);
+  for (const auto& s : sets) rows[s.key_sum >> kRankRowBits].push_back(s);
+  std::vector<size_t> order(kRankRows);
+  for (size_t r = 0; r < kRankRows; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].size() > rows[b].size(); });
 
-  std::vector<std::vector<Multiset>> buckets(kBuckets);
-  for (const auto& s : sets) buckets[bucket_of(s.key_sum)].push_back(s);
-  std::vector<size_t> order(kBuckets);
-  for (size_t b = 0; b < kBuckets; ++b) order[b] = b;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return buckets[a].size() > buckets[b].size(); });
-
-  RankHashTables tables{};
-  std::vector<bool> used(size_t{slot_mask} + 1);
-  for (const size_t b : order) {
-    const auto& members = buckets[b];
-    if (members.empty()) break;
-    uint32_t d = 0;
-    for (;; ++d) {
-      if (d > 255) throw std::runtime_error("rank hash: no displacement fits a bucket");
-      std::vector<uint32_t> slots;
-      for (const auto& m : members) slots.push_back(slot_hash_of(m.key_sum) ^ d);
-      std::sort(slots.begin(), slots.end());
-      const bool fits = std::adjacent_find(slots.begin(), slots.end()) == slots.end() &&
-                        std::none_of(slots.begin(), slots.end(), [&](uint32_t s) { return used[s]; });
-      if (fits) break;
-    }
-    tables.displacement[b] = static_cast<uint8_t>(d);
+  RankHash hash;
+  for (size_t r = 0; r < kRankRows; ++r) hash.row_offset[r] = static_cast<uint32_t>(0 - (r << kRankRowBits));
+  std::vector<bool> used;
+  size_t first_free = 0;
+  for (const size_t r : order) {
+    const auto& members = rows[r];
+    if (members.empty()) break;  // empty rows keep base 0: their slots are the first row's width
+    while (first_free < used.size() && used[first_free]) ++first_free;
+    uint32_t lowest_column = width;
+    for (const auto& m : members) lowest_column = std::min(lowest_column, m.key_sum & (width - 1));
+    size_t base = first_free >= lowest_column ? first_free - lowest_column : 0;
+    auto fits = [&](size_t b) {
+      return std::none_of(members.begin(), members.end(), [&](const Multiset& m) {
+        const size_t slot = b + (m.key_sum & (width - 1));
+        return slot < used.size() && used[slot];
+      });
+    };
+    while (!fits(base)) ++base;
     for (const auto& m : members) {
-      const uint32_t slot = slot_hash_of(m.key_sum) ^ d;
+      const size_t slot = base + (m.key_sum & (width - 1));
+      if (slot >= used.size()) used.resize(slot + 1), hash.strength.resize(slot + 1);
       used[slot] = true;
-      tables.strength[slot] = m.strength;
+      hash.strength[slot] = strength_of.at(m.strength);
     }
+    hash.row_offset[r] = static_cast<uint32_t>(base - (r << kRankRowBits));  // mod 2^32
   }
-  return tables;
+  hash.strength.resize(hash.strength.size() + width);
+  return hash;
 }
 
-// Writes "{{v0, v1, ...}}", twelve hexadecimal values per line.
-template <class T, size_t N>
-void write_array(FILE* out, const std::array<T, N>& values) {
-  std::fputs("{{", out);
-  for (size_t i = 0; i < N; ++i) {
+// Writes "v0, v1, ...", twelve hexadecimal values per line.
+template <class Values>
+void write_values(FILE* out, const Values& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
     std::fputs(i == 0 ? "\n    " : i % 12 == 0 ? ",\n    " : ", ", out);
     std::fprintf(out, "0x%lx", static_cast<unsigned long>(values[i]));
   }
-  std::fputs("\n}}", out);
+  std::fputs("\n", out);
+}
+
+// Writes "{{v0, v1, ...}}".
+template <class T, size_t N>
+void write_array(FILE* out, const std::array<T, N>& values) {
+  std::fputs("{{", out);
+  write_values(out, values);
+  std::fputs("}}", out);
 }
 
 }  // namespace
@@ -186,14 +197,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    // Every packed strength a hand can have, renumbered from 1 upwards.
+    const std::vector<Multiset> sets = all_multisets();
+    std::vector<uint32_t> sums, packed;
+    for (const auto& s : sets) sums.push_back(s.key_sum), packed.push_back(s.strength);
+    std::sort(sums.begin(), sums.end());
+    if (std::adjacent_find(sums.begin(), sums.end()) != sums.end()) throw std::runtime_error("rank key sums collide");
     std::array<uint8_t, 8192> straight_high_table{};
-    std::array<uint32_t, 8192> flush{}, suit_key{};
+    std::array<uint32_t, 8192> flush_packed{}, suit_key{};
     for (uint32_t set = 0; set < 8192; ++set) {
       straight_high_table[set] = static_cast<uint8_t>(straight_high(set));
-      flush[set] = flush_strength(set);
+      flush_packed[set] = flush_strength(set);
+      if (flush_packed[set] != 0) packed.push_back(flush_packed[set]);
       suit_key[set] = suit_set_key(set);
     }
-    const RankHashTables hash = build_rank_hash();
+    std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    if (packed.size() + 1 != kStrengthCount) throw std::runtime_error("unexpected number of strengths");
+    std::map<uint32_t, uint16_t> strength_of;
+    std::array<uint32_t, kStrengthCount> packed_of{};
+    for (size_t i = 0; i < packed.size(); ++i) {
+      strength_of[packed[i]] = static_cast<uint16_t>(i + 1);
+      packed_of[i + 1] = packed[i];
+    }
+    std::array<uint16_t, 8192> flush{};
+    for (uint32_t set = 0; set < 8192; ++set) flush[set] = flush_packed[set] ? strength_of.at(flush_packed[set]) : 0;
+    const RankHash hash = build_rank_hash(sets, strength_of);
 
     const std::string path = argv[1];
     FILE* out = std::fopen(path.c_str(), "w");
@@ -203,15 +232,33 @@ int main(int argc, char** argv) {
                  "#include \"hand_score.h\"\n\nnamespace corvu::internal {\n\n");
     std::fprintf(out, "constinit const std::array<uint8_t, 8192> kStraightHigh = ");
     write_array(out, straight_high_table);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kFlushStrength = ");
+    std::fprintf(out, ";\n\nconstinit const std::array<uint16_t, 8192> kFlushStrength = ");
     write_array(out, flush);
     std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kSuitSetKey = ");
     write_array(out, suit_key);
-    std::fprintf(out, ";\n\nconstinit const RankHashTables kRankHash = {");
-    write_array(out, hash.displacement);
-    std::fprintf(out, ", ");
-    write_array(out, hash.strength);
-    std::fprintf(out, "};\n\n}  // namespace corvu::internal\n");
+    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, kRankRows> kRankRowOffset = ");
+    write_array(out, hash.row_offset);
+    std::fprintf(out, ";\n\nconstinit const uint16_t kRankStrength[%zu] = {", hash.strength.size());
+    write_values(out, hash.strength);
+    std::fprintf(out, "};\n\nconstinit const std::array<uint32_t, kStrengthCount> kPackedStrength = ");
+    write_array(out, packed_of);
+    // HandValue bytes of each strength: category, the five kicker nibbles,
+    // and the count up to the last non-zero one.
+    std::array<uint64_t, kStrengthCount> value_bytes{};
+    for (size_t s = 1; s < kStrengthCount; ++s) {
+      const uint32_t p = packed_of[s];
+      uint64_t bytes = p >> 20;
+      int count = 0;
+      for (int i = 0; i < 5; ++i) {
+        const uint32_t kicker = p >> (16 - 4 * i) & 0xF;
+        bytes |= uint64_t{kicker} << (8 + 8 * i);
+        if (kicker != 0) count = i + 1;
+      }
+      value_bytes[s] = bytes | uint64_t(count) << 48;
+    }
+    std::fprintf(out, ";\n\nconstinit const std::array<uint64_t, kStrengthCount> kHandValueBytes = ");
+    write_array(out, value_bytes);
+    std::fprintf(out, ";\n\n}  // namespace corvu::internal\n");
     if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gen_evaluator_tables: %s\n", e.what());

@@ -1,6 +1,12 @@
-// The evaluator's hot path: packed strengths (see corvu/evaluation.h) of card
-// masks, of incrementally built hands and of Omaha hands, from constant tables
-// that gen_evaluator_tables.cpp computes from the scoring rule at build time.
+// The evaluator's hot path: strengths of card masks, of incrementally built
+// hands and of Omaha hands, from constant tables that gen_evaluator_tables.cpp
+// computes from the scoring rule at build time.
+//
+// Strengths. The hot tables hold 16-bit strengths: 1 for the weakest
+// five-card hand (7-5-4-3-2) up to 7462 for a royal flush, in the order of the
+// packed strengths (see corvu/evaluation.h), equal for equal hands. Half the
+// size of packed strengths, they keep the tables in cache; the packed
+// strength and the HandValue of a strength are one look-up away.
 //
 // How a hand is scored. Each rank has an additive key, chosen so that the key
 // sums of all rank multisets of up to seven cards (at most four per rank) are
@@ -18,43 +24,70 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "corvu/evaluation.h"
 
 namespace corvu::internal {
 
-// Additive keys of the ranks 2..14 (index rank - 2).
-inline constexpr std::array<uint32_t, 13> kRankKey = {
-    1, 5, 24, 112, 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520};
+// Additive keys of the ranks 2..14 (index rank - 2): the keys 1, 5, 24, 112,
+// 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520 (whose
+// 7-card sums stay below 2^25 and are distinct) times 0xC2B2AE35 mod 2^25.
+// Multiplying by an odd number is one-to-one mod 2^25, so the sums stay
+// distinct; it spreads them evenly, so that the rows of the perfect hash
+// below are sparse and pack densely (120,000 slots for 73,775 sums).
+inline constexpr std::array<uint32_t, 13> kRankKey = {11710005, 24995593, 12604664, 2897712,  27560413, 5706547, 688588,
+                                                       26013523, 17565154, 2677170,  10567073, 30901763, 29051536};
 
-// Perfect hash of the rank-key sums of all 5-, 6- and 7-card rank multisets:
-// h = sum * multiplier (mod 2^64); the bucket is bits 18..31 of h, the slot
-// the top 17 bits of h xor the bucket's displacement. (Both extractions are a
-// single shift.)
-inline constexpr uint64_t kRankHashMultiplier = 0x9E3779B97F4A7C15ULL;
-inline constexpr int kRankBucketBits = 14;
-inline constexpr int kRankSlotBits = 17;
+// Strengths run from 1 to kStrengthCount - 1; 0 stands for no hand.
+inline constexpr int kStrengthCount = 7463;
 
-constexpr uint32_t rank_bucket(uint64_t h) noexcept { return static_cast<uint32_t>(h) >> (32 - kRankBucketBits); }
-constexpr uint32_t rank_slot_hash(uint64_t h) noexcept { return static_cast<uint32_t>(h >> (64 - kRankSlotBits)); }
-
-// A displacement is one byte, so the slot stays below 2^kRankSlotBits.
-static_assert(kRankSlotBits >= 8);
-
-struct RankHashTables {
-  std::array<uint8_t, std::size_t{1} << kRankBucketBits> displacement;
-  std::array<uint32_t, std::size_t{1} << kRankSlotBits> strength;  // packed strength by slot; 0 when unused
-};
-extern const RankHashTables kRankHash;
+// The perfect hash of the rank-key sums: a sum's row is its value shifted
+// down by kRankRowBits, and its slot in kRankStrength is the sum plus its
+// row's offset (mod 2^32). The generator packs the sparse rows into one dense
+// array; rows past the largest 7-card sum exist so that any sum of up to 52
+// cards stays inside the tables.
+inline constexpr int kRankRowBits = 15;
+inline constexpr uint32_t kMaxKeySum = [] {
+  uint32_t sum = 0;
+  for (const uint32_t key : kRankKey) sum += 4 * key;
+  return sum;
+}();
+inline constexpr std::size_t kRankRows = (kMaxKeySum >> kRankRowBits) + 1;
+extern const std::array<uint32_t, kRankRows> kRankRowOffset;
+extern const uint16_t kRankStrength[];  // by slot; 0 when unused
 
 // By 13-bit rank set (bit i = rank i + 2): the high card of the highest
 // five-rank run (5 for ace-to-five), 0 when there is none.
 extern const std::array<uint8_t, 8192> kStraightHigh;
-// By the 13-bit rank set of a suit holding 5 or more cards: the packed
-// strength of the flush or straight flush it makes.
-extern const std::array<uint32_t, 8192> kFlushStrength;
+// By the 13-bit rank set of a suit holding 5 or more cards: the strength of
+// the flush or straight flush it makes.
+extern const std::array<uint16_t, 8192> kFlushStrength;
 // By 13-bit rank set: the sum of its ranks' keys, plus kFlushFlag when the set
 // holds 5 or more ranks (at most one suit of a 7-card hand can).
 extern const std::array<uint32_t, 8192> kSuitSetKey;
 inline constexpr uint32_t kFlushFlag = uint32_t{1} << 31;
+
+// By strength: the packed strength, and the HandValue as its seven bytes
+// (category, five kickers, count) in the low bytes of a word (zero for 0).
+extern const std::array<uint32_t, kStrengthCount> kPackedStrength;
+extern const std::array<uint64_t, kStrengthCount> kHandValueBytes;
+static_assert(sizeof(HandValue) == 7 && offsetof(HandValue, kickers) == 1 && offsetof(HandValue, kicker_count) == 6);
+
+inline uint32_t packed_strength(uint32_t strength) noexcept { return kPackedStrength[strength]; }
+
+inline HandValue hand_value_of(uint32_t strength) noexcept {
+  // Copied in pieces of 4, 2 and 1 bytes: compilers turn that into one masked
+  // load, while a 7-byte copy goes through the stack.
+  const uint64_t bytes = kHandValueBytes[strength];
+  HandValue value;
+  auto* to = reinterpret_cast<unsigned char*>(&value);
+  const auto* from = reinterpret_cast<const unsigned char*>(&bytes);
+  std::memcpy(to, from, 4);
+  std::memcpy(to + 4, from + 4, 2);
+  std::memcpy(to + 6, from + 6, 1);
+  return value;
+}
 
 inline constexpr uint32_t kRankSetMask = 0x1FFF;
 
@@ -62,17 +95,10 @@ constexpr uint32_t suit_set(uint64_t mask, int suit) noexcept {
   return static_cast<uint32_t>(mask >> (13 * suit)) & kRankSetMask;
 }
 
-// Packed strength of the rank multiset (5 to 7 cards) whose key sum times
-// kRankHashMultiplier (mod 2^64) is given. Multiplication distributes over
-// the sum, so callers may add up premultiplied partial sums.
-inline uint32_t rank_strength_of_product(uint64_t h) noexcept {
-  return kRankHash.strength[rank_slot_hash(h) ^ kRankHash.displacement[rank_bucket(h)]];
-}
-
-// Packed strength of the rank multiset (5 to 7 cards) whose key sum is given,
+// Strength of the rank multiset (5 to 7 cards) whose key sum is given,
 // ignoring suits.
 inline uint32_t rank_strength(uint32_t key_sum) noexcept {
-  return rank_strength_of_product(uint64_t{key_sum} * kRankHashMultiplier);
+  return kRankStrength[key_sum + kRankRowOffset[key_sum >> kRankRowBits]];
 }
 
 // Number of bits set, without relying on a population-count instruction
@@ -103,9 +129,10 @@ struct HandState {
     return keys;
   }();
 
-  // Adds card id 0..51, which must not be in the hand yet.
+  // Adds card id 0..51, which must not be in the hand yet. (The unsigned
+  // index spares a sign extension per card.)
   constexpr HandState& operator+=(int id) noexcept {
-    key += kCardKey[static_cast<std::size_t>(id)];
+    key += kCardKey[static_cast<uint32_t>(id)];
     mask |= uint64_t{1} << id;
     return *this;
   }
@@ -124,20 +151,20 @@ struct HandState {
   }
 };
 
-// Packed strength of the flush or straight flush of a hand with five or more
-// cards of one suit.
+// Strength of the flush or straight flush of a hand with five or more cards
+// of one suit.
 inline uint32_t flush_score(const HandState& hand) noexcept {
   const int suit = (std::countr_zero(hand.key & HandState::kFlushBits) - 35) / 4;
   return kFlushStrength[suit_set(hand.mask, suit)];
 }
 
-// Packed strength of a hand of 5 to 7 cards.
+// Strength of a hand of 5 to 7 cards.
 inline uint32_t score(const HandState& hand) noexcept {
   if (hand.key & HandState::kFlushBits) [[unlikely]] return flush_score(hand);
   return rank_strength(static_cast<uint32_t>(hand.key));
 }
 
-// Packed strength of the 5 to 7 cards of a card mask (bits 52..63 ignored).
+// Strength of the 5 to 7 cards of a card mask (bits 52..63 ignored).
 inline uint32_t score_mask(uint64_t mask) noexcept {
   const uint32_t c = suit_set(mask, 0), d = suit_set(mask, 1), h = suit_set(mask, 2), s = suit_set(mask, 3);
   const uint32_t sum = kSuitSetKey[c] + kSuitSetKey[d] + kSuitSetKey[h] + kSuitSetKey[s];
@@ -151,10 +178,20 @@ inline uint32_t score_mask(uint64_t mask) noexcept {
   return rank_strength(sum);
 }
 
-// Omaha: the largest packed strength of two of the hole cards with three of
+// Omaha: the largest strength of two of the hole cards with three of
 // the board cards. Uses the lowest five board cards and the lowest four hole
 // cards of the masks; 0 when there are fewer than three board or two hole
 // cards.
 uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept;
+
+// Batch evaluation (the C interface's strength arrays). The checks return the
+// index of the first invalid entry, n when all are valid: a Hold'em mask must
+// hold 5 to 7 cards in bits 0..51; an Omaha hand 4 hole cards and 5 board
+// cards there, without a common bit. The scorers write packed strengths and
+// assume valid entries.
+std::size_t first_invalid_holdem(const uint64_t* masks, std::size_t n) noexcept;
+std::size_t first_invalid_plo(const uint64_t* holes, const uint64_t* boards, std::size_t n) noexcept;
+void packed_strengths(const uint64_t* masks, std::size_t n, uint32_t* out) noexcept;
+void packed_plo_strengths(const uint64_t* holes, const uint64_t* boards, std::size_t n, uint32_t* out) noexcept;
 
 }  // namespace corvu::internal

@@ -108,7 +108,7 @@ std::vector<int> remaining_cards(uint64_t used) {
 }
 
 // Winner mask of the hands on a complete board, as the judges define it:
-// every player whose packed strength is the largest.
+// every player whose strength is the largest.
 class Showdown {
  public:
   Showdown(const std::vector<uint64_t>& holes, bool plo) : players_(holes.size()), plo_(plo) {

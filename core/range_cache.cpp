@@ -91,7 +91,7 @@ CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, bool plo) : masks_(
   std::vector<uint32_t> distinct = sums;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  for (const uint32_t sum : distinct) class_product_.push_back(uint64_t{sum} * kRankHashMultiplier);
+  class_sum_ = distinct;
   class_of_.resize(masks_.size());
   for (size_t m = 0; m < masks_.size(); ++m) {
     class_of_[m] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), sums[m]) - distinct.begin());
@@ -139,7 +139,7 @@ void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, 
     const HandState& board = s.boards[b];
     s.low[b] = static_cast<uint32_t>(board.mask);
     s.high[b] = static_cast<uint32_t>(board.mask >> 32);
-    s.rank_product[b] = uint64_t{static_cast<uint32_t>(board.key)} * kRankHashMultiplier;
+    s.rank_sum[b] = static_cast<uint32_t>(board.key);
     // Suit counters start at 3: adding 2 sets bit 3 of a counter at 3 cards.
     const uint64_t three = ((board.key & kSuitCounters) + kThreeOfSuit) & HandState::kFlushBits;
     if (three != 0) [[unlikely]] {
@@ -156,8 +156,8 @@ void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, 
       const size_t m = by_class_[i];
       if (m < m0 || m >= m1) continue;
       if (!computed) {
-        const uint64_t product = class_product_[cls];
-        for (size_t b = 0; b < n; ++b) s.strength[b] = rank_strength_of_product(s.rank_product[b] + product);
+        const uint32_t sum = class_sum_[cls];
+        for (size_t b = 0; b < n; ++b) s.strength[b] = rank_strength(s.rank_sum[b] + sum);
         computed = true;
       }
       copy_unblocked(masks_[m], n, s.low.data(), s.high.data(), s.strength.data(), column + (m - m0) * stride);

@@ -1,6 +1,6 @@
 // The evaluation cache of the exact range engine: the list of boards to
-// score and the computation of cache entries (the packed strength of a combo
-// mask on a board, 0 where they share a card).
+// score and the computation of cache entries (the strength of a combo mask on
+// a board, see hand_score.h; 0 where they share a card).
 #pragma once
 
 #include <array>
@@ -49,7 +49,7 @@ inline constexpr size_t kFillTile = 512;
 struct FillScratch {
   std::array<HandState, kFillTile> boards;
   std::array<uint32_t, kFillTile> low, high, strength;
-  std::array<uint64_t, kFillTile> rank_product;
+  std::array<uint32_t, kFillTile> rank_sum;
   struct FlushBoard {
     uint32_t board;
     int suit;
@@ -83,7 +83,7 @@ class CacheFiller {
   const std::vector<uint64_t>& masks_;
   bool plo_;
   std::vector<uint32_t> class_of_;       // rank class of each mask
-  std::vector<uint64_t> class_product_;  // per class: its rank-key sum times the hash multiplier
+  std::vector<uint32_t> class_sum_;      // per class: its rank-key sum
   std::vector<uint32_t> by_class_;       // mask indices ordered by class
   std::array<std::vector<uint32_t>, 4> suited_one_, suited_two_;  // masks with >= 1 / 2 cards of a suit
 };

@@ -4,7 +4,7 @@
 // The exact engine scores every hero/villain pair on every board of a list
 // (all completions of the board, or a sample of them). Each distinct combo
 // mask is evaluated once per board into an evaluation cache, one row of
-// packed strengths per mask (0 where the board touches the mask); a pair is
+// strengths per mask (0 where the board touches the mask); a pair is
 // then scored by walking its two rows. Per pair only integers are counted, so
 // the order of counting cannot change a result; the floating-point sums are
 // formed afterwards in a fixed order (64 blocks of hero combos, merged in

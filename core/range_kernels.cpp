@@ -31,7 +31,7 @@ void copy_base(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_
 using Lanes = int32_t __attribute__((vector_size(32)));
 constexpr size_t kLanes = sizeof(Lanes) / sizeof(int32_t);
 
-// Packed strengths stay below 2^24, so signed lanes compare them correctly.
+// Strengths stay below 2^24, so signed lanes compare them correctly.
 // (Vectors travel by reference: these helpers are always inlined, and a
 // by-value vector would draw the compiler's ABI note in baseline code.)
 [[gnu::always_inline]] inline void load(Lanes& v, const uint32_t* p) noexcept { std::memcpy(&v, p, sizeof v); }

@@ -17,7 +17,7 @@ void copy_unblocked(uint64_t mask, size_t n, const uint32_t* board_low, const ui
                     const uint32_t* strength, uint32_t* row) noexcept;
 
 // For each villain row j: diff[j] += the sum over boards i < n of
-// sign(hero[i] - villains[j][i]). Entries are packed strengths (below 2^24)
+// sign(hero[i] - villains[j][i]). Entries are strengths (below 2^24)
 // or 0.
 void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
                     int64_t diff[kScanVillains]) noexcept;

@@ -1,8 +1,11 @@
-// C evaluation family: hand values, showdowns and descriptions.
+// C evaluation family: hand values, strength arrays, showdowns and
+// descriptions.
+#include <cstdio>
 #include <vector>
 
 #include "corvu/evaluation.h"
 #include "frame.h"
+#include "hand_score.h"
 
 using corvu::Card;
 using corvu::GameType;
@@ -13,12 +16,11 @@ using corvu::waist::known_game;
 
 namespace {
 
+// Values from the evaluator hold zeros beyond kicker_count, so every kicker is
+// copied as it is (without a branch on the count, which is unpredictable).
 corvu_hand_value_t to_c(const HandValue& value) {
-  corvu_hand_value_t out{};
-  out.category = static_cast<int32_t>(value.category);
-  out.kicker_count = value.kicker_count;
-  for (int i = 0; i < 5; ++i) out.kickers[i] = i < value.kicker_count ? value.kickers[i] : 0;
-  return out;
+  const auto& k = value.kickers;
+  return {static_cast<int32_t>(value.category), value.kicker_count, {k[0], k[1], k[2], k[3], k[4]}};
 }
 
 }  // namespace
@@ -40,6 +42,46 @@ int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value) {
   if (!out_value) return fail(CORVU_E_INVALID, "corvu_evaluate_mask: out_value must not be NULL");
   return guarded([&] { *out_value = to_c(corvu::evaluate_mask(card_mask)); });
+}
+
+int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out_strengths) {
+  if (!masks) return fail(CORVU_E_INVALID, "corvu_evaluate_strengths: masks must not be NULL");
+  if (!out_strengths) return fail(CORVU_E_INVALID, "corvu_evaluate_strengths: out_strengths must not be NULL");
+  if (count < 0) return fail(CORVU_E_INVALID, "corvu_evaluate_strengths: count must not be negative");
+  const auto n = static_cast<size_t>(count);
+  // Every mask is checked before any strength is written.
+  if (const size_t bad = corvu::internal::first_invalid_holdem(masks, n); bad < n) {
+    char message[96];
+    std::snprintf(message, sizeof message, "corvu_evaluate_strengths: masks[%zu] must hold 5 to 7 cards", bad);
+    return fail(CORVU_E_INVALID, message);
+  }
+  corvu::internal::packed_strengths(masks, n, out_strengths);
+  return CORVU_OK;
+}
+
+int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, int64_t count,
+                                 uint32_t* out_strengths) {
+  if (!holes) return fail(CORVU_E_INVALID, "corvu_evaluate_plo_strengths: holes must not be NULL");
+  if (!boards) return fail(CORVU_E_INVALID, "corvu_evaluate_plo_strengths: boards must not be NULL");
+  if (!out_strengths) return fail(CORVU_E_INVALID, "corvu_evaluate_plo_strengths: out_strengths must not be NULL");
+  if (count < 0) return fail(CORVU_E_INVALID, "corvu_evaluate_plo_strengths: count must not be negative");
+  const auto n = static_cast<size_t>(count);
+  if (const size_t bad = corvu::internal::first_invalid_plo(holes, boards, n); bad < n) {
+    constexpr uint64_t kCards = (uint64_t{1} << 52) - 1;
+    const uint64_t hole = holes[bad] & kCards, board = boards[bad] & kCards;
+    char message[128];
+    if (corvu::internal::bit_count(hole) != 4) {
+      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: holes[%zu] must hold 4 cards", bad);
+    } else if (corvu::internal::bit_count(board) != 5) {
+      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: boards[%zu] must hold 5 cards", bad);
+    } else {
+      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: holes[%zu] and boards[%zu] share a card",
+                    bad, bad);
+    }
+    return fail(CORVU_E_INVALID, message);
+  }
+  corvu::internal::packed_plo_strengths(holes, boards, n, out_strengths);
+  return CORVU_OK;
 }
 
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value) {

@@ -106,6 +106,16 @@ typedef struct corvu_hand_value {
 /* Best five-card hand of 5 to 7 distinct cards; ids 52..255 are the invalid card. */
 int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_value);
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value);  /* 5..7 cards */
+/* Strength arrays: out_strengths[i] is the packed strength of hand i (category
+ * in bits 20..23, then the five kickers as 4-bit ranks from bit 16 down; larger
+ * wins, equal ties). Hold'em: each mask holds 5 to 7 cards. Omaha: holes[i]
+ * holds 4 cards and boards[i] 5 others; the best hand uses two hole and three
+ * board cards. Cards are bits 0..51; higher bits are ignored. Every hand is
+ * checked first: an invalid one fails with CORVU_E_INVALID naming its index
+ * ("masks[12] must hold 5 to 7 cards") and nothing is written. count 0 is fine. */
+int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out_strengths);
+int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, int64_t count,
+                                 uint32_t* out_strengths);
 /* 3..5 board cards and 2 (Hold'em) or 4 (Omaha: two hole, three board) hole cards. */
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value);
 /* Indices of the best hands, ascending (several on a tie); winners_capacity

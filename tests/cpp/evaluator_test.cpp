@@ -22,6 +22,7 @@ using test::mask_of;
 using test::runtime_error_of;
 
 using internal::HandState;
+using internal::packed_strength;
 
 // ---- Reference: the scoring steps written out plainly, card mask in,
 // packed strength out. The fast path must agree with it on every hand.
@@ -138,9 +139,9 @@ TEST(Evaluator, EveryFiveCardHandMatchesTheReference) {
         for (int d = c + 1; d < 52; ++d)
           for (int e = d + 1; e < 52; ++e) {
             const HandState hand = HandState{} + a + b + c + d + e;
-            const uint32_t strength = internal::score_mask(hand.mask);
+            const uint32_t strength = packed_strength(internal::score_mask(hand.mask));
             ASSERT_EQ(strength, reference_strength(hand.mask)) << std::hex << hand.mask;
-            ASSERT_EQ(internal::score(hand), strength) << std::hex << hand.mask;
+            ASSERT_EQ(packed_strength(internal::score(hand)), strength) << std::hex << hand.mask;
             strengths.insert(strength);
             ++per_category[strength >> 20];
           }
@@ -160,7 +161,7 @@ TEST(Evaluator, EverySixCardHandMatchesTheReference) {
             for (int f = e + 1; f < 52; ++f) {
               const HandState hand = five + f;
               const uint32_t strength = internal::score(hand);
-              ASSERT_EQ(strength, reference_strength(hand.mask)) << std::hex << hand.mask;
+              ASSERT_EQ(packed_strength(strength), reference_strength(hand.mask)) << std::hex << hand.mask;
               ASSERT_EQ(internal::score_mask(hand.mask), strength) << std::hex << hand.mask;
             }
           }
@@ -175,7 +176,7 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
       uint64_t mask = 0;
       while (std::popcount(mask) < 7) mask |= uint64_t{1} << internal::bounded_draw(rng, 0, 51);
       const uint32_t strength = internal::score_mask(mask);
-      ASSERT_EQ(strength, reference_strength(mask)) << std::hex << mask;
+      ASSERT_EQ(packed_strength(strength), reference_strength(mask)) << std::hex << mask;
       ASSERT_EQ(internal::score(HandState::of_mask(mask)), strength) << std::hex << mask;
     }
     return;
@@ -196,11 +197,12 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
               for (int g = f + 1; g < 52; ++g) {
                 const HandState hand = h6 + g;
                 const uint32_t strength = internal::score(hand);
-                if (strength != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask)) {
-                  FAIL() << "mask " << std::hex << hand.mask << " scores " << strength << ", reference "
+                const uint32_t packed = packed_strength(strength);
+                if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask)) {
+                  FAIL() << "mask " << std::hex << hand.mask << " scores " << packed << ", reference "
                          << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask);
                 }
-                ++per_category[strength >> 20];
+                ++per_category[packed >> 20];
               }
             }
           }
@@ -236,7 +238,7 @@ TEST(Evaluator, OmahaMatchesTheBestOfEveryCombination) {
     const uint64_t board = draw(board_size);
     const uint64_t hole = draw(4);
     const uint32_t expected = reference_omaha(board, hole);
-    ASSERT_EQ(internal::score_plo(board, hole), expected) << std::hex << board << " " << hole;
+    ASSERT_EQ(packed_strength(internal::score_plo(board, hole)), expected) << std::hex << board << " " << hole;
     ASSERT_EQ(evaluate_hand(board, hole, GameType::Plo), hand_value_from_strength(expected));
   }
 }
@@ -275,14 +277,27 @@ TEST(Evaluator, KnownHands) {
 }
 
 TEST(Evaluator, PackedStrengths) {
-  EXPECT_EQ(internal::score_mask(mask_of("AcAdAhKsKc")), 0x7ED000u);
-  EXPECT_EQ(internal::score_mask(mask_of("As2s3s4s5s")), 0x950000u);
-  EXPECT_EQ(internal::score_mask(mask_of("7c5d4h3s2c")), 0x175432u);
+  EXPECT_EQ(packed_strength(internal::score_mask(mask_of("AcAdAhKsKc"))), 0x7ED000u);
+  EXPECT_EQ(packed_strength(internal::score_mask(mask_of("As2s3s4s5s"))), 0x950000u);
+  EXPECT_EQ(packed_strength(internal::score_mask(mask_of("7c5d4h3s2c"))), 0x175432u);
   EXPECT_EQ(strength_of(evaluate_mask(mask_of("AcAdAhKsKc"))), 0x7ED000u);
   EXPECT_EQ(hand_value_from_strength(0x7ED000), make_hand_value(HandCategory::FullHouse, {14, 13}));
   EXPECT_EQ(hand_value_from_strength(0), HandValue{});
-  // Every 5-card strength is at least 1 << 20; 7-5-4-3-2 is the weakest.
-  EXPECT_GE(internal::score_mask(mask_of("7c5d4h3s2c")), 1u << 20);
+  // 7-5-4-3-2 is the weakest hand, a royal flush the strongest.
+  EXPECT_EQ(internal::score_mask(mask_of("7c5d4h3s2c")), 1u);
+  EXPECT_EQ(internal::score_mask(mask_of("AsKsQsJsTs")), uint32_t{internal::kStrengthCount - 1});
+}
+
+// The strengths number the packed strengths in order, and each one's
+// HandValue is the one its packed strength converts to.
+TEST(Evaluator, StrengthTablesFollowThePackedStrengths) {
+  EXPECT_EQ(internal::kPackedStrength[0], 0u);
+  EXPECT_EQ(internal::hand_value_of(0), HandValue{});
+  for (int s = 1; s < internal::kStrengthCount; ++s) {
+    const uint32_t packed = internal::kPackedStrength[s];
+    ASSERT_GT(packed, internal::kPackedStrength[s - 1]) << s;
+    ASSERT_EQ(internal::hand_value_of(static_cast<uint32_t>(s)), hand_value_from_strength(packed)) << s;
+  }
 }
 
 TEST(Evaluator, OrderingComparesCategoryKickersThenCount) {
@@ -410,7 +425,7 @@ TEST(Evaluator, HandStateAddsCardsAndHands) {
   const HandState joined = HandState::of_mask(board) + HandState::of_mask(hole);
   EXPECT_EQ(joined.mask, board | hole);
   EXPECT_EQ(joined.key, HandState::of_mask(board | hole).key);
-  EXPECT_EQ(internal::score(joined), 0x9E0000u);
+  EXPECT_EQ(packed_strength(internal::score(joined)), 0x9E0000u);
   EXPECT_EQ(from_cards.mask, board | uint64_t{1} << 36 | uint64_t{1} << 48);
   EXPECT_EQ(HandState::of_mask(uint64_t{0xFFF} << 52).key, HandState{}.key);
 }

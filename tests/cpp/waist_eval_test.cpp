@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,24 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
   corvu_hand_value_t v{};
   int winners[2], n = 0;
   char text[8];
+  uint32_t strengths[2];
   const struct {
     std::function<int()> call;
     const char* message;
   } cases[] = {
+      {[&] { return corvu_evaluate_strengths(nullptr, -1, nullptr); }, "corvu_evaluate_strengths: masks must not be NULL"},
+      {[&] { return corvu_evaluate_strengths(masks, -1, nullptr); },
+       "corvu_evaluate_strengths: out_strengths must not be NULL"},
+      {[&] { return corvu_evaluate_strengths(masks, -1, strengths); },
+       "corvu_evaluate_strengths: count must not be negative"},
+      {[&] { return corvu_evaluate_plo_strengths(nullptr, nullptr, -1, nullptr); },
+       "corvu_evaluate_plo_strengths: holes must not be NULL"},
+      {[&] { return corvu_evaluate_plo_strengths(masks, nullptr, -1, nullptr); },
+       "corvu_evaluate_plo_strengths: boards must not be NULL"},
+      {[&] { return corvu_evaluate_plo_strengths(masks, masks, -1, nullptr); },
+       "corvu_evaluate_plo_strengths: out_strengths must not be NULL"},
+      {[&] { return corvu_evaluate_plo_strengths(masks, masks, -1, strengths); },
+       "corvu_evaluate_plo_strengths: count must not be negative"},
       {[&] { return corvu_evaluate_cards(nullptr, -1, nullptr); }, "corvu_evaluate_cards: out_value must not be NULL"},
       {[&] { return corvu_evaluate_cards(nullptr, 0, &v); }, "corvu_evaluate_cards: ids must not be NULL"},
       {[&] { return corvu_evaluate_cards(ids, -1, &v); }, "corvu_evaluate_cards: count must not be negative"},
@@ -135,6 +150,90 @@ TEST(EvalFamily, EvaluatesAndFillsEveryField) {
   expect_value(v, 1, {14, 13, 10, 9, 2});
   ASSERT_EQ(corvu_evaluate_hand(cards("Ts9s2s"), cards("AsKs"), 0, &v), CORVU_OK);
   expect_value(v, 6, {14, 13, 10, 9, 2});
+}
+
+// The packed strength of a C hand value.
+uint32_t packed(const corvu_hand_value_t& v) {
+  uint32_t strength = static_cast<uint32_t>(v.category) << 20;
+  for (int i = 0; i < 5; ++i) strength |= static_cast<uint32_t>(v.kickers[i]) << (16 - 4 * i);
+  return strength;
+}
+
+// n distinct random cards outside `used`, which gains them.
+uint64_t draw(std::mt19937_64& rng, int n, uint64_t& used) {
+  uint64_t mask = 0;
+  while (n > 0) {
+    const uint64_t bit = uint64_t{1} << (rng() % 52);
+    if (used & bit) continue;
+    used |= bit;
+    mask |= bit;
+    --n;
+  }
+  return mask;
+}
+
+TEST(EvalFamily, StrengthArraysMatchSingleHands) {
+  std::mt19937_64 rng(5);
+  std::vector<uint64_t> masks, holes, boards;
+  // Every third hand is dealt from one or two suits, so that flushes are common.
+  auto cards_outside_two_suits = [&] {
+    return ~((uint64_t{0x1FFF} << (13 * (rng() % 4))) | (uint64_t{0x1FFF} << (13 * (rng() % 4))));
+  };
+  for (int i = 0; i < 30000; ++i) {
+    uint64_t used = i % 3 == 2 ? cards_outside_two_suits() : 0;
+    masks.push_back(draw(rng, 5 + i % 3, used) | (i % 7 == 0 ? uint64_t{1} << 60 : 0));  // high bits are ignored
+    used = i % 3 == 2 ? cards_outside_two_suits() : 0;
+    holes.push_back(draw(rng, 4, used));
+    boards.push_back(draw(rng, 5, used));
+  }
+  const auto n = static_cast<int64_t>(masks.size());
+  std::vector<uint32_t> holdem(masks.size()), plo(masks.size());
+  ASSERT_EQ(corvu_evaluate_strengths(masks.data(), n, holdem.data()), CORVU_OK);
+  ASSERT_EQ(corvu_evaluate_plo_strengths(holes.data(), boards.data(), n, plo.data()), CORVU_OK);
+  for (size_t i = 0; i < masks.size(); ++i) {
+    corvu_hand_value_t v{};
+    ASSERT_EQ(corvu_evaluate_mask(masks[i], &v), CORVU_OK);
+    ASSERT_EQ(holdem[i], packed(v)) << std::hex << masks[i];
+    ASSERT_EQ(corvu_evaluate_hand(boards[i], holes[i], 1, &v), CORVU_OK);
+    ASSERT_EQ(plo[i], packed(v)) << std::hex << boards[i] << " " << holes[i];
+  }
+  EXPECT_EQ(corvu_evaluate_strengths(masks.data(), 0, holdem.data()), CORVU_OK);
+  EXPECT_EQ(corvu_evaluate_plo_strengths(holes.data(), boards.data(), 0, plo.data()), CORVU_OK);
+}
+
+TEST(EvalFamily, StrengthArraysCheckEveryHandBeforeWriting) {
+  const uint64_t seven = cards("AsKsQsJsTs2d3c"), hole = cards("AsKs2d3c"), board = cards("QhJhTh9c8c");
+  const struct {
+    std::vector<uint64_t> masks;
+    const char* message;
+  } holdem[] = {
+      {{seven, seven, cards("AsKsQsJs")}, "corvu_evaluate_strengths: masks[2] must hold 5 to 7 cards"},
+      {{seven, seven | cards("4c")}, "corvu_evaluate_strengths: masks[1] must hold 5 to 7 cards"},
+      {{uint64_t{0x1F} << 52, seven}, "corvu_evaluate_strengths: masks[0] must hold 5 to 7 cards"},
+  };
+  for (const auto& c : holdem) {
+    std::vector<uint32_t> out(c.masks.size(), 0xDEADBEEF);
+    EXPECT_EQ(corvu_evaluate_strengths(c.masks.data(), static_cast<int64_t>(c.masks.size()), out.data()),
+              CORVU_E_INVALID);
+    EXPECT_STREQ(corvu_last_error_message(), c.message);
+    EXPECT_EQ(out, std::vector<uint32_t>(c.masks.size(), 0xDEADBEEF)) << c.message;
+  }
+  const struct {
+    uint64_t hole, board;
+    const char* message;
+  } plo[] = {
+      {cards("AsKs2d"), board, "corvu_evaluate_plo_strengths: holes[1] must hold 4 cards"},
+      {hole, cards("QhJhTh9c"), "corvu_evaluate_plo_strengths: boards[1] must hold 5 cards"},
+      {hole, cards("QhJhTh9cAs"), "corvu_evaluate_plo_strengths: holes[1] and boards[1] share a card"},
+  };
+  for (const auto& c : plo) {
+    const uint64_t holes[] = {hole, c.hole, hole}, boards[] = {board, c.board, board};
+    uint32_t out[3] = {7, 7, 7};
+    EXPECT_EQ(corvu_evaluate_plo_strengths(holes, boards, 3, out), CORVU_E_INVALID);
+    EXPECT_STREQ(corvu_last_error_message(), c.message);
+    EXPECT_EQ(out[0], 7u);
+    EXPECT_EQ(out[2], 7u);
+  }
 }
 
 TEST(EvalFamily, JudgeWritesWinnersAscending) {
