@@ -127,7 +127,7 @@ class RunMonitor {
   // Calling thread only: calls the callback when the interval has passed;
   // true when it asked to cancel (the run is then stopping).
   bool report_if_due() {
-    if (progress_ == nullptr) return cancelled_;
+    if (progress_ == nullptr || cancelled_) return cancelled_;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_report_ < kReportInterval) return cancelled_;
     last_report_ = now;
