@@ -261,7 +261,7 @@ int corvu_calculate_range_equity_ex(const corvu_range_t* hero, const corvu_range
  * m counts 1/m). One entry per range in the arrays (each optional; capacity
  * must be >= num_ranges when one is given). Exact when iterations is 0 or at
  * least the product of the filtered range sizes times the board completions
- * (trials: showdowns scored); iterations 0 beyond 2,000,000,000 of those, or
+ * (trials: showdowns scored); iterations 0 beyond 1,000,000,000 of those, or
  * an evaluation cache above 512 MB, fails. Otherwise iterations sampled deals
  * (seeded: identical for any thread count). Progress counts first-range combos
  * when exact, trials when sampled. */

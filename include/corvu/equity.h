@@ -113,16 +113,19 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 // calculate_range_equity. One PlayerEquity per range, in order.
 //
 // Exact when iterations is 0 or at least the joint size (the product of the
-// filtered range sizes times the board completions): every compatible
+// filtered range sizes times the completions of the board from the cards
+// outside the board and the dead cards): every compatible
 // assignment is scored on every completion; trials is the number of
 // (assignment, board) showdowns. Iterations 0 with a joint size above
 // kMultiwayExactLimit, or an evaluation cache above 512 MiB, throws
 // std::runtime_error. Otherwise `iterations` sampled deals over the Monte Carlo
 // chunks, seeded results identical for every thread count; a target standard
 // error stops early (trials then says how many deals were drawn).
-// If some range keeps no combo, or no assignment is compatible, every figure
-// is 0 (trials 0).
-inline constexpr uint64_t kMultiwayExactLimit = 2000000000;
+// If some range keeps no combo every figure is 0 (trials 0), as it is for an
+// exact run without a compatible assignment; sampling throws
+// std::runtime_error when 10,000 draws in a row find no compatible assignment.
+// A cancelled run throws Cancelled "calculate_multiway_range_equity: cancelled".
+inline constexpr uint64_t kMultiwayExactLimit = 1000000000;
 EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,
                                              const SimulationOptions& options, uint64_t dead_mask = 0,
                                              const RunControl& control = {});
