@@ -34,6 +34,21 @@ void multiway_three_ranges(benchmark::State& state) {
 }
 BENCHMARK(multiway_three_ranges)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Exact: TT+ (30 combos) three ways on a flop, 27,000 assignments on 1,176 boards.
+void multiway_exact_three_ways_flop(benchmark::State& state) {
+  const corvu::Range tens_up = corvu::Range::from_string("TT+");
+  auto options = corvu::SimulationOptions::exact();
+  options.threads = static_cast<int>(state.range(0));
+  uint64_t showdowns = 0;
+  for (auto _ : state) {
+    const auto r = corvu::calculate_multiway_range_equity({&tens_up, &tens_up, &tens_up}, mask_of("2c7d9h"), options);
+    showdowns = r.trials;
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.counters["showdowns"] = static_cast<double>(showdowns);
+}
+BENCHMARK(multiway_exact_three_ways_flop)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int keep_going(void* user, uint64_t, uint64_t) {
   ++*static_cast<int*>(user);
   return 0;

@@ -52,20 +52,21 @@ struct Tally {
   uint64_t ties = 0;
   uint64_t showdowns = 0;
 
-  void count(uint32_t winners) noexcept {
-    ++showdowns;
+  // `times` showdowns won by the set `winners` (not empty).
+  void count(uint32_t winners, uint64_t times = 1) noexcept {
+    showdowns += times;
     if (std::has_single_bit(winners)) {
       const int i = std::countr_zero(winners);
-      ++wins[i];
-      shares[i] += kShareUnits;
-      share_squares[i] += kShareUnits * kShareUnits;
+      wins[i] += times;
+      shares[i] += kShareUnits * times;
+      share_squares[i] += kShareUnits * kShareUnits * times;
       return;
     }
-    ++ties;
+    ties += times;
     const uint64_t share = kShareUnits / static_cast<uint64_t>(std::popcount(winners));
     for (uint32_t w = winners; w; w &= w - 1) {
-      shares[std::countr_zero(w)] += share;
-      share_squares[std::countr_zero(w)] += share * share;
+      shares[std::countr_zero(w)] += share * times;
+      share_squares[std::countr_zero(w)] += share * share * times;
     }
   }
 
@@ -153,11 +154,12 @@ class ExactMultiway {
     std::vector<ExactPart> parts(blocks);
     auto task = [&](uint64_t b) {
       const size_t lo = std::min(b * block_size, first), hi = std::min(lo + block_size, first);
+      std::vector<uint32_t> by_winners(size_t{1} << lists_.size());
       for (size_t c = lo; c < hi; ++c) {
         monitor_.checkpoint();
         std::array<uint32_t, kMaxRanges> picked{};
         picked[0] = rows_[0][c];
-        assign(1, lists_[0][c].mask, lists_[0][c].weight, picked, parts[b]);
+        assign(1, lists_[0][c].mask, lists_[0][c].weight, picked, parts[b], by_winners);
         monitor_.add_done(1);
       }
     };
@@ -216,31 +218,41 @@ class ExactMultiway {
 
   // Picks a combo of range r (and of every later range) compatible with the
   // cards taken so far; a full assignment is scored on every board.
-  void assign(size_t r, uint64_t taken, double weight, std::array<uint32_t, kMaxRanges>& picked,
-              ExactPart& part) const {
+  void assign(size_t r, uint64_t taken, double weight, std::array<uint32_t, kMaxRanges>& picked, ExactPart& part,
+              std::vector<uint32_t>& by_winners) const {
     if (r == lists_.size()) {
-      score(taken, weight, picked, part);
+      score(taken, weight, picked, part, by_winners);
       return;
     }
     const auto& list = lists_[r];
     for (size_t c = 0; c < list.size(); ++c) {
       if (list[c].mask & taken) continue;
       picked[r] = rows_[r][c];
-      assign(r + 1, taken | list[c].mask, weight * list[c].weight, picked, part);
+      assign(r + 1, taken | list[c].mask, weight * list[c].weight, picked, part, by_winners);
     }
   }
 
-  void score(uint64_t hands, double weight, const std::array<uint32_t, kMaxRanges>& picked, ExactPart& part) const {
+  // Counts the showdowns of one assignment per winner set, branch-free (who
+  // wins a board is unpredictable), then turns the counts into figures.
+  void score(uint64_t hands, double weight, const std::array<uint32_t, kMaxRanges>& picked, ExactPart& part,
+             std::vector<uint32_t>& by_winners) const {
     const size_t players = lists_.size();
     const uint64_t nb = boards_.size();
     std::array<const uint32_t*, kMaxRanges> row{};
     for (size_t i = 0; i < players; ++i) row[i] = cache_.get() + picked[i] * nb;
-    Tally tally;
-    std::array<uint32_t, kMaxRanges> strengths{};
+    // by_winners[w]: boards won by exactly the set w; boards touching a hand go to 0.
+    std::fill(by_winners.begin(), by_winners.end(), 0u);
     for (uint64_t b = 0; b < nb; ++b) {
-      if (board_masks_[b] & hands) continue;
-      for (size_t i = 0; i < players; ++i) strengths[i] = row[i][b];
-      tally.count(winners_of(strengths.data(), players));
+      uint32_t best = 0;
+      for (size_t i = 0; i < players; ++i) best = std::max(best, row[i][b]);
+      uint32_t winners = 0;
+      for (size_t i = 0; i < players; ++i) winners |= static_cast<uint32_t>(row[i][b] == best) << i;
+      const uint32_t valid = (board_masks_[b] & hands) == 0;
+      ++by_winners[winners * valid];
+    }
+    Tally tally;
+    for (uint32_t w = 1; w < by_winners.size(); ++w) {
+      if (by_winners[w] != 0) tally.count(w, by_winners[w]);
     }
     if (tally.showdowns == 0) return;
     const double per_showdown = weight / static_cast<double>(tally.showdowns);
