@@ -238,8 +238,7 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
 namespace corvu {
 
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version) {
-  return internal::generate_situations(board_size, version, internal::hero_class_pairs(),
-                                       std::thread::hardware_concurrency());
+  return generate_canonical_situations(board_size, version, RunControl{});
 }
 
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version,

@@ -33,9 +33,8 @@ int generate_situations(const char* name, int board_size, int version, const cor
   *out_situations = nullptr;
   if (const int status = corvu::waist::check_control(control, name)) return status;
   return guarded([&] {
-    auto pairs = control ? corvu::generate_canonical_situations(board_size, version_of(version),
-                                                                corvu::waist::to_core_control(control))
-                         : corvu::generate_canonical_situations(board_size, version_of(version));
+    auto pairs = corvu::generate_canonical_situations(board_size, version_of(version),
+                                                      corvu::waist::to_core_control(control));
     *out_situations = new corvu_canonical_situations{std::move(pairs)};
   });
 }
