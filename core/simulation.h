@@ -181,6 +181,7 @@ void run_chunks_monitored(uint64_t n, int workers, RunMonitor& monitor, Task&& t
   std::mutex mutex;
   std::condition_variable wake;
   uint64_t events = 0, exited = 0;  // guarded by mutex
+  const bool eager = monitor.target_std_error() > 0.0;
   auto signal = [&](bool leaving) {
     {
       std::lock_guard lock(mutex);
@@ -198,7 +199,8 @@ void run_chunks_monitored(uint64_t n, int workers, RunMonitor& monitor, Task&& t
         break;
       }
       finished[i].store(true, std::memory_order_release);
-      signal(false);
+      // Only an early stop needs each chunk at once; progress waits for the timer.
+      if (eager) signal(false);
     }
     signal(true);
   };
