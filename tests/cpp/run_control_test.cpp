@@ -106,7 +106,7 @@ struct Watcher {
   int calls = 0;
   uint64_t total = 0;
   uint64_t last_done = 0;
-  int stop_after = 3;
+  int stop_after = 2;
   bool ok = true;
 
   static int progress(void* user, uint64_t done, uint64_t total) {
@@ -137,7 +137,7 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
   const std::vector<std::pair<std::string, std::function<void(int threads, const RunControl&)>>> calls = {
       {"calculate_equity",  // Omaha heads-up preflop: 1,086,008 completions
        [&](int threads, const RunControl& c) {
-         auto o = SimulationOptions::mc_seeded(1000000, 1);
+         auto o = SimulationOptions::mc_seeded(1086000, 1);
          o.threads = threads;
          calculate_equity({mask_of("AhKhQcJc"), mask_of("9s8s7d6d")}, 0, o, GameType::Plo, 0, c);
        }},
@@ -159,11 +159,11 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
          o.threads = threads;
          calculate_multiway_range_equity({&hero, &villain, &all}, 0, o, 0, c);
        }},
-      {"calculate_multiway_range_equity",  // exact: 27,000 assignments on 1,176 boards
+      {"calculate_multiway_range_equity",  // exact: 810,000 assignments on 1,176 boards
        [&](int threads, const RunControl& c) {
          auto o = SimulationOptions::exact();
          o.threads = threads;
-         calculate_multiway_range_equity({&tens_up, &tens_up, &tens_up}, mask_of("2c7d9h"), o, 0, c);
+         calculate_multiway_range_equity({&tens_up, &tens_up, &tens_up, &tens_up}, mask_of("2c7d9h"), o, 0, c);
        }},
       {"generate_canonical_situations",
        [&](int, const RunControl& c) { generate_canonical_situations(4, CanonVersion::Strict, c); }},
@@ -173,7 +173,7 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
       Watcher watcher;
       EXPECT_EQ(test::error_of<Cancelled>([&] { call(threads, watcher.control()); }), name + ": cancelled")
           << name << " " << threads;
-      EXPECT_EQ(watcher.calls, 3) << name;
+      EXPECT_EQ(watcher.calls, 2) << name;
       EXPECT_TRUE(watcher.ok) << name;
       EXPECT_GT(watcher.total, 0u) << name;
     }
