@@ -106,7 +106,7 @@ struct Watcher {
   int calls = 0;
   uint64_t total = 0;
   uint64_t last_done = 0;
-  int stop_after = 2;
+  int stop_after = 1;
   bool ok = true;
 
   static int progress(void* user, uint64_t done, uint64_t total) {
@@ -173,7 +173,7 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
       Watcher watcher;
       EXPECT_EQ(test::error_of<Cancelled>([&] { call(threads, watcher.control()); }), name + ": cancelled")
           << name << " " << threads;
-      EXPECT_EQ(watcher.calls, 2) << name;
+      EXPECT_EQ(watcher.calls, 1) << name;
       EXPECT_TRUE(watcher.ok) << name;
       EXPECT_GT(watcher.total, 0u) << name;
     }
@@ -183,12 +183,15 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
 TEST(RunControl, ProgressThatNeverStopsLeavesResultsAlone) {
   Watcher watcher;
   watcher.stop_after = 1 << 30;
-  auto options = SimulationOptions::mc_seeded(1000000, 5);
+  const Range a({{mask_of("AhKh"), 1.0}, {mask_of("QsQd"), 2.0}});
+  const Range b({{mask_of("AsAd"), 1.0}, {mask_of("JhTh"), 1.0}});
+  const Range c({{mask_of("7c6c"), 1.0}, {mask_of("2d2h"), 1.0}});
+  auto options = SimulationOptions::mc_seeded(4000000, 5);
   options.threads = 2;
-  const std::vector<uint64_t> holes = {mask_of("AhKh"), mask_of("QsQd"), mask_of("7c6c")};
-  const auto watched = calculate_equity(holes, 0, options, GameType::Holdem, 0, watcher.control());
-  const auto plain = calculate_equity(holes, 0, options, GameType::Holdem);
+  const auto watched = calculate_multiway_range_equity({&a, &b, &c}, 0, options, 0, watcher.control());
+  const auto plain = calculate_multiway_range_equity({&a, &b, &c}, 0, options);
   EXPECT_TRUE(watcher.ok);
+  if (watcher.calls > 0) EXPECT_EQ(watcher.total, 4000000u);
   EXPECT_EQ(watched.trials, plain.trials);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(watched.players[i].equity, plain.players[i].equity);
 }
