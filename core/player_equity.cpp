@@ -159,13 +159,12 @@ struct ChunkDeck {
   uint32_t size;
 };
 
-// The standard error of the first hand's equity over `trials` sampled boards.
-double heads_up_std_error(uint64_t wins, uint64_t ties, uint64_t trials) {
+// The standard error of the first hand's equity from its win and tie
+// fractions over `trials` sampled boards.
+double heads_up_std_error(double win, double tie, uint64_t trials) {
   if (trials == 0) return 0.0;
-  const double boards = static_cast<double>(trials);
-  const double win = static_cast<double>(wins) / boards, tie = static_cast<double>(ties) / boards;
   const double equity = win + 0.5 * tie;
-  return std::sqrt(std::max(0.0, win + 0.25 * tie - equity * equity) / boards);
+  return std::sqrt(std::max(0.0, win + 0.25 * tie - equity * equity) / static_cast<double>(trials));
 }
 
 // Every hand's standard error at or below the target.
@@ -220,8 +219,10 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
           total.wins += chunk.wins;
           total.ties += chunk.ties;
           total.trials += chunk.trials;
-          return monitor.target_std_error() > 0.0 &&
-                 heads_up_std_error(total.wins, total.ties, total.trials) <= monitor.target_std_error();
+          if (!(monitor.target_std_error() > 0.0)) return false;
+          const double boards = static_cast<double>(total.trials);
+          return heads_up_std_error(static_cast<double>(total.wins) / boards, static_cast<double>(total.ties) / boards,
+                                    total.trials) <= monitor.target_std_error();
         },
         &monitor);
   }
@@ -343,11 +344,7 @@ EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t 
         internal::simulate_heads_up(holes[0], holes[1], options.iterations, board, dead, remaining, master_seed,
                                     options.threads, monitor, result.trials, result.exact);
     const double first_equity = win + 0.5 * tie;
-    double std_error = 0.0;
-    if (!result.exact && result.trials > 0) {
-      const double variance = win + 0.25 * tie - first_equity * first_equity;
-      std_error = std::sqrt(std::max(0.0, variance) / static_cast<double>(result.trials));
-    }
+    const double std_error = result.exact ? 0.0 : internal::heads_up_std_error(win, tie, result.trials);
     result.players = {{win, first_equity, std_error}, {std::max(0.0, 1.0 - win - tie), 1.0 - first_equity, std_error}};
     result.chop_rate = tie;
     return result;
