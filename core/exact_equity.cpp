@@ -5,6 +5,7 @@
 
 #include "corvu/cards.h"
 #include "hand_score.h"
+#include "simulation.h"
 
 namespace corvu::internal {
 namespace {
@@ -38,13 +39,13 @@ uint32_t winners_of(const uint32_t* strengths, int players) noexcept {
 
 class Counter {
  public:
-  Counter(const std::vector<uint64_t>& holes, uint64_t board, bool plo)
-      : holes_(holes), board_(board), plo_(plo), players_(static_cast<int>(holes.size())) {
+  Counter(const std::vector<uint64_t>& holes, uint64_t board, bool plo, uint64_t dead, RunMonitor* monitor)
+      : holes_(holes), board_(board), plo_(plo), players_(static_cast<int>(holes.size())), monitor_(monitor) {
     for (const uint64_t hole : holes) hole_states_.push_back(HandState::of_mask(hole));
     board_state_ = HandState::of_mask(board);
     counts_.wins.assign(holes.size(), 0);
     counts_.split.assign(holes.size(), {});
-    uint64_t used = board;
+    uint64_t used = board | dead;
     for (const uint64_t hole : holes) used |= hole;
     for (int id = 0; id < kNumCards; ++id) {
       if (!(used >> id & 1)) remaining_.push_back(id);
@@ -86,6 +87,10 @@ class Counter {
 
   void count(uint32_t winners, uint64_t times) {
     counts_.boards += times;
+    if (monitor_ && (++counted_ & (kCheckpointTrials - 1)) == 0) {
+      monitor_->set_done(counts_.boards);
+      monitor_->checkpoint();
+    }
     if (std::has_single_bit(winners)) {
       counts_.wins[static_cast<size_t>(std::countr_zero(winners))] += times;
       return;
@@ -220,6 +225,8 @@ class Counter {
   uint64_t board_;
   bool plo_;
   int players_;
+  RunMonitor* monitor_;
+  uint64_t counted_ = 0;
   int missing_ = 0;
   std::vector<HandState> hole_states_;
   HandState board_state_;
@@ -234,8 +241,9 @@ class Counter {
 
 }  // namespace
 
-ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo) {
-  return Counter(hole_masks, board_mask, plo).run();
+ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+                              uint64_t dead_mask, RunMonitor* monitor) {
+  return Counter(hole_masks, board_mask, plo, dead_mask & kFullDeckMask, monitor).run();
 }
 
 }  // namespace corvu::internal

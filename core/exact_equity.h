@@ -7,6 +7,8 @@
 
 namespace corvu::internal {
 
+class RunMonitor;
+
 struct ExactCounts {
   uint64_t boards = 0;  // completions counted
   uint64_t ties = 0;    // completions with a split pot
@@ -15,8 +17,10 @@ struct ExactCounts {
 };
 
 // Counts the outcome of every completion of the board (0, 3, 4 or 5 cards)
-// for valid, disjoint hands (Hold'em, or Omaha when plo). The remaining deck
-// must hold the cards the board still needs.
+// for valid, disjoint hands (Hold'em, or Omaha when plo), dealing from the
+// cards that are neither in a hand, on the board nor dead. The remaining deck
+// must hold the cards the board still needs. A monitor, when given, sees the
+// boards counted so far and may cancel the count.
 //
 // Completions are not visited one by one. A completion on which nobody can
 // make a flush is decided by ranks alone, so those are counted per multiset of
@@ -24,6 +28,7 @@ struct ExactCounts {
 // completions holding enough cards of one suit for somebody's flush are
 // scored card by card. (Two suits can never both reach three cards on a
 // five-card board, so the two groups split the completions exactly.)
-ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo);
+ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+                              uint64_t dead_mask = 0, RunMonitor* monitor = nullptr);
 
 }  // namespace corvu::internal

@@ -47,6 +47,13 @@ uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t
   return used;
 }
 
+void reject_dead_cards(uint64_t cards, uint64_t dead_mask, const char* name) {
+  const uint64_t clash = cards & dead_mask & kFullDeckMask;
+  if (clash == 0) return;
+  const auto card = Card::from_id(static_cast<uint8_t>(std::countr_zero(clash)));
+  throw std::runtime_error(std::string(name) + ": card " + card.to_string() + " is dead");
+}
+
 namespace {
 
 // Per-seat tallies of one run or one chunk.
@@ -153,10 +160,31 @@ struct ChunkDeck {
   uint32_t size;
 };
 
+// The standard error of the first hand's equity from its win and tie
+// fractions over `trials` sampled boards.
+double heads_up_std_error(double win, double tie, uint64_t trials) {
+  if (trials == 0) return 0.0;
+  const double equity = win + 0.5 * tie;
+  return std::sqrt(std::max(0.0, win + 0.25 * tie - equity * equity) / static_cast<double>(trials));
+}
+
+// Every hand's standard error at or below the target.
+bool within_target(const Counters& total, double target) {
+  if (total.trials == 0) return false;
+  const double count = static_cast<double>(total.trials);
+  for (size_t i = 0; i < total.wins.size(); ++i) {
+    const double equity = total.share_sum[i] / count;
+    const double variance = total.share_sq_sum[i] / count - equity * equity;
+    if (std::sqrt(std::max(0.0, variance) / count) > target) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int iterations, uint64_t board_mask,
-                                            const std::vector<int>& remaining, uint64_t master_seed, int threads,
+                                            uint64_t dead_mask, const std::vector<int>& remaining,
+                                            uint64_t master_seed, int threads, RunMonitor& monitor,
                                             uint64_t& out_trials, bool& out_exact) {
   const int k = 5 - std::popcount(board_mask);
   const int n = static_cast<int>(remaining.size());
@@ -164,11 +192,13 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
   if (k > 0 && k < n) sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
 
   HeadsUpCounters total;
-  if (!sample && board_mask == 0) {
+  if (!sample && board_mask == 0 && dead_mask == 0) {
+    // The heads-up preflop counts are precomputed; dead cards change the deck, so they take the enumeration.
     const PreflopCounts counts = preflop_counts(first, second);
     total = {counts.wins, counts.ties, kPreflopBoards};
   } else if (!sample) {
-    const ExactCounts counts = count_completions({first, second}, board_mask, false);
+    const ExactCounts counts =
+        count_completions({first, second}, board_mask, false, dead_mask, monitor.reporting() ? &monitor : nullptr);
     total = {counts.wins[0], counts.ties, counts.boards};
   } else {
     const HandState known = HandState::of_mask(board_mask);
@@ -179,6 +209,7 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
           ChunkDeck deck(remaining);
           HeadsUpCounters chunk;
           for (uint64_t t = 0; t < trials; ++t) {
+            if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
             HandState board = known;
             draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
             const uint32_t a = score(hand_a + board);
@@ -193,7 +224,12 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
           total.wins += chunk.wins;
           total.ties += chunk.ties;
           total.trials += chunk.trials;
-        });
+          if (!(monitor.target_std_error() > 0.0)) return false;
+          const double boards = static_cast<double>(total.trials);
+          return heads_up_std_error(static_cast<double>(total.wins) / boards, static_cast<double>(total.ties) / boards,
+                                    total.trials) <= monitor.target_std_error();
+        },
+        &monitor);
   }
   out_trials = total.trials;
   out_exact = !sample;
@@ -203,9 +239,9 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
 }
 
 MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int iterations, uint64_t board_mask,
-                                  bool plo, uint64_t master_seed, int threads, uint64_t& out_trials,
-                                  bool& out_exact) {
-  uint64_t used = board_mask;
+                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads,
+                                  RunMonitor& monitor, uint64_t& out_trials, bool& out_exact) {
+  uint64_t used = board_mask | dead_mask;
   for (const uint64_t hole : hole_masks) used |= hole;
   const std::vector<int> remaining = remaining_cards(used);
   const int k = 5 - std::popcount(board_mask);
@@ -222,7 +258,8 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
   figures.std_errors.assign(players, 0.0);
   out_exact = !sample;
   if (!sample) {
-    const ExactCounts counts = count_completions(hole_masks, board_mask, plo);
+    const ExactCounts counts =
+        count_completions(hole_masks, board_mask, plo, dead_mask, monitor.reporting() ? &monitor : nullptr);
     out_trials = counts.boards;
     if (counts.boards == 0) return figures;
     const double boards = static_cast<double>(counts.boards);
@@ -246,13 +283,18 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
           ChunkDeck deck(remaining);
           Counters chunk(players);
           for (uint64_t t = 0; t < trials; ++t) {
+            if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
             HandState board = known;
             draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
             chunk.count(showdown.winners(board));
           }
           return chunk;
         },
-        [&](const Counters& chunk) { total.add(chunk); });
+        [&](const Counters& chunk) {
+          total.add(chunk);
+          return monitor.target_std_error() > 0.0 && within_target(total, monitor.target_std_error());
+        },
+        &monitor);
   }
 
   out_trials = total.trials;
@@ -272,6 +314,12 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
 
 EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
                               const SimulationOptions& options, GameType game) {
+  return calculate_equity(hole_masks, board_mask, options, game, 0, RunControl{});
+}
+
+EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
+                              const SimulationOptions& options, GameType game, uint64_t dead_mask,
+                              const RunControl& control) {
   if (options.iterations < 0) throw std::runtime_error("calculate_equity: iterations must be >= 0");
   const uint64_t master_seed = options.iterations != 0 ? internal::resolve_master_seed(options) : 0;
   EquityResult result;
@@ -280,7 +328,9 @@ EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t 
   const bool plo = game == GameType::Plo;
   const uint64_t used = internal::validate_equity_input(hole_masks, board_mask, plo, "calculate_equity");
   const uint64_t board = board_mask & kFullDeckMask;
-  const std::vector<int> remaining = internal::remaining_cards(used);
+  const uint64_t dead = dead_mask & kFullDeckMask;
+  internal::reject_dead_cards(used, dead, "calculate_equity");
+  const std::vector<int> remaining = internal::remaining_cards(used | dead);
   const int missing = 5 - std::popcount(board);
   if (static_cast<int>(remaining.size()) < missing) {
     throw std::runtime_error("calculate_equity: not enough cards left to complete the board (" +
@@ -289,22 +339,24 @@ EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t 
   std::vector<uint64_t> holes(hole_masks);
   for (uint64_t& hole : holes) hole &= kFullDeckMask;
 
+  // Progress counts boards: sampled ones up to `iterations`, or every completion.
+  const uint64_t completions = internal::board_completions(static_cast<int>(remaining.size()), missing);
+  const bool may_sample = options.iterations != 0 && static_cast<uint64_t>(options.iterations) < completions;
+  internal::RunMonitor monitor(control, "calculate_equity",
+                               may_sample ? static_cast<uint64_t>(options.iterations) : completions);
   if (!plo && holes.size() == 2) {
-    const auto [win, tie] = internal::simulate_heads_up(holes[0], holes[1], options.iterations, board, remaining,
-                                                        master_seed, options.threads, result.trials, result.exact);
+    const auto [win, tie] =
+        internal::simulate_heads_up(holes[0], holes[1], options.iterations, board, dead, remaining, master_seed,
+                                    options.threads, monitor, result.trials, result.exact);
     const double first_equity = win + 0.5 * tie;
-    double std_error = 0.0;
-    if (!result.exact && result.trials > 0) {
-      const double variance = win + 0.25 * tie - first_equity * first_equity;
-      std_error = std::sqrt(std::max(0.0, variance) / static_cast<double>(result.trials));
-    }
+    const double std_error = result.exact ? 0.0 : internal::heads_up_std_error(win, tie, result.trials);
     result.players = {{win, first_equity, std_error}, {std::max(0.0, 1.0 - win - tie), 1.0 - first_equity, std_error}};
     result.chop_rate = tie;
     return result;
   }
 
-  const auto figures = internal::simulate_multiway(holes, options.iterations, board, plo, master_seed, options.threads,
-                                                   result.trials, result.exact);
+  const auto figures = internal::simulate_multiway(holes, options.iterations, board, dead, plo, master_seed,
+                                                   options.threads, monitor, result.trials, result.exact);
   result.players.reserve(holes.size());
   for (size_t i = 0; i < holes.size(); ++i) {
     result.players.push_back({figures.winrates[i], figures.equities[i], figures.std_errors[i]});

@@ -30,9 +30,9 @@ constexpr uint64_t kThreeOfSuit = uint64_t{0x2222} << 32;
 
 uint64_t choose(int n, int k) noexcept { return n < 0 || k < 0 || k > n || k > 5 ? 0 : kChoose[n][k]; }
 
-BoardList::BoardList(uint64_t board, int iterations, FastRng& rng) : known_(HandState::of_mask(board)) {
+BoardList::BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead) : known_(HandState::of_mask(board)) {
   for (int id = 0; id < kNumCards; ++id) {
-    if (!(board >> id & 1)) remaining_[static_cast<size_t>(n_++)] = static_cast<uint8_t>(id);
+    if (!((board | dead) >> id & 1)) remaining_[static_cast<size_t>(n_++)] = static_cast<uint8_t>(id);
   }
   k_ = 5 - bit_count(board);
   if (k_ == 0) {

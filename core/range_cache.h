@@ -20,9 +20,10 @@ uint64_t choose(int n, int k) noexcept;
 // order of the remaining cards (generated on demand), or `iterations` of them
 // when that is fewer, drawn from rng with one work array for the whole list
 // (stored; repeats allowed). A complete board is its own only completion.
+// Dead cards are never dealt.
 class BoardList {
  public:
-  BoardList(uint64_t board, int iterations, FastRng& rng);
+  BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead = 0);
 
   uint64_t size() const noexcept { return count_; }
   bool enumerated() const noexcept { return enumerated_; }  // every completion

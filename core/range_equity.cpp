@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "flat_u64_set.h"
+#include "player_equity.h"
 #include "hand_score.h"
 #include "preflop_table.h"
 #include "range_cache.h"
@@ -66,6 +67,16 @@ std::vector<FilteredCombo> filter_combos(const std::vector<Combo>& combos, uint6
   return kept;
 }
 
+void check_dead_cards(uint64_t board, uint64_t dead, int hand_cards, const char* name) {
+  reject_dead_cards(board, dead, name);
+  const int missing = 5 - bit_count(board);
+  const int left = kNumCards - bit_count(board) - bit_count(dead) - hand_cards;
+  if (left < missing) {
+    throw std::runtime_error(std::string(name) + ": not enough cards left to complete the board (" +
+                             std::to_string(missing) + " needed, " + std::to_string(std::max(left, 0)) + " left)");
+  }
+}
+
 namespace {
 
 // Work (masks x boards, or hero x boards x villain pairs) from which an
@@ -79,6 +90,8 @@ constexpr size_t kScanTileBytes = size_t{256} << 10;
 // kMinStreamTile boards.
 constexpr uint64_t kStreamMinBytes = uint64_t{16} << 20;
 constexpr size_t kMinStreamTile = 128;
+// Pieces the cache fill is cut into when progress is reported.
+constexpr uint64_t kReportedFillPieces = 256;
 
 // Workers for `work` units: the request when positive, one when negative,
 // else one below the threshold and the hardware concurrency above it.
@@ -201,8 +214,13 @@ class PairSums {
 class ExactEngine {
  public:
   ExactEngine(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-              const BoardList& boards, int threads, GameType game)
-      : hero_(hero), villain_(villain), boards_(boards), threads_(threads), plo_(game == GameType::Plo) {
+              const BoardList& boards, int threads, GameType game, RunMonitor& monitor)
+      : hero_(hero),
+        villain_(villain),
+        boards_(boards),
+        threads_(threads),
+        plo_(game == GameType::Plo),
+        monitor_(monitor) {
     for (const auto& c : hero_) masks_.push_back(c.mask);
     for (const auto& c : villain_) masks_.push_back(c.mask);
     std::sort(masks_.begin(), masks_.end());
@@ -213,6 +231,7 @@ class ExactEngine {
     for (const auto& c : hero_) hero_row_.push_back(row_of(c.mask));
     for (const auto& c : villain_) villain_row_.push_back(row_of(c.mask));
     check_cache_limit();
+    monitor_.set_total((masks_.size() + hero_.size()) * boards_.size());
     // On every completion of the board, all disjoint pairs have the same
     // number of boards missing both hands, and blocked boards cancel out of
     // the sign sums (see count_pairs); a sampled list is counted board by board.
@@ -231,14 +250,14 @@ class ExactEngine {
     const int pair_workers = static_cast<int>(std::min<uint64_t>(blocks, requested_workers(threads_, pair_work)));
     if (streamed()) {
       const PairCounts counts = count_streamed();
-      run_chunks_parallel(blocks, pair_workers, [&](uint64_t b) {
+      run_tasks(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
         accumulate_block(b, h0, counts.diff.data() + h0 * villain_.size(),
                          counts.valid.empty() ? nullptr : counts.valid.data() + h0 * villain_.size());
       });
     } else {
       fill_held_cache();
-      run_chunks_parallel(blocks, pair_workers, [&](uint64_t b) {
+      run_tasks(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
         if (h0 == h1) return;
         PairCounts counts(h1 - h0, villain_.size(), !boards_.enumerated());
@@ -246,9 +265,11 @@ class ExactEngine {
         open.reserve(villain_.size());
         const size_t tile = scan_tile(villain_.size());
         for (uint64_t col = 0; col < boards_.size(); col += tile) {
+          monitor_.checkpoint();
           const size_t n = static_cast<size_t>(std::min<uint64_t>(tile, boards_.size() - col));
           count_pairs(cache_.get(), boards_.size(), col, n, h0, h1, counts, open);
         }
+        monitor_.add_done((h1 - h0) * boards_.size());
         accumulate_block(b, h0, counts.diff.data(), counts.valid.empty() ? nullptr : counts.valid.data());
       });
       cache_.reset();
@@ -271,6 +292,13 @@ class ExactEngine {
       for (size_t i = 0; i < valid.size(); ++i) valid[i] += other.valid[i];
     }
   };
+
+  // run_chunks_parallel, or its monitored form when progress is reported.
+  template <class Task>
+  void run_tasks(uint64_t n, int workers, Task&& task) const {
+    if (!monitor_.reporting()) return run_chunks_parallel(n, workers, task);
+    run_chunks_monitored(n, workers, monitor_, task, [](uint64_t) { return false; });
+  }
 
   void check_cache_limit() const {
     const uint64_t bytes = boards_.size() * masks_.size() * 4;
@@ -326,8 +354,10 @@ class ExactEngine {
     const bool by_mask = masks >= static_cast<size_t>(request);
     const uint64_t items = by_mask ? masks : boards;
     const uint64_t workers = std::min<uint64_t>(items, static_cast<uint64_t>(request));
-    const uint64_t chunk = ceil_div(items, workers);
-    run_chunks_parallel(ceil_div(items, chunk), static_cast<int>(workers), [&](uint64_t c) {
+    uint64_t chunk = ceil_div(items, workers);
+    // Smaller pieces when reporting, so that progress moves and a stop is seen.
+    if (monitor_.reporting()) chunk = std::min(chunk, ceil_div(items, kReportedFillPieces));
+    run_tasks(ceil_div(items, chunk), static_cast<int>(workers), [&](uint64_t c) {
       const uint64_t lo = c * chunk, hi = std::min(items, lo + chunk);
       auto scratch = std::make_unique<FillScratch>();
       if (by_mask) {
@@ -335,6 +365,7 @@ class ExactEngine {
       } else {
         filler.fill(boards_, 0, masks, lo, hi, cache_.get() + lo, boards, *scratch);
       }
+      monitor_.add_done((hi - lo) * (by_mask ? boards : masks));
     });
   }
 
@@ -347,7 +378,7 @@ class ExactEngine {
     const CacheFiller filler(masks_, plo_);
     std::vector<PairCounts> totals(static_cast<size_t>(workers));
     std::atomic<uint64_t> next{0};
-    run_chunks_parallel(static_cast<uint64_t>(workers), workers, [&](uint64_t w) {
+    run_tasks(static_cast<uint64_t>(workers), workers, [&](uint64_t w) {
       PairCounts counts(hero_.size(), villain_.size(), !boards_.enumerated());
       auto scratch = std::make_unique<FillScratch>();
       auto rows = std::make_unique_for_overwrite<uint32_t[]>(masks_.size() * tile);
@@ -357,6 +388,8 @@ class ExactEngine {
         const uint64_t first = t * tile, last = std::min<uint64_t>(boards_.size(), first + tile);
         filler.fill(boards_, 0, masks_.size(), first, last, rows.get(), tile, *scratch);
         count_pairs(rows.get(), tile, 0, static_cast<size_t>(last - first), 0, hero_.size(), counts, open);
+        monitor_.add_done((masks_.size() + hero_.size()) * (last - first));
+        monitor_.checkpoint();
       }
       totals[w] = std::move(counts);
     });
@@ -424,6 +457,7 @@ class ExactEngine {
   const BoardList& boards_;
   int threads_;
   bool plo_;
+  RunMonitor& monitor_;
   std::vector<uint64_t> masks_;  // distinct masks of both ranges, ascending: the cache rows
   std::vector<uint32_t> hero_row_, villain_row_;
   int64_t common_valid_ = 0;  // boards missing both hands of a pair, on every completion
@@ -435,9 +469,11 @@ class ExactEngine {
 
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
-                                        FastRng& rng, int threads, GameType game) {
-  const BoardList boards(board, iterations, rng);
-  return ExactEngine(hero, villain, boards, threads, game).run();
+                                        FastRng& rng, int threads, GameType game, uint64_t dead,
+                                        RunMonitor* monitor) {
+  const BoardList boards(board, iterations, rng, dead);
+  RunMonitor unmonitored;
+  return ExactEngine(hero, villain, boards, threads, game, monitor ? *monitor : unmonitored).run();
 }
 
 RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
@@ -467,6 +503,12 @@ RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
 
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options, RangeEquityMode mode) {
+  return calculate_range_equity(hero, villain, board, options, mode, 0, RunControl{});
+}
+
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
+                                         const SimulationOptions& options, RangeEquityMode mode, uint64_t dead_mask,
+                                         const RunControl& control) {
   auto game_name = [](GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; };
   if (hero.game() != villain.game()) {
     throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
@@ -480,10 +522,12 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
     throw std::runtime_error(std::string("calculate_range_equity") +
                              ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
   }
+  const uint64_t dead = dead_mask & kFullDeckMask;
   const bool plo = hero.game() == GameType::Plo;
   const int cards_per_hand = plo ? 4 : 2;
-  const auto heroes = internal::filter_combos(hero.combos(), board, cards_per_hand);
-  const auto villains = internal::filter_combos(villain.combos(), board, cards_per_hand);
+  internal::check_dead_cards(board, dead, 2 * cards_per_hand, "calculate_range_equity");
+  const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards_per_hand);
+  const auto villains = internal::filter_combos(villain.combos(), board | dead, cards_per_hand);
 
   RangeEquityResult result;
   if (heroes.empty() || villains.empty()) {
@@ -493,9 +537,11 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 
   if (mode == RangeEquityMode::AggregateOnly && options.iterations != 0) {
     const uint64_t seed = internal::resolve_master_seed(options);
-    const auto sample =
-        plo ? internal::sample_range_equity<true>(heroes, villains, board, options.iterations, seed, options.threads)
-            : internal::sample_range_equity<false>(heroes, villains, board, options.iterations, seed, options.threads);
+    internal::RunMonitor monitor(control, "calculate_range_equity", static_cast<uint64_t>(options.iterations));
+    const auto sample = plo ? internal::sample_range_equity<true>(heroes, villains, board, options.iterations, seed,
+                                                                  options.threads, dead, &monitor)
+                            : internal::sample_range_equity<false>(heroes, villains, board, options.iterations,
+                                                                   seed, options.threads, dead, &monitor);
     result.exact = false;
     result.trials = sample.trials;
     result.hero_aggregate_equity = sample.mean;
@@ -505,14 +551,16 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   }
 
   internal::RangeEquityAccum accum;
-  if (!plo && board == 0 &&
+  if (!plo && board == 0 && dead == 0 &&
       (options.iterations == 0 || static_cast<uint64_t>(options.iterations) >= internal::choose(kNumCards, 5))) {
+    // Every heads-up preflop pair is precomputed; dead cards change the deck, so they take the engine.
     accum = internal::preflop_range_equity(heroes, villains, options.threads);
   } else {
     // The seed only matters when the boards may be sampled.
     FastRng rng(options.iterations != 0 ? internal::resolve_master_seed(options) : 0);
-    accum =
-        internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads, hero.game());
+    internal::RunMonitor monitor(control, "calculate_range_equity", 0);
+    accum = internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads,
+                                             hero.game(), dead, &monitor);
   }
   result.hero = std::move(accum.hero);
   result.villain = std::move(accum.villain);

@@ -24,6 +24,11 @@ struct FilteredCombo {
 // masks the first one stays, with its weight.
 std::vector<FilteredCombo> filter_combos(const std::vector<Combo>& combos, uint64_t board, int cards_per_hand);
 
+// Throws "<name>: card Xx is dead" for a dead board card, and the "not enough
+// cards left" error when board, dead cards and hand_cards cards in hands leave
+// fewer cards than the board still needs.
+void check_dead_cards(uint64_t board, uint64_t dead, int hand_cards, const char* name);
+
 // What the exact engine returns: the entry lists, the weighted hero equity
 // summed over every scored pair and the sum of the pair weights, the number
 // of boards scored and whether they were every completion of the board.
@@ -42,9 +47,13 @@ inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
 // completion of the board, or on `iterations` completions drawn from rng when
 // iterations is above 0 and below their number. Throws std::runtime_error
 // when the evaluation cache would exceed kRangeCacheLimitBytes.
+// Dead cards are never dealt; the lists must already miss them. With a
+// monitor, progress counts combo rows times boards (cache rows filled, then
+// hero rows scored) and the monitor may cancel.
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
-                                        FastRng& rng, int threads, GameType game);
+                                        FastRng& rng, int threads, GameType game, uint64_t dead = 0,
+                                        RunMonitor* monitor = nullptr);
 
 // The same figures as enumerate_range_equity for Hold'em lists on an empty
 // board with every board scored, from the preflop table (no evaluation cache,
@@ -105,8 +114,12 @@ struct AggregateSample {
 // rest of the board around both hands and scores the showdown (Omaha rules
 // when Plo). Both lists are filtered and non-empty. Throws std::runtime_error
 // when 10,000 draws in a row find only pairs that share a card.
+// Dead cards are never dealt. With a target standard error on the monitor
+// the run stops after the fewest whole chunks that reach it; `trials` says
+// how many were drawn.
 template <bool Plo>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                    uint64_t board, int iterations, uint64_t master_seed, int threads);
+                                    uint64_t board, int iterations, uint64_t master_seed, int threads,
+                                    uint64_t dead = 0, RunMonitor* monitor = nullptr);
 
 }  // namespace corvu::internal

@@ -75,6 +75,7 @@ constexpr int kMaxPairDraws = 10000;
 struct ChunkResult {
   double sum = 0.0;
   double square_sum = 0.0;
+  uint64_t trials = 0;
 };
 
 // One side's combo: drawn by weight, or the only one there is (no draw).
@@ -106,24 +107,29 @@ class ComboSource {
 
 template <bool Plo>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                    uint64_t board, int iterations, uint64_t master_seed, int threads) {
+                                    uint64_t board, int iterations, uint64_t master_seed, int threads,
+                                    uint64_t dead, RunMonitor* monitor) {
+  RunMonitor unmonitored;
+  RunMonitor& run = monitor ? *monitor : unmonitored;
   const ComboSource heroes(hero);
   const ComboSource villains(villain);
   std::array<uint8_t, kNumCards> remaining{};
   uint32_t n = 0;
   for (int id = 0; id < kNumCards; ++id) {
-    if (!(board >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
+    if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
   }
   const int k = 5 - bit_count(board);
   const HandState known = HandState::of_mask(board);
 
   double sum = 0.0, square_sum = 0.0;
+  uint64_t drawn = 0;
   run_mc_chunks(
       static_cast<uint64_t>(iterations), threads, master_seed,
       [&](uint64_t trials, FastRng& rng) {
         std::array<uint8_t, kNumCards> cards = remaining;
         uint64_t wins = 0, ties = 0;
         for (uint64_t t = 0; t < trials; ++t) {
+          if ((t & (kCheckpointTrials - 1)) == 0) run.checkpoint();
           uint64_t h = 0, v = 0;
           for (int attempt = 1;; ++attempt) {
             h = heroes.next(rng);
@@ -161,25 +167,32 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
         // Adding the trial scores one by one in floating point gives exactly
         // these values: every partial sum is a multiple of 0.25 far below 2^53.
         const double w = static_cast<double>(wins), s = static_cast<double>(ties);
-        return ChunkResult{w + 0.5 * s, w + 0.25 * s};
+        return ChunkResult{w + 0.5 * s, w + 0.25 * s, trials};
       },
       [&](const ChunkResult& chunk) {
         sum += chunk.sum;
         square_sum += chunk.square_sum;
-      });
+        drawn += chunk.trials;
+        if (!(run.target_std_error() > 0.0)) return false;
+        const double count = static_cast<double>(drawn), mean = sum / count;
+        return std::sqrt(std::max(0.0, square_sum / count - mean * mean) / count) <= run.target_std_error();
+      },
+      &run);
 
-  const double trials = static_cast<double>(iterations);
+  const double trials = static_cast<double>(drawn);
   AggregateSample sample;
   sample.mean = sum / trials;
   const double variance = std::max(0.0, square_sum / trials - sample.mean * sample.mean);
   sample.std_error = std::sqrt(variance / trials);
-  sample.trials = static_cast<uint64_t>(iterations);
+  sample.trials = drawn;
   return sample;
 }
 
 template AggregateSample sample_range_equity<true>(const std::vector<FilteredCombo>&,
-                                                   const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int);
+                                                   const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int,
+                                                   uint64_t, RunMonitor*);
 template AggregateSample sample_range_equity<false>(const std::vector<FilteredCombo>&,
-                                                    const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int);
+                                                    const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int,
+                                                    uint64_t, RunMonitor*);
 
 }  // namespace corvu::internal

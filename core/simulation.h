@@ -9,8 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -18,6 +23,7 @@
 
 #include "corvu/deck.h"
 #include "corvu/equity.h"
+#include "corvu/run_control.h"
 
 namespace corvu::internal {
 
@@ -75,19 +81,209 @@ void run_chunks_parallel(uint64_t n, int workers, Task&& task) {
   }
 }
 
+// The progress reports and stop requests of one long operation. It belongs to
+// the thread that created it (the calling thread): only that thread calls the
+// progress callback, so reports never overlap.
+class RunMonitor {
+ public:
+  static constexpr std::chrono::milliseconds kReportInterval{50};
+
+  RunMonitor() = default;  // reports nothing and never stops
+  RunMonitor(const RunControl& control, const char* operation, uint64_t total)
+      : progress_(control.progress),
+        user_(control.user),
+        target_(control.target_std_error > 0.0 ? control.target_std_error : 0.0),
+        operation_(operation),
+        total_(total),
+        owner_(std::this_thread::get_id()),
+        last_report_(std::chrono::steady_clock::now()) {}
+  RunMonitor(const RunMonitor&) = delete;
+  RunMonitor& operator=(const RunMonitor&) = delete;
+
+  bool reporting() const noexcept { return progress_ != nullptr; }
+  double target_std_error() const noexcept { return target_; }
+  // Whether a run needs the monitored runner at all.
+  bool active() const noexcept { return progress_ != nullptr || target_ > 0.0; }
+
+  // Before the run starts, when the total is only known then.
+  void set_total(uint64_t total) noexcept { total_ = total; }
+  void add_done(uint64_t units) noexcept { done_.fetch_add(units, std::memory_order_relaxed); }
+  void set_done(uint64_t units) noexcept { done_.store(units, std::memory_order_relaxed); }
+  uint64_t done() const noexcept { return done_.load(std::memory_order_relaxed); }
+
+  // Cheap enough for inner loops every few thousand steps. On the calling
+  // thread: reports when the interval has passed and throws Cancelled when
+  // the callback asks to stop. On a worker: throws once the run is stopping
+  // (the runner tells a cancellation from an early stop).
+  void checkpoint() {
+    if (progress_ == nullptr && !stop_.load(std::memory_order_relaxed)) return;
+    if (std::this_thread::get_id() == owner_) {
+      if (report_if_due()) throw_cancelled();
+    } else if (stop_.load(std::memory_order_relaxed)) {
+      throw_cancelled();
+    }
+  }
+
+  // Calling thread only: calls the callback when the interval has passed;
+  // true when it asked to cancel (the run is then stopping).
+  bool report_if_due() {
+    if (progress_ == nullptr || cancelled_) return cancelled_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_report_ < kReportInterval) return cancelled_;
+    last_report_ = now;
+    if (progress_(user_, done(), total_) != 0) {
+      cancelled_ = true;
+      request_stop();
+    }
+    return cancelled_;
+  }
+
+  void request_stop() noexcept { stop_.store(true, std::memory_order_relaxed); }
+  bool stopping() const noexcept { return stop_.load(std::memory_order_relaxed); }
+  bool cancelled() const noexcept { return cancelled_; }
+  [[noreturn]] void throw_cancelled() const { throw Cancelled(std::string(operation_) + ": cancelled"); }
+
+ private:
+  ProgressFn progress_ = nullptr;
+  void* user_ = nullptr;
+  double target_ = 0.0;
+  const char* operation_ = "";
+  uint64_t total_ = 0;
+  std::thread::id owner_;
+  std::chrono::steady_clock::time_point last_report_;
+  bool cancelled_ = false;  // written and read by the owner only
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> done_{0};
+};
+
+// run_chunks_parallel under a monitor. ready(i) is called on the calling
+// thread for i = 0, 1, ... in order as soon as tasks 0..i have finished;
+// when it returns true no further task starts and the run ends there. With
+// workers the calling thread does no task itself: it waits for them with a
+// timeout, reporting progress in between, so a cancellation reaches the
+// workers within one report interval plus the time to their next checkpoint.
+// A cancellation throws Cancelled once every worker has been joined; an
+// exception from a task after the last ready index is dropped with its task.
+template <class Task, class Ready>
+void run_chunks_monitored(uint64_t n, int workers, RunMonitor& monitor, Task&& task, Ready&& ready) {
+  const uint64_t w = workers <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(workers), n);
+  if (w <= 1) {
+    for (uint64_t i = 0; i < n; ++i) {
+      monitor.checkpoint();
+      task(i);
+      if (ready(i)) return;
+    }
+    return;
+  }
+  std::vector<std::exception_ptr> errors(n);
+  auto finished = std::make_unique<std::atomic<bool>[]>(n);
+  std::atomic<uint64_t> next{0};
+  std::mutex mutex;
+  std::condition_variable wake;
+  uint64_t events = 0, exited = 0;  // guarded by mutex
+  const bool eager = monitor.target_std_error() > 0.0;
+  auto signal = [&](bool leaving) {
+    {
+      std::lock_guard lock(mutex);
+      ++events;
+      exited += leaving;
+    }
+    wake.notify_one();
+  };
+  auto work = [&] {
+    for (uint64_t i; !monitor.stopping() && (i = next.fetch_add(1)) < n;) {
+      try {
+        task(i);
+      } catch (...) {
+        errors[i] = std::current_exception();
+        break;
+      }
+      finished[i].store(true, std::memory_order_release);
+      // Only an early stop needs each chunk at once; progress waits for the timer.
+      if (eager) signal(false);
+    }
+    signal(true);
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(w);
+  auto join_all = [&] {
+    for (auto& thread : threads) thread.join();
+  };
+  try {
+    for (uint64_t t = 0; t < w; ++t) threads.emplace_back(work);
+  } catch (...) {
+    monitor.request_stop();
+    join_all();
+    throw;
+  }
+  uint64_t merged = 0;
+  bool enough = false;
+  try {
+    std::unique_lock lock(mutex);
+    uint64_t seen = 0;
+    while (exited < threads.size()) {
+      wake.wait_for(lock, RunMonitor::kReportInterval, [&] { return events != seen; });
+      seen = events;
+      lock.unlock();
+      while (!enough && merged < n && finished[merged].load(std::memory_order_acquire)) {
+        if (ready(merged++)) {
+          enough = true;
+          monitor.request_stop();
+        }
+      }
+      if (!enough) monitor.report_if_due();
+      lock.lock();
+    }
+  } catch (...) {
+    monitor.request_stop();
+    join_all();
+    throw;
+  }
+  join_all();
+  if (monitor.cancelled()) monitor.throw_cancelled();
+  for (; !enough && merged < n; ++merged) {
+    if (errors[merged]) std::rethrow_exception(errors[merged]);
+    enough = ready(merged);
+  }
+}
+
 // Runs `iterations` trials in chunks: chunk(trials, rng) returns a chunk
 // result, merge(result) folds one into the caller's totals, in chunk order.
+// merge may return bool: true ends the run after that chunk (no later chunk
+// counts). With an active monitor, progress counts trials.
 template <class ChunkFn, class MergeFn>
-void run_mc_chunks(uint64_t iterations, int threads, uint64_t master_seed, ChunkFn&& chunk, MergeFn&& merge) {
+void run_mc_chunks(uint64_t iterations, int threads, uint64_t master_seed, ChunkFn&& chunk, MergeFn&& merge,
+                   RunMonitor* monitor = nullptr) {
   using Result = std::invoke_result_t<ChunkFn&, uint64_t, FastRng&>;
   const uint64_t n = (iterations + kChunkTrials - 1) >> 16;
   std::vector<Result> results(n);
-  run_chunks_parallel(n, mc_worker_count(n, iterations, threads), [&](uint64_t c) {
+  auto run = [&](uint64_t c) {
     FastRng rng(chunk_seed(master_seed, c));
-    results[c] = chunk(std::min(kChunkTrials, iterations - c * kChunkTrials), rng);
-  });
-  for (auto& result : results) merge(result);
+    const uint64_t trials = std::min(kChunkTrials, iterations - c * kChunkTrials);
+    results[c] = chunk(trials, rng);
+    if (monitor) monitor->add_done(trials);
+  };
+  auto fold = [&](uint64_t c) {
+    if constexpr (std::is_same_v<std::invoke_result_t<MergeFn&, Result&>, bool>) {
+      return merge(results[c]);
+    } else {
+      merge(results[c]);
+      return false;
+    }
+  };
+  const int workers = mc_worker_count(n, iterations, threads);
+  if (monitor && monitor->active()) {
+    run_chunks_monitored(n, workers, *monitor, run, fold);
+    return;
+  }
+  run_chunks_parallel(n, workers, run);
+  for (uint64_t c = 0; c < n; ++c) {
+    if (fold(c)) return;
+  }
 }
+
+// How often inner loops of a chunk call RunMonitor::checkpoint (a power of two).
+inline constexpr uint64_t kCheckpointTrials = 4096;
 
 // Uniform value in 0..bound-1 (1 <= bound < 2^32) by 32-bit multiply-and-reject;
 // one generator output per draw unless a rejection happens.

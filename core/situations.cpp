@@ -124,7 +124,8 @@ void merge_into(FlatU64Set& merged, const FlatU64Set& set) {
 
 }  // namespace
 
-void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set) {
+void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set,
+                         RunMonitor* monitor) {
   if (version != CanonVersion::Strict) {
     throw std::invalid_argument("generate_canonical_situations: unknown canonicalization version " +
                                 std::to_string(static_cast<uint32_t>(version)));
@@ -136,7 +137,10 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
     if (id != card1 && id != card2) rest[n++] = uint64_t{1} << id;
   }
   KeyBatch batch(set);
+  uint64_t boards = 0;
   auto visit = [&](uint64_t board) {
+    // Often: while a fresh table is first touched, a board can cost a page fault.
+    if (monitor && (++boards & 255) == 0) monitor->checkpoint();
     const auto [h, b] = strict_relabel(hero, board);
     batch.add(situation_key(h, b));
   };
@@ -149,7 +153,8 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
 }
 
 std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
-                                          unsigned hardware_threads, WorkerProbe probe) {
+                                          unsigned hardware_threads, WorkerProbe probe, RunMonitor* monitor) {
+  const bool monitored = monitor && monitor->reporting();
   if (board_size < 3 || board_size > 5) throw_bad_board_size();
   canon_version_from_u32(static_cast<uint32_t>(version));
   const size_t hint = situation_size_hint(board_size);
@@ -162,12 +167,27 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
   const auto fill = [&](unsigned w, size_t begin, size_t end) {
     if (probe) probe(static_cast<int>(w));
     for (size_t i = begin; i < end; ++i) {
-      enumerate_hero_pair(pairs[i].card1, pairs[i].card2, board_size, version, sets[w]);
+      if (monitored) monitor->checkpoint();
+      enumerate_hero_pair(pairs[i].card1, pairs[i].card2, board_size, version, sets[w], monitored ? monitor : nullptr);
+      if (monitored) monitor->add_done(1);
     }
+  };
+  auto share = [&](unsigned w) {
+    const size_t q = pairs.size() / workers, r = pairs.size() % workers;
+    const size_t begin = w * q + std::min<size_t>(w, r);
+    return std::pair{begin, begin + q + (w < r ? 1 : 0)};
   };
 
   if (hardware_threads < 2) {
     fill(0, 0, pairs.size());
+  } else if (monitored) {
+    // One task per worker set, in the same shares as below.
+    run_chunks_monitored(workers, static_cast<int>(workers), *monitor,
+                         [&](uint64_t w) {
+                           const auto [begin, end] = share(static_cast<unsigned>(w));
+                           fill(static_cast<unsigned>(w), begin, end);
+                         },
+                         [](uint64_t) { return false; });
   } else {
     // A worker's exception is carried back rather than escaping its thread
     // (which would end the process); all workers are joined before the first
@@ -203,6 +223,7 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
   // worker counts does.
   FlatU64Set merged = std::move(sets[0]);
   for (size_t w = 1; w < sets.size(); ++w) {
+    if (monitored) monitor->checkpoint();
     merge_into(merged, sets[w]);
     sets[w] = FlatU64Set();
   }
@@ -217,8 +238,15 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
 namespace corvu {
 
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version) {
-  return internal::generate_situations(board_size, version, internal::hero_class_pairs(),
-                                       std::thread::hardware_concurrency());
+  return generate_canonical_situations(board_size, version, RunControl{});
+}
+
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version,
+                                                    const RunControl& control) {
+  const auto pairs = internal::hero_class_pairs();
+  internal::RunMonitor monitor(control, "generate_canonical_situations", pairs.size());
+  return internal::generate_situations(board_size, version, pairs, std::thread::hardware_concurrency(), nullptr,
+                                       &monitor);
 }
 
 }  // namespace corvu

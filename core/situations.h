@@ -9,6 +9,7 @@
 
 #include "corvu/canonicalization.h"
 #include "flat_u64_set.h"
+#include "simulation.h"
 
 namespace corvu::internal {
 
@@ -41,7 +42,9 @@ constexpr MaskPair decode_situation_key(uint64_t key) noexcept {
 
 // Inserts the key of every (hero pair, board of board_size other cards) into
 // set; throws std::invalid_argument for a version other than Strict.
-void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set);
+// A monitor, when given, is checked every few thousand boards.
+void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set,
+                         RunMonitor* monitor = nullptr);
 
 // Called at the start of each worker with its index; tests use it to make a
 // worker fail.
@@ -52,7 +55,11 @@ using WorkerProbe = void (*)(int worker);
 // (one when 0), filled on the calling thread when hardware_threads < 2 and on
 // one thread per set otherwise. The first failure of a worker, in worker
 // order, is rethrown after all workers have been joined.
+// With an active monitor progress counts hero pairs and the monitor may
+// cancel: the calling thread then waits for the workers with a timeout
+// instead of joining them at once.
 std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
-                                          unsigned hardware_threads, WorkerProbe probe = nullptr);
+                                          unsigned hardware_threads, WorkerProbe probe = nullptr,
+                                          RunMonitor* monitor = nullptr);
 
 }  // namespace corvu::internal

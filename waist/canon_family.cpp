@@ -7,6 +7,7 @@
 
 #include "corvu/canonicalization.h"
 #include "frame.h"
+#include "sim_options.h"
 
 struct corvu_canonical_situations {
   std::vector<corvu::MaskPair> pairs;
@@ -23,6 +24,19 @@ namespace {
 // negative ones as their unsigned 32-bit value.
 CanonVersion version_of(int version) noexcept {
   return static_cast<CanonVersion>(static_cast<uint32_t>(version));
+}
+
+// The situation list under either C name (messages carry it).
+int generate_situations(const char* name, int board_size, int version, const corvu_run_control_t* control,
+                        corvu_canonical_situations_t** out_situations) {
+  if (!out_situations) return corvu::waist::fail_invalid(name, ": out_situations must not be NULL");
+  *out_situations = nullptr;
+  if (const int status = corvu::waist::check_control(control, name)) return status;
+  return guarded([&] {
+    auto pairs = corvu::generate_canonical_situations(board_size, version_of(version),
+                                                      corvu::waist::to_core_control(control));
+    *out_situations = new corvu_canonical_situations{std::move(pairs)};
+  });
 }
 
 }  // namespace
@@ -83,14 +97,12 @@ int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, i
 }
 
 int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations) {
-  if (!out_situations) {
-    return fail(CORVU_E_INVALID, "corvu_generate_canonical_situations: out_situations must not be NULL");
-  }
-  *out_situations = nullptr;
-  return guarded([&] {
-    auto pairs = corvu::generate_canonical_situations(board_size, version_of(version));
-    *out_situations = new corvu_canonical_situations{std::move(pairs)};
-  });
+  return generate_situations("corvu_generate_canonical_situations", board_size, version, nullptr, out_situations);
+}
+
+int corvu_generate_canonical_situations_ex(int board_size, int version, const corvu_run_control_t* control,
+                                           corvu_canonical_situations_t** out_situations) {
+  return generate_situations("corvu_generate_canonical_situations_ex", board_size, version, control, out_situations);
 }
 
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations) { delete situations; }

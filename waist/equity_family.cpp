@@ -1,5 +1,6 @@
 // C equity family: simulation options and player equity.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "corvu/equity.h"
@@ -10,6 +11,23 @@ using corvu::waist::fail;
 using corvu::waist::guarded;
 
 namespace corvu::waist {
+
+void write_equity(const EquityResult& result, double* out_winrates, double* out_equities, double* out_std_errors,
+                  int capacity, corvu_equity_summary_t* out_summary) noexcept {
+  if ((out_winrates || out_equities || out_std_errors) && capacity > 0) {
+    const size_t count = std::min(static_cast<size_t>(capacity), result.players.size());
+    for (size_t i = 0; i < count; ++i) {
+      if (out_winrates) out_winrates[i] = result.players[i].winrate;
+      if (out_equities) out_equities[i] = result.players[i].equity;
+      if (out_std_errors) out_std_errors[i] = result.players[i].std_error;
+    }
+  }
+  if (out_summary) {
+    out_summary->chop_rate = result.chop_rate;
+    out_summary->trials = result.trials;
+    out_summary->exact = result.exact ? 1 : 0;
+  }
+}
 
 SimulationOptions to_core_options(const corvu_sim_options_t& options) {
   SimulationOptions core;
@@ -29,6 +47,31 @@ void write_options(corvu_sim_options_t* out, int iterations, uint64_t seed, bool
   out->iterations = iterations;
   out->deterministic = deterministic ? 1 : 0;
   out->threads = 0;
+}
+
+// The player equity call under either C name (messages carry it).
+int calculate_equity(const char* name, const uint64_t* hole_masks, int num_players, uint64_t board_mask,
+                     uint64_t dead_mask, const corvu_sim_options_t* options, const corvu_run_control_t* control,
+                     int game, double* out_winrates, double* out_equities, double* out_std_errors,
+                     int players_capacity, corvu_equity_summary_t* out_summary) {
+  if (!options) return corvu::waist::fail_invalid(name, ": options must not be NULL");
+  if (num_players < 0) return corvu::waist::fail_invalid(name, ": num_players must not be negative");
+  if (!hole_masks && num_players > 0) {
+    return corvu::waist::fail_invalid(name, ": hole_masks must not be NULL when num_players > 0");
+  }
+  if (!corvu::waist::known_game(game)) return corvu::waist::fail_invalid(name, ": unknown game");
+  const bool any_array = out_winrates || out_equities || out_std_errors;
+  if (any_array && num_players > players_capacity) {
+    return corvu::waist::fail_invalid(name, ": players_capacity must be >= num_players");
+  }
+  if (const int status = corvu::waist::check_control(control, name)) return status;
+  return guarded([&] {
+    const std::vector<uint64_t> holes(hole_masks, hole_masks + num_players);
+    const auto result = corvu::calculate_equity(holes, board_mask, corvu::waist::to_core_options(*options),
+                                                static_cast<corvu::GameType>(game), dead_mask,
+                                                corvu::waist::to_core_control(control));
+    corvu::waist::write_equity(result, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
+  });
 }
 
 }  // namespace
@@ -64,36 +107,17 @@ int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t
                            const corvu_sim_options_t* options, int game, double* out_winrates,
                            double* out_equities, double* out_std_errors, int players_capacity,
                            corvu_equity_summary_t* out_summary) {
-  if (!options) return fail(CORVU_E_INVALID, "corvu_calculate_equity: options must not be NULL");
-  if (num_players < 0) return fail(CORVU_E_INVALID, "corvu_calculate_equity: num_players must not be negative");
-  if (!hole_masks && num_players > 0) {
-    return fail(CORVU_E_INVALID, "corvu_calculate_equity: hole_masks must not be NULL when num_players > 0");
-  }
-  if (!corvu::waist::known_game(game)) {
-    return fail(CORVU_E_INVALID, "corvu_calculate_equity: unknown game");
-  }
-  const bool any_array = out_winrates || out_equities || out_std_errors;
-  if (any_array && num_players > players_capacity) {
-    return fail(CORVU_E_INVALID, "corvu_calculate_equity: players_capacity must be >= num_players");
-  }
-  return guarded([&] {
-    const std::vector<uint64_t> holes(hole_masks, hole_masks + num_players);
-    const auto result = corvu::calculate_equity(holes, board_mask, corvu::waist::to_core_options(*options),
-                                                static_cast<corvu::GameType>(game));
-    if (any_array && players_capacity > 0) {
-      const size_t count = std::min(static_cast<size_t>(players_capacity), result.players.size());
-      for (size_t i = 0; i < count; ++i) {
-        if (out_winrates) out_winrates[i] = result.players[i].winrate;
-        if (out_equities) out_equities[i] = result.players[i].equity;
-        if (out_std_errors) out_std_errors[i] = result.players[i].std_error;
-      }
-    }
-    if (out_summary) {
-      out_summary->chop_rate = result.chop_rate;
-      out_summary->trials = result.trials;
-      out_summary->exact = result.exact ? 1 : 0;
-    }
-  });
+  return calculate_equity("corvu_calculate_equity", hole_masks, num_players, board_mask, 0, options, nullptr, game,
+                          out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
+}
+
+int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
+                              uint64_t dead_mask, const corvu_sim_options_t* options,
+                              const corvu_run_control_t* control, int game, double* out_winrates,
+                              double* out_equities, double* out_std_errors, int players_capacity,
+                              corvu_equity_summary_t* out_summary) {
+  return calculate_equity("corvu_calculate_equity_ex", hole_masks, num_players, board_mask, dead_mask, options,
+                          control, game, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "corvu/run_control.h"
+
 namespace corvu::waist {
 
 thread_local std::string g_last_error;
@@ -26,6 +28,8 @@ int fail_with_current_exception() noexcept {
     return fail(CORVU_E_RANGE, e.what());
   } catch (const std::bad_alloc& e) {
     return fail(CORVU_E_NOMEM, e.what());
+  } catch (const corvu::Cancelled& e) {
+    return fail(CORVU_E_CANCELLED, e.what());
   } catch (const std::exception& e) {
     return fail(CORVU_E_OTHER, e.what());
   } catch (...) {

@@ -33,26 +33,44 @@ void emit_entries(const std::vector<corvu::RangeEquityEntry>& entries, uint64_t*
   }
 }
 
+// The range equity call under either C name (messages carry it).
+int calculate_range_equity(const char* name, const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
+                           uint64_t dead_mask, const corvu_sim_options_t* options, int mode,
+                           const corvu_run_control_t* control, corvu_range_equity_t** out_result) {
+  using corvu::waist::fail_invalid;
+  if (!out_result) return fail_invalid(name, ": out_result must not be NULL");
+  *out_result = nullptr;
+  if (!hero || !villain) return fail_invalid(name, ": ranges must not be NULL");
+  if (!options) return fail_invalid(name, ": options must not be NULL");
+  if (mode != CORVU_RANGE_EQUITY_PER_COMBO && mode != CORVU_RANGE_EQUITY_AGGREGATE_ONLY) {
+    return fail_invalid(name, ": unknown mode");
+  }
+  if (const int status = corvu::waist::check_control(control, name)) return status;
+  return guarded([&] {
+    const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
+                                                                      : corvu::RangeEquityMode::PerCombo;
+    auto handle = std::make_unique<corvu_range_equity>(corvu_range_equity{corvu::calculate_range_equity(
+        hero->range, villain->range, board, corvu::waist::to_core_options(*options), core_mode, dead_mask,
+        corvu::waist::to_core_control(control))});
+    *out_result = handle.release();
+  });
+}
+
 }  // namespace
 
 extern "C" {
 
 int corvu_calculate_range_equity(const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
                                  const corvu_sim_options_t* options, int mode, corvu_range_equity_t** out_result) {
-  if (!out_result) return fail(CORVU_E_INVALID, "corvu_calculate_range_equity: out_result must not be NULL");
-  *out_result = nullptr;
-  if (!hero || !villain) return fail(CORVU_E_INVALID, "corvu_calculate_range_equity: ranges must not be NULL");
-  if (!options) return fail(CORVU_E_INVALID, "corvu_calculate_range_equity: options must not be NULL");
-  if (mode != CORVU_RANGE_EQUITY_PER_COMBO && mode != CORVU_RANGE_EQUITY_AGGREGATE_ONLY) {
-    return fail(CORVU_E_INVALID, "corvu_calculate_range_equity: unknown mode");
-  }
-  return guarded([&] {
-    const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
-                                                                      : corvu::RangeEquityMode::PerCombo;
-    auto handle = std::make_unique<corvu_range_equity>(corvu_range_equity{corvu::calculate_range_equity(
-        hero->range, villain->range, board, corvu::waist::to_core_options(*options), core_mode)});
-    *out_result = handle.release();
-  });
+  return calculate_range_equity("corvu_calculate_range_equity", hero, villain, board, 0, options, mode, nullptr,
+                                out_result);
+}
+
+int corvu_calculate_range_equity_ex(const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
+                                    uint64_t dead_mask, const corvu_sim_options_t* options, int mode,
+                                    const corvu_run_control_t* control, corvu_range_equity_t** out_result) {
+  return calculate_range_equity("corvu_calculate_range_equity_ex", hero, villain, board, dead_mask, options, mode,
+                                control, out_result);
 }
 
 void corvu_range_equity_destroy(corvu_range_equity_t* result) { delete result; }

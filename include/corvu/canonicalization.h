@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corvu/cards.h"
+#include "corvu/run_control.h"
 
 namespace corvu {
 
@@ -67,6 +68,11 @@ std::string canonicalize_hand_mask(uint64_t mask);
 // std::invalid_argument for a bad board size or version and std::bad_alloc
 // when the tables do not fit (the river needs several GiB).
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version);
+// The same with progress (hero pairs, 169 in all) and cancellation: a
+// cancelled run throws Cancelled "generate_canonical_situations: cancelled"
+// once its workers are joined.
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version,
+                                                    const RunControl& control);
 
 namespace detail {
 // Board part of canonicalize_hero_and_board(0, board); kept for old callers.

@@ -5,7 +5,9 @@
  * - Status: every function returning int returns CORVU_OK (0) on success or a
  *   negative status: CORVU_E_INVALID (-1) bad argument or malformed value,
  *   CORVU_E_RANGE (-2) out of range, CORVU_E_NOMEM (-3) out of memory,
- *   CORVU_E_OTHER (-4) any other failure. corvu_c_abi_version is the exception.
+ *   CORVU_E_OTHER (-4) any other failure, CORVU_E_CANCELLED (-5) a progress
+ *   callback stopped the run (last error "<operation>: cancelled", for example
+ *   "calculate_equity: cancelled"). corvu_c_abi_version is the exception.
  * - Last error: a failing call stores a message in the calling thread's last
  *   error (corvu_last_error_message). Successful calls leave it alone; only
  *   corvu_clear_last_error empties it. Threads never see each other's messages.
@@ -38,7 +40,8 @@ enum {
   CORVU_E_INVALID = -1,
   CORVU_E_RANGE = -2,
   CORVU_E_NOMEM = -3,
-  CORVU_E_OTHER = -4
+  CORVU_E_OTHER = -4,
+  CORVU_E_CANCELLED = -5
 };
 
 enum { CORVU_GAME_HOLDEM = 0, CORVU_GAME_PLO = 1 };
@@ -168,6 +171,28 @@ int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int
 /* Every combo of those classes, weight 1.0, ascending by mask. */
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
 
+/* ---- Run control ----------------------------------------------------------- */
+
+/* Called on the calling thread, never concurrently, at most about every 50 ms
+   while workers run; return non-zero to stop the run (status CORVU_E_CANCELLED).
+   done and total count the operation's unit (trials, boards, hero pairs; see
+   each function), total fixed for the run. A stop takes effect within about
+   100 ms; every worker is joined before the call returns and no output is
+   written. */
+typedef int (*corvu_progress_fn)(void* user, uint64_t done, uint64_t total);
+typedef struct corvu_run_control {
+  corvu_progress_fn progress;   /* may be NULL */
+  void* user;
+  double target_std_error;      /* > 0: sampled runs stop early, see below; 0: off */
+} corvu_run_control_t;
+
+/* Target standard error: a sampled run stops after the smallest number of whole
+   chunks of 65,536 trials, taken in chunk order, whose merged result has every
+   standard error at or below the target (at least one chunk); iterations stays
+   the upper bound, seeded runs stay bit-identical for every thread count and
+   the summary's trials says how many were used. Negative or NaN targets fail
+   with CORVU_E_INVALID. */
+
 /* ---- Simulation options and player equity ---------------------------------- */
 
 /* How an equity calculation runs: iterations 0 enumerates exactly; otherwise
@@ -199,6 +224,14 @@ int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t
                            const corvu_sim_options_t* options, int game, double* out_winrates,
                            double* out_equities, double* out_std_errors, int players_capacity,
                            corvu_equity_summary_t* out_summary);
+/* The same with dead cards (never dealt; a dead hole or board card fails with
+ * "calculate_equity: card Xx is dead") and run control (may be NULL). Progress
+ * counts boards: sampled trials, or the completions of an exact run. */
+int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
+                              uint64_t dead_mask, const corvu_sim_options_t* options,
+                              const corvu_run_control_t* control, int game, double* out_winrates,
+                              double* out_equities, double* out_std_errors, int players_capacity,
+                              corvu_equity_summary_t* out_summary);
 
 /* ---- Range equity ---------------------------------------------------------- */
 
@@ -224,6 +257,29 @@ enum { CORVU_RANGE_EQUITY_PER_COMBO = 0, CORVU_RANGE_EQUITY_AGGREGATE_ONLY = 1 }
  * weight that is not a positive number are left out. */
 int corvu_calculate_range_equity(const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
                                  const corvu_sim_options_t* options, int mode, corvu_range_equity_t** out_result);
+/* The same with dead cards (never dealt; combos holding one are left out; a
+ * dead board card fails) and run control (may be NULL; the target applies to
+ * aggregate sampling). Progress counts trials when sampling, else combo rows
+ * times boards of the evaluation (cache rows filled, then hero rows scored). */
+int corvu_calculate_range_equity_ex(const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
+                                    uint64_t dead_mask, const corvu_sim_options_t* options, int mode,
+                                    const corvu_run_control_t* control, corvu_range_equity_t** out_result);
+/* Equity among 2 to 10 ranges of one game: a deal gives each range one combo,
+ * weighted by the product of the weights, among the assignments whose combos
+ * share no card with each other, the board or the dead cards; figures average
+ * over the deals and the board completions (sole best hand wins, a split among
+ * m counts 1/m). One entry per range in the arrays (each optional; capacity
+ * must be >= num_ranges when one is given). Exact when iterations is 0 or at
+ * least the product of the filtered range sizes times the board completions
+ * (trials: showdowns scored); iterations 0 beyond 1,000,000,000 of those, or
+ * an evaluation cache above 512 MB, fails. Otherwise iterations sampled deals
+ * (seeded: identical for any thread count). Progress counts first-range combos
+ * when exact, trials when sampled. */
+int corvu_calculate_multiway_range_equity(const corvu_range_t* const* ranges, int num_ranges, uint64_t board,
+                                          uint64_t dead_mask, const corvu_sim_options_t* options,
+                                          const corvu_run_control_t* control, double* out_winrates,
+                                          double* out_equities, double* out_std_errors, int capacity,
+                                          corvu_equity_summary_t* out_summary);
 void corvu_range_equity_destroy(corvu_range_equity_t* result);
 int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary);
 /* The scored combos of one side in range order (none in aggregate mode) as
@@ -254,6 +310,9 @@ int corvu_canonicalize_hand_mask(uint64_t mask, char* out_text, int text_capacit
 int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, int text_capacity, int* out_length);
 /* board_size 3, 4 or 5; version 2. The river needs several GiB (CORVU_E_NOMEM). */
 int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations);
+/* The same with run control (may be NULL): progress counts hero pairs (169). */
+int corvu_generate_canonical_situations_ex(int board_size, int version, const corvu_run_control_t* control,
+                                           corvu_canonical_situations_t** out_situations);
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations);
 int corvu_canonical_situations_count(const corvu_canonical_situations_t* situations, int64_t* out_total);
 /* Pairs offset .. offset + count - 1 (fewer at the end; none past it) into the

@@ -6,6 +6,7 @@
 
 #include "corvu/cards.h"
 #include "corvu/ranges.h"
+#include "corvu/run_control.h"
 
 namespace corvu {
 
@@ -53,6 +54,12 @@ struct EquityResult {
 // negative iterations, wrong card counts and overlapping cards.
 EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
                               const SimulationOptions& options, GameType game);
+// The same with dead cards (out of play: never dealt to the board) and run
+// control. A dead card in a hand or on the board throws std::runtime_error
+// "calculate_equity: card Xx is dead"; a cancelled run throws Cancelled.
+EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
+                              const SimulationOptions& options, GameType game, uint64_t dead_mask,
+                              const RunControl& control);
 
 enum class RangeEquityMode : uint8_t {
   PerCombo = 0,       // exact engine, one entry per surviving combo of each range
@@ -92,5 +99,37 @@ struct RangeEquityResult {
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options,
                                          RangeEquityMode mode = RangeEquityMode::PerCombo);
+// The same with dead cards (never dealt; combos holding one are dropped, a
+// dead board card throws "calculate_range_equity: card Xx is dead") and run
+// control (the target standard error applies to AggregateOnly sampling).
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
+                                         const SimulationOptions& options, RangeEquityMode mode, uint64_t dead_mask,
+                                         const RunControl& control);
+
+// Equity among 2 to 10 ranges of one game (Hold'em or Omaha) on a board of 0,
+// 3, 4 or 5 cards. A deal gives each range one combo, with probability
+// proportional to the product of their weights, among the assignments whose
+// combos share no card with each other, the board or the dead cards; the
+// figures are averaged over the deals and the board completions (a sole best
+// hand wins, a split among m counts 1/m to each). Combos are filtered as in
+// calculate_range_equity. One PlayerEquity per range, in order.
+//
+// Exact when iterations is 0 or at least the joint size (the product of the
+// filtered range sizes times the completions of the board from the cards
+// outside the board and the dead cards): every compatible
+// assignment is scored on every completion; trials is the number of
+// (assignment, board) showdowns. Iterations 0 with a joint size above
+// kMultiwayExactLimit, or an evaluation cache above 512 MiB, throws
+// std::runtime_error. Otherwise `iterations` sampled deals over the Monte Carlo
+// chunks, seeded results identical for every thread count; a target standard
+// error stops early (trials then says how many deals were drawn).
+// If some range keeps no combo every figure is 0 (trials 0), as it is for an
+// exact run without a compatible assignment; sampling throws
+// std::runtime_error when 10,000 draws in a row find no compatible assignment.
+// A cancelled run throws Cancelled "calculate_multiway_range_equity: cancelled".
+inline constexpr uint64_t kMultiwayExactLimit = 1000000000;
+EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,
+                                             const SimulationOptions& options, uint64_t dead_mask = 0,
+                                             const RunControl& control = {});
 
 }  // namespace corvu

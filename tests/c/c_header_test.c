@@ -6,6 +6,13 @@
 
 static int failures = 0;
 
+static int keep_going(void* user, uint64_t done, uint64_t total) {
+  (void)user;
+  (void)done;
+  (void)total;
+  return 0;
+}
+
 static void expect(int ok, const char* what) {
   if (!ok) {
     fprintf(stderr, "FAILED: %s\n", what);
@@ -75,6 +82,22 @@ int main(void) {
     expect(corvu_range_equity_hero(result, masks, equities, NULL, 4, &total) == CORVU_OK && total == 1 &&
                equities[0] == 1.0,
            "one hero entry");
+    {
+      corvu_range_t* third = NULL;
+      const corvu_range_t* three[3];
+      const corvu_run_control_t control = {keep_going, NULL, 0.0};
+      double shares[3];
+      corvu_equity_summary_t equity_summary;
+      expect(corvu_range_create_from_string("ThTd", CORVU_GAME_HOLDEM, &third) == CORVU_OK, "third range");
+      three[0] = hero;
+      three[1] = villain;
+      three[2] = third;
+      expect(corvu_calculate_multiway_range_equity(three, 3, river, 0, &options, &control, NULL, shares, NULL, 3,
+                                                   &equity_summary) == CORVU_OK &&
+                 shares[0] == 1.0 && shares[1] == 0.0 && equity_summary.exact == 1,
+             "aces win three ways");
+      corvu_range_destroy(third);
+    }
     corvu_range_equity_destroy(result);
     corvu_range_destroy(hero);
     corvu_range_destroy(villain);

@@ -1,0 +1,78 @@
+// Multiway range equity and the cost of run control.
+//   build/release/bench/multiway_bench
+// Monte Carlo runs report trials per second (items_per_second) for the thread
+// count in the name. The progress pair runs the same sampled player equity
+// with and without a progress callback: their rates should agree within 1 %.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "corvu/cards.h"
+#include "corvu/equity.h"
+
+namespace {
+
+uint64_t mask_of(const std::string& text) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
+  return mask;
+}
+
+void multiway_three_ranges(benchmark::State& state) {
+  const corvu::Range a = corvu::Range::from_string("QQ+,AKs,AKo");
+  const corvu::Range b = corvu::Range::from_string("22-99,ATs+,KQs,QJs,JTs");
+  const corvu::Range c = corvu::Range::from_string("T9s,98s,87s,76s,AJo,KQo,TT-JJ");
+  constexpr int kTrials = 1000000;
+  auto options = corvu::SimulationOptions::mc_seeded(kTrials, 42);
+  options.threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const auto r = corvu::calculate_multiway_range_equity({&a, &b, &c}, 0, options);
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTrials);
+}
+BENCHMARK(multiway_three_ranges)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Exact: TT+ (30 combos) three ways on a flop, 27,000 assignments on 1,176 boards.
+void multiway_exact_three_ways_flop(benchmark::State& state) {
+  const corvu::Range tens_up = corvu::Range::from_string("TT+");
+  auto options = corvu::SimulationOptions::exact();
+  options.threads = static_cast<int>(state.range(0));
+  uint64_t showdowns = 0;
+  for (auto _ : state) {
+    const auto r = corvu::calculate_multiway_range_equity({&tens_up, &tens_up, &tens_up}, mask_of("2c7d9h"), options);
+    showdowns = r.trials;
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.counters["showdowns"] = static_cast<double>(showdowns);
+}
+BENCHMARK(multiway_exact_three_ways_flop)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int keep_going(void* user, uint64_t, uint64_t) {
+  ++*static_cast<int*>(user);
+  return 0;
+}
+
+// Three players preflop, sampled on two workers; arg 1 adds a progress callback.
+void progress_overhead(benchmark::State& state) {
+  const std::vector<uint64_t> holes = {mask_of("AhKh"), mask_of("QsQd"), mask_of("7c6c")};
+  constexpr int kTrials = 1300000;
+  auto options = corvu::SimulationOptions::mc_seeded(kTrials, 42);
+  options.threads = 2;
+  int calls = 0;
+  corvu::RunControl control;
+  if (state.range(0) != 0) control = {keep_going, &calls, 0.0};
+  for (auto _ : state) {
+    const auto r = corvu::calculate_equity(holes, 0, options, corvu::GameType::Holdem, 0, control);
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTrials);
+  state.counters["reports"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+}
+// CPU time of every thread: steadier than wall time on a shared machine.
+BENCHMARK(progress_overhead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,462 @@
+// Equity among several ranges. A deal gives every range one combo, weighted
+// by the product of the combo weights among the card-compatible assignments;
+// the figures average over the deals and the board completions.
+//
+// Exact: every compatible assignment is scored on every completion of the
+// board, each combo's strength on each board read from an evaluation cache.
+// Per assignment only integers are counted (pot shares in 1/2520ths, so a
+// split among up to 10 hands is whole); the weighted floating-point sums are
+// formed per block of first-range combos and merged in block order, so the
+// result does not depend on the worker count.
+//
+// Sampled: each trial draws the assignment range by range with the weighted
+// pickers, starting over when a combo clashes with an earlier one (rejection
+// sampling of the joint assignment), deals the rest of the board around the
+// hands and counts the showdown in integers; chunks of the Monte Carlo runner.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "corvu/equity.h"
+#include "hand_score.h"
+#include "player_equity.h"
+#include "range_cache.h"
+#include "range_equity.h"
+#include "simulation.h"
+
+namespace corvu {
+namespace internal {
+namespace {
+
+constexpr const char* kName = "calculate_multiway_range_equity";
+constexpr size_t kMaxRanges = 10;
+constexpr int kMaxAssignmentDraws = 10000;
+// Pot share units: 2520 is divisible by every split size 1..10.
+constexpr uint64_t kShareUnits = 2520;
+constexpr double kShareUnit = 1.0 / static_cast<double>(kShareUnits);
+// Exact work from which an automatic request starts worker threads, and the
+// fixed number of blocks of first-range combos the exact sums are formed in.
+constexpr double kThreadWorkThreshold = 10000000.0;
+constexpr size_t kExactBlocks = 64;
+
+// Integer showdown counts of one assignment (exact) or one chunk (sampled).
+struct Tally {
+  std::array<uint64_t, kMaxRanges> wins{};
+  std::array<uint64_t, kMaxRanges> shares{};         // in share units
+  std::array<uint64_t, kMaxRanges> share_squares{};  // in share units squared
+  uint64_t ties = 0;
+  uint64_t showdowns = 0;
+
+  // `times` showdowns won by the set `winners` (not empty).
+  void count(uint32_t winners, uint64_t times = 1) noexcept {
+    showdowns += times;
+    if (std::has_single_bit(winners)) {
+      const int i = std::countr_zero(winners);
+      wins[i] += times;
+      shares[i] += kShareUnits * times;
+      share_squares[i] += kShareUnits * kShareUnits * times;
+      return;
+    }
+    ties += times;
+    const uint64_t share = kShareUnits / static_cast<uint64_t>(std::popcount(winners));
+    for (uint32_t w = winners; w; w &= w - 1) {
+      shares[std::countr_zero(w)] += share * times;
+      share_squares[std::countr_zero(w)] += share * share * times;
+    }
+  }
+
+  void add(const Tally& other) noexcept {
+    for (size_t i = 0; i < kMaxRanges; ++i) {
+      wins[i] += other.wins[i];
+      shares[i] += other.shares[i];
+      share_squares[i] += other.share_squares[i];
+    }
+    ties += other.ties;
+    showdowns += other.showdowns;
+  }
+
+  double std_error(size_t i) const noexcept {
+    const double n = static_cast<double>(showdowns);
+    const double mean = static_cast<double>(shares[i]) * kShareUnit / n;
+    const double square = static_cast<double>(share_squares[i]) * kShareUnit * kShareUnit / n;
+    return std::sqrt(std::max(0.0, square - mean * mean) / n);
+  }
+};
+
+uint32_t winners_of(const uint32_t* strengths, size_t players) noexcept {
+  uint32_t best = 0, winners = 0;
+  for (size_t p = 0; p < players; ++p) {
+    const uint32_t s = strengths[p];
+    if (s > best) {
+      best = s;
+      winners = uint32_t{1} << p;
+    } else if (s == best) {
+      winners |= uint32_t{1} << p;
+    }
+  }
+  return winners;
+}
+
+// Weighted sums of one block of exact assignments: each assignment adds its
+// weight times its per-showdown figures.
+struct ExactPart {
+  std::array<double, kMaxRanges> wins{};
+  std::array<double, kMaxRanges> shares{};
+  double ties = 0.0;
+  double weight = 0.0;
+  uint64_t showdowns = 0;
+};
+
+int workers_for(int threads, double work) {
+  if (threads > 0) return threads;
+  if (threads < 0 || work < kThreadWorkThreshold) return 1;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : static_cast<int>(hardware);
+}
+
+class ExactMultiway {
+ public:
+  ExactMultiway(const std::vector<std::vector<FilteredCombo>>& lists, const BoardList& boards, bool plo,
+                int threads, double work, RunMonitor& monitor)
+      : lists_(lists), boards_(boards), plo_(plo), threads_(threads), work_(work), monitor_(monitor) {
+    for (const auto& list : lists_) {
+      for (const auto& combo : list) masks_.push_back(combo.mask);
+    }
+    std::sort(masks_.begin(), masks_.end());
+    masks_.erase(std::unique(masks_.begin(), masks_.end()), masks_.end());
+    rows_.resize(lists_.size());
+    for (size_t r = 0; r < lists_.size(); ++r) {
+      for (const auto& combo : lists_[r]) {
+        rows_[r].push_back(static_cast<uint32_t>(std::lower_bound(masks_.begin(), masks_.end(), combo.mask) -
+                                                 masks_.begin()));
+      }
+    }
+  }
+
+  EquityResult run() {
+    const uint64_t nb = boards_.size();
+    board_masks_.resize(nb);
+    {
+      std::vector<HandState> states(nb);
+      boards_.load(0, nb, states.data());
+      for (uint64_t b = 0; b < nb; ++b) board_masks_[b] = states[b].mask;
+    }
+    fill_cache();
+
+    const size_t first = lists_[0].size();
+    const size_t blocks = std::min(first, kExactBlocks);
+    const size_t block_size = (first + blocks - 1) / blocks;
+    std::vector<ExactPart> parts(blocks);
+    auto task = [&](uint64_t b) {
+      const size_t lo = std::min(b * block_size, first), hi = std::min(lo + block_size, first);
+      std::vector<uint32_t> by_winners(size_t{1} << lists_.size());
+      for (size_t c = lo; c < hi; ++c) {
+        monitor_.checkpoint();
+        std::array<uint32_t, kMaxRanges> picked{};
+        picked[0] = rows_[0][c];
+        assign(1, lists_[0][c].mask, lists_[0][c].weight, picked, parts[b], by_winners);
+        monitor_.add_done(1);
+      }
+    };
+    const int workers = workers_for(threads_, work_);
+    if (monitor_.active()) {
+      run_chunks_monitored(blocks, workers, monitor_, task, [](uint64_t) { return false; });
+    } else {
+      run_chunks_parallel(blocks, workers, task);
+    }
+
+    ExactPart total;
+    for (const ExactPart& part : parts) {
+      for (size_t i = 0; i < kMaxRanges; ++i) {
+        total.wins[i] += part.wins[i];
+        total.shares[i] += part.shares[i];
+      }
+      total.ties += part.ties;
+      total.weight += part.weight;
+      total.showdowns += part.showdowns;
+    }
+    EquityResult result;
+    result.exact = true;
+    result.players.resize(lists_.size());
+    if (total.showdowns == 0 || !(total.weight > 0.0)) return result;
+    result.trials = total.showdowns;
+    for (size_t i = 0; i < lists_.size(); ++i) {
+      result.players[i].winrate = total.wins[i] / total.weight;
+      result.players[i].equity = total.shares[i] / total.weight;
+    }
+    result.chop_rate = total.ties / total.weight;
+    return result;
+  }
+
+ private:
+  void fill_cache() {
+    const uint64_t nb = boards_.size();
+    const size_t masks = masks_.size();
+    cache_ = std::make_unique_for_overwrite<uint32_t[]>(masks * nb);
+    const CacheFiller filler(masks_, plo_);
+    const uint64_t pieces = std::min<uint64_t>(masks, 64);
+    const uint64_t piece = (masks + pieces - 1) / pieces;
+    auto task = [&](uint64_t p) {
+      const uint64_t lo = std::min<uint64_t>(p * piece, masks), hi = std::min<uint64_t>(lo + piece, masks);
+      if (lo == hi) return;
+      monitor_.checkpoint();
+      auto scratch = std::make_unique<FillScratch>();
+      filler.fill(boards_, lo, hi, 0, nb, cache_.get() + lo * nb, nb, *scratch);
+    };
+    const int workers = workers_for(threads_, static_cast<double>(masks * nb) * (plo_ ? 60.0 : 1.0));
+    if (monitor_.reporting()) {
+      run_chunks_monitored(pieces, workers, monitor_, task, [](uint64_t) { return false; });
+    } else {
+      run_chunks_parallel(pieces, workers, task);
+    }
+  }
+
+  // Picks a combo of range r (and of every later range) compatible with the
+  // cards taken so far; a full assignment is scored on every board.
+  void assign(size_t r, uint64_t taken, double weight, std::array<uint32_t, kMaxRanges>& picked, ExactPart& part,
+              std::vector<uint32_t>& by_winners) const {
+    if (r == lists_.size()) {
+      score(taken, weight, picked, part, by_winners);
+      return;
+    }
+    const auto& list = lists_[r];
+    for (size_t c = 0; c < list.size(); ++c) {
+      if (list[c].mask & taken) continue;
+      picked[r] = rows_[r][c];
+      assign(r + 1, taken | list[c].mask, weight * list[c].weight, picked, part, by_winners);
+    }
+  }
+
+  // Counts the showdowns of one assignment per winner set, branch-free (who
+  // wins a board is unpredictable), then turns the counts into figures.
+  void score(uint64_t hands, double weight, const std::array<uint32_t, kMaxRanges>& picked, ExactPart& part,
+             std::vector<uint32_t>& by_winners) const {
+    const size_t players = lists_.size();
+    const uint64_t nb = boards_.size();
+    std::array<const uint32_t*, kMaxRanges> row{};
+    for (size_t i = 0; i < players; ++i) row[i] = cache_.get() + picked[i] * nb;
+    // by_winners[w]: boards won by exactly the set w; boards touching a hand go to 0.
+    std::fill(by_winners.begin(), by_winners.end(), 0u);
+    for (uint64_t b = 0; b < nb; ++b) {
+      uint32_t best = 0;
+      for (size_t i = 0; i < players; ++i) best = std::max(best, row[i][b]);
+      uint32_t winners = 0;
+      for (size_t i = 0; i < players; ++i) winners |= static_cast<uint32_t>(row[i][b] == best) << i;
+      const uint32_t valid = (board_masks_[b] & hands) == 0;
+      ++by_winners[winners * valid];
+    }
+    Tally tally;
+    for (uint32_t w = 1; w < by_winners.size(); ++w) {
+      if (by_winners[w] != 0) tally.count(w, by_winners[w]);
+    }
+    if (tally.showdowns == 0) return;
+    const double per_showdown = weight / static_cast<double>(tally.showdowns);
+    for (size_t i = 0; i < players; ++i) {
+      part.wins[i] += per_showdown * static_cast<double>(tally.wins[i]);
+      part.shares[i] += per_showdown * (static_cast<double>(tally.shares[i]) * kShareUnit);
+    }
+    part.ties += per_showdown * static_cast<double>(tally.ties);
+    part.weight += weight;
+    part.showdowns += tally.showdowns;
+  }
+
+  const std::vector<std::vector<FilteredCombo>>& lists_;
+  const BoardList& boards_;
+  bool plo_;
+  int threads_;
+  double work_;
+  RunMonitor& monitor_;
+  std::vector<uint64_t> masks_;               // distinct masks of all ranges, ascending: the cache rows
+  std::vector<std::vector<uint32_t>> rows_;   // per range, per combo: its cache row
+  std::vector<uint64_t> board_masks_;
+  std::unique_ptr<uint32_t[]> cache_;
+};
+
+// One range's combo per trial: drawn by weight, or its only combo.
+struct RangeDraw {
+  explicit RangeDraw(const std::vector<FilteredCombo>& combos) : picker(make_picker(combos)) {
+    for (const auto& combo : combos) {
+      masks.push_back(combo.mask);
+      states.push_back(HandState::of_mask(combo.mask));
+    }
+  }
+  static AliasPicker make_picker(const std::vector<FilteredCombo>& combos) {
+    std::vector<uint64_t> indices;
+    std::vector<double> weights;
+    for (size_t i = 0; i < combos.size(); ++i) {
+      indices.push_back(i);
+      weights.push_back(combos[i].weight);
+    }
+    return AliasPicker(indices, weights);
+  }
+  uint32_t next(FastRng& rng) const noexcept {
+    return picker.size() == 1 ? 0 : static_cast<uint32_t>(picker.pick(rng));
+  }
+
+  AliasPicker picker;
+  std::vector<uint64_t> masks;
+  std::vector<HandState> states;
+};
+
+EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& lists, uint64_t board, uint64_t dead,
+                             bool plo, const SimulationOptions& options, RunMonitor& monitor) {
+  const size_t players = lists.size();
+  std::vector<RangeDraw> draws;
+  draws.reserve(players);
+  for (const auto& list : lists) draws.emplace_back(list);
+  std::array<uint8_t, kNumCards> remaining{};
+  uint32_t n = 0;
+  for (int id = 0; id < kNumCards; ++id) {
+    if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
+  }
+  const int k = 5 - bit_count(board);
+  const HandState known = HandState::of_mask(board);
+  const double target = monitor.target_std_error();
+
+  Tally total;
+  run_mc_chunks(
+      static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
+      [&](uint64_t trials, FastRng& rng) {
+        std::array<uint8_t, kNumCards> cards = remaining;
+        std::array<uint32_t, kMaxRanges> picked{};
+        std::array<uint32_t, kMaxRanges> strengths{};
+        Tally chunk;
+        for (uint64_t t = 0; t < trials; ++t) {
+          if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
+          uint64_t hands = 0;
+          for (int attempt = 1;; ++attempt) {
+            hands = 0;
+            size_t r = 0;
+            for (; r < players; ++r) {
+              picked[r] = draws[r].next(rng);
+              const uint64_t mask = draws[r].masks[picked[r]];
+              if (mask & hands) break;
+              hands |= mask;
+            }
+            if (r == players) break;
+            if (attempt == kMaxAssignmentDraws) {
+              throw std::runtime_error(std::string(kName) + ": no card-compatible assignment of combos found after " +
+                                       std::to_string(kMaxAssignmentDraws) +
+                                       " draws; the ranges appear to block each other");
+            }
+          }
+          // The board completion draw, redrawing a position that holds a card of a hand.
+          HandState dealt = known;
+          for (int i = 0; i < k; ++i) {
+            uint32_t j;
+            do {
+              j = bounded_draw32(rng, n - static_cast<uint32_t>(i));
+            } while (hands >> cards[static_cast<size_t>(i) + j] & 1);
+            std::swap(cards[static_cast<size_t>(i)], cards[static_cast<size_t>(i) + j]);
+            dealt += cards[static_cast<size_t>(i)];
+          }
+          for (size_t r = 0; r < players; ++r) {
+            strengths[r] = plo ? score_plo(dealt.mask, draws[r].masks[picked[r]])
+                               : score(draws[r].states[picked[r]] + dealt);
+          }
+          chunk.count(winners_of(strengths.data(), players));
+        }
+        return chunk;
+      },
+      [&](const Tally& chunk) {
+        total.add(chunk);
+        if (!(target > 0.0)) return false;
+        for (size_t i = 0; i < players; ++i) {
+          if (total.std_error(i) > target) return false;
+        }
+        return true;
+      },
+      &monitor);
+
+  EquityResult result;
+  result.players.resize(players);
+  result.trials = total.showdowns;
+  const double count = static_cast<double>(total.showdowns);
+  for (size_t i = 0; i < players; ++i) {
+    result.players[i].winrate = static_cast<double>(total.wins[i]) / count;
+    result.players[i].equity = static_cast<double>(total.shares[i]) * kShareUnit / count;
+    result.players[i].std_error = total.std_error(i);
+  }
+  result.chop_rate = static_cast<double>(total.ties) / count;
+  return result;
+}
+
+const char* game_name(GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+
+}  // namespace
+}  // namespace internal
+
+EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,
+                                             const SimulationOptions& options, uint64_t dead_mask,
+                                             const RunControl& control) {
+  using namespace internal;
+  if (ranges.size() < 2 || ranges.size() > kMaxRanges) {
+    throw std::invalid_argument(std::string(kName) + ": between 2 and 10 ranges supported (got " +
+                                std::to_string(ranges.size()) + ")");
+  }
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    if (ranges[i] == nullptr) throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
+  }
+  const GameType game = ranges[0]->game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    const GameType other = ranges[i]->game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
+    if (other != game) {
+      throw std::invalid_argument(std::string(kName) + ": range 0 is " + game_name(game) + " but range " +
+                                  std::to_string(i) + " is " + game_name(other) + "; all ranges must be the same game");
+    }
+  }
+  if (options.iterations < 0) throw std::runtime_error(std::string(kName) + ": iterations must be >= 0");
+  board &= kFullDeckMask;
+  const uint64_t dead = dead_mask & kFullDeckMask;
+  const int board_cards = bit_count(board);
+  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
+    throw std::runtime_error(std::string(kName) + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
+  }
+  const bool plo = game == GameType::Plo;
+  const int cards_per_hand = plo ? 4 : 2;
+  check_dead_cards(board, dead, cards_per_hand * static_cast<int>(ranges.size()), kName);
+
+  std::vector<std::vector<FilteredCombo>> lists;
+  lists.reserve(ranges.size());
+  for (const Range* range : ranges) lists.push_back(filter_combos(range->combos(), board | dead, cards_per_hand));
+
+  EquityResult empty;
+  empty.players.resize(ranges.size());
+  empty.exact = options.iterations == 0;
+  if (std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); })) return empty;
+
+  // The joint size: assignments (compatible or not) times the boards each walks.
+  const int left = kNumCards - board_cards - bit_count(dead);
+  const int missing = 5 - board_cards;
+  const double boards = static_cast<double>(board_completions(left, missing));
+  double joint = boards;
+  size_t combos = 0;
+  for (const auto& list : lists) {
+    joint *= static_cast<double>(list.size());
+    combos += list.size();
+  }
+  // Distinct masks are at most the combos of all ranges.
+  const bool cache_fits = static_cast<double>(combos) * boards * 4.0 <= static_cast<double>(kRangeCacheLimitBytes);
+  const bool exact_fits = joint <= static_cast<double>(kMultiwayExactLimit) && cache_fits;
+  if (options.iterations == 0 && !exact_fits) {
+    throw std::runtime_error(std::string(kName) + ": too large to enumerate exactly (about " +
+                             std::to_string(static_cast<uint64_t>(std::min(joint, 1e19))) +
+                             " combo assignments times boards, limit " + std::to_string(kMultiwayExactLimit) +
+                             ", with an evaluation cache of at most 512 MB); set iterations above 0 to sample");
+  }
+  if (exact_fits && (options.iterations == 0 || joint <= static_cast<double>(options.iterations))) {
+    RunMonitor monitor(control, kName, lists[0].size());
+    FastRng unused(0);
+    const BoardList board_list(board, 0, unused, dead);
+    return ExactMultiway(lists, board_list, plo, options.threads, joint, monitor).run();
+  }
+  RunMonitor monitor(control, kName, static_cast<uint64_t>(options.iterations));
+  return sample_multiway(lists, board, dead, plo, options, monitor);
+}
+
+}  // namespace corvu
