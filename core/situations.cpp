@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "out_of_memory.h"
 #include "situations.h"
 #include "suit_order.h"
 
@@ -122,6 +123,18 @@ void merge_into(FlatU64Set& merged, const FlatU64Set& set) {
   set.for_each([&](uint64_t key) { batch.add(key); });
 }
 
+// What the generation needs: a hash table per worker and the list of
+// situations (the size hints are about twice the counts).
+std::string situations_memory_message(int board_size, size_t hint, unsigned workers) {
+  static constexpr const char* kStreets[] = {"flop", "turn", "river"};
+  const uint64_t table = std::bit_ceil(std::max<size_t>(hint, 1)) * sizeof(uint64_t);
+  const uint64_t list = hint / 2 * sizeof(MaskPair);
+  return "generate_canonical_situations: out of memory: the canonical " + std::string(kStreets[board_size - 3]) +
+         " situations need about " + approximate_size(workers * table + list) + " (" + std::to_string(workers) +
+         (workers == 1 ? " hash table of " : " hash tables of ") + approximate_size(table) + ", then a list of " +
+         approximate_size(list) + ")";
+}
+
 }  // namespace
 
 void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set) {
@@ -148,13 +161,10 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
   }
 }
 
-std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
-                                          unsigned hardware_threads, WorkerProbe probe) {
-  if (board_size < 3 || board_size > 5) throw_bad_board_size();
-  canon_version_from_u32(static_cast<uint32_t>(version));
-  const size_t hint = situation_size_hint(board_size);
+namespace {
 
-  const unsigned workers = hardware_threads == 0 ? 1 : std::min(hardware_threads, 4u);
+std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
+                                         size_t hint, unsigned workers, unsigned hardware_threads, WorkerProbe probe) {
   std::vector<FlatU64Set> sets;
   sets.reserve(workers);
   for (unsigned w = 0; w < workers; ++w) sets.emplace_back(hint);
@@ -210,6 +220,19 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
   result.reserve(merged.size());
   merged.for_each([&](uint64_t key) { result.push_back(decode_situation_key(key)); });
   return result;
+}
+
+}  // namespace
+
+std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
+                                          unsigned hardware_threads, WorkerProbe probe) {
+  if (board_size < 3 || board_size > 5) throw_bad_board_size();
+  canon_version_from_u32(static_cast<uint32_t>(version));
+  const size_t hint = situation_size_hint(board_size);
+  const unsigned workers = hardware_threads == 0 ? 1 : std::min(hardware_threads, 4u);
+  return reporting_out_of_memory([&] { return collect_situations(board_size, version, pairs, hint, workers,
+                                                                 hardware_threads, probe); },
+                                 [&] { return situations_memory_message(board_size, hint, workers); });
 }
 
 }  // namespace corvu::internal
