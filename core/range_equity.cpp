@@ -144,7 +144,7 @@ struct ExactShape {
   // Every allocation of the run that grows with the work. The full cache
   // counts also when streamed (where it stands for the workers' tiles of
   // it), so the limit does not depend on the path. (No product can
-  // overflow: at most 2^31 boards, 541,450 masks and 270,725 combos a side.)
+  // overflow: at most 2,598,960 boards, 541,450 masks, 270,725 combos a side.)
   uint64_t working_bytes() const {
     uint64_t bytes = cache_bytes();
     if (!enumerated) bytes += boards * 8;  // the sampled board list

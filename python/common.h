@@ -1,5 +1,6 @@
-// Shared pieces of the binding: failure functions, the text-result pattern,
-// the native card and game types and card-list conversions.
+// Shared pieces of the binding: failure functions, the text and array reading
+// patterns, checked text and integer arguments, the native card and game
+// types and card-list conversions.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -104,7 +105,7 @@ py::cpp_function property_setter(const py::class_<Class>& cls, Set&& set) {
 }
 
 // Loads src as pybind loads a 64-bit integer and checks it against
-// [min, max]; false for a value that is no integer at all.
+// [min, max]; false where pybind would not read it (TypeError then).
 bool load_bounded_signed(py::handle src, bool convert, int64_t min, int64_t max, const char* function,
                          const char* name, int64_t& out);
 bool load_bounded_unsigned(py::handle src, bool convert, uint64_t max, const char* function, const char* name,
