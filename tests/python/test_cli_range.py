@@ -1,21 +1,13 @@
-import pytest
-
-
-@pytest.fixture
-def run(cli):
-    return lambda *args: cli(*args)
-
-
-def test_counts_and_total_weight(run):
-    out = run("range", "AA:0.5, KK")
+def test_counts_and_total_weight(cli):
+    out = cli("range", "AA:0.5, KK")
     assert out.returncode == 0, out.stderr
     assert out.stdout == "12 combos, total weight 9.0\n"
-    assert run("range", "AA**", "--game", "plo").stdout == "6961 combos, total weight 6961.0\n"
-    assert run("range", "").stdout == "0 combos, total weight 0.0\n"
+    assert cli("range", "AA**", "--game", "plo").stdout == "6961 combos, total weight 6961.0\n"
+    assert cli("range", "").stdout == "0 combos, total weight 0.0\n"
 
 
-def test_list_prints_every_combo_with_its_weight(run):
-    out = run("range", "AA:0.5, AsKs", "--list")
+def test_list_prints_every_combo_with_its_weight(cli):
+    out = cli("range", "AA:0.5, AsKs", "--list")
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines() == [
         "7 combos, total weight 4.0",
@@ -27,15 +19,15 @@ def test_list_prints_every_combo_with_its_weight(run):
         "AhAs 0.5",
         "KsAs 1.0",
     ]
-    plo = run("range", "AsAdKhKc:0.25", "--game", "plo", "--list").stdout.splitlines()
+    plo = cli("range", "AsAdKhKc:0.25", "--game", "plo", "--list").stdout.splitlines()
     assert plo == ["1 combos, total weight 0.25", "KcAdKhAs 0.25"]
 
 
-def test_top_fraction(run):
-    out = run("range", "--top", "0.05")
+def test_top_fraction(cli):
+    out = cli("range", "--top", "0.05")
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines() == ["8 classes: AA KK QQ JJ TT 99 88 AKs", "46 combos, total weight 46.0"]
-    listed = run("range", "--top", "0.15", "--list").stdout.splitlines()
+    listed = cli("range", "--top", "0.15", "--list").stdout.splitlines()
     assert listed[0].startswith("25 classes: AA KK QQ") and listed[1] == "166 combos, total weight 166.0"
     assert len(listed) == 2 + 166 and all(line.endswith(" 1.0") for line in listed[2:])
-    assert run("range", "--top", "0.001").stdout.splitlines() == ["0 classes:", "0 combos, total weight 0.0"]
+    assert cli("range", "--top", "0.001").stdout.splitlines() == ["0 classes:", "0 combos, total weight 0.0"]
