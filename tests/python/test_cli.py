@@ -140,11 +140,16 @@ def test_output_cut_short_by_the_reader_is_no_error():
 
 
 # Runs the command line in a child of its own and reports the child's peak
-# resident size, so that no earlier child of the test process counts.
+# resident size, so that no earlier child of the test process counts. The
+# command may use at most 4 GiB of address space and 60 s, so that a
+# regression fails the test instead of exhausting the machine.
 MEASURE = """
 import json, resource, subprocess, sys, time
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
 start = time.monotonic()
-out = subprocess.run([sys.executable, "-m", "corvu", *sys.argv[1:]], capture_output=True, text=True)
+command = [sys.executable, "-m", "corvu", *sys.argv[1:]]
+out = subprocess.run(command, capture_output=True, text=True, timeout=60, preexec_fn=cap)
 print(json.dumps({"status": out.returncode, "stderr": out.stderr, "seconds": time.monotonic() - start,
                   "peak_kib": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}))
 """
