@@ -29,7 +29,14 @@ def timed(fn, repeat: int = 3) -> float:
     return best
 
 
-def report(name: str, ours: float, unit: str, peer_name: str | None = None, theirs: float | None = None, higher_is_better: bool = True) -> None:
+def report(
+    name: str,
+    ours: float,
+    unit: str,
+    peer_name: str | None = None,
+    theirs: float | None = None,
+    higher_is_better: bool = True,
+) -> None:
     line = f"{name:<44} corvu {ours:>14,.2f} {unit}"
     if theirs is not None:
         ratio = ours / theirs if higher_is_better else theirs / ours
@@ -56,11 +63,19 @@ def main() -> None:
     # Heads-up preflop, exact. (eval7's exact hand-versus-range function
     # answered 0.0 for these hands, preflop and on a flop, so it is no peer here.)
     holes = [mask("AhKh"), mask("QsQd")]
-    report("heads-up AhKh vs QsQd preflop, exact", timed(lambda: calculate_equity(holes, 0, SimulationOptions()), 5) * 1000, "ms")
+    report(
+        "heads-up AhKh vs QsQd preflop, exact",
+        timed(lambda: calculate_equity(holes, 0, SimulationOptions()), 5) * 1000,
+        "ms",
+    )
 
     # Three-way preflop, exact.
     three = [mask("AsAd"), mask("KhKd"), mask("QcQs")]
-    report("3-way AsAd KhKd QcQs preflop, exact", timed(lambda: calculate_equity(three, 0, SimulationOptions()), 5) * 1000, "ms")
+    report(
+        "3-way AsAd KhKd QcQs preflop, exact",
+        timed(lambda: calculate_equity(three, 0, SimulationOptions()), 5) * 1000,
+        "ms",
+    )
 
     # Heads-up Monte Carlo, one thread.
     n = 1_000_000

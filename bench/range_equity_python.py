@@ -34,8 +34,14 @@ def timed(fn, repeat: int = 3) -> float:
     return best
 
 
-def report(name: str, ours: float, unit: str, peer: str | None = None, theirs: float | None = None,
-           higher_is_better: bool = True) -> None:
+def report(
+    name: str,
+    ours: float,
+    unit: str,
+    peer: str | None = None,
+    theirs: float | None = None,
+    higher_is_better: bool = True,
+) -> None:
     line = f"{name:<52} corvu {ours:>12,.2f} {unit}"
     if theirs is not None:
         ratio = ours / theirs if higher_is_better else theirs / ours
@@ -98,8 +104,13 @@ def main() -> None:
         rate = n / timed(
             lambda: calculate_range_equity(top20, top50, 0, options(n, threads), RangeEquityMode.AggregateOnly), 2
         )
-        report(f"Hold'em top 20% vs 50% sampled, {threads} thread(s)", rate, "trials/s", "eval7",
-               theirs if threads == 1 else None)
+        report(
+            f"Hold'em top 20% vs 50% sampled, {threads} thread(s)",
+            rate,
+            "trials/s",
+            "eval7",
+            theirs if threads == 1 else None,
+        )
 
 
 if __name__ == "__main__":

@@ -42,8 +42,10 @@ def main() -> None:
         return
     peer = per_call(lambda: eval7.HandRange(HOLDEM), 50)
     peer_hands = {frozenset(str(card) for card in hand) for hand, _ in eval7.HandRange(HOLDEM).hands}
-    print(f"eval7 HandRange            {peer * 1e6:9.1f} us  -> corvu is {peer / parse:.0f}x faster "
-          f"({peer / read:.0f}x with the combos read back)")
+    print(
+        f"eval7 HandRange            {peer * 1e6:9.1f} us  -> corvu is {peer / parse:.0f}x faster "
+        f"({peer / read:.0f}x with the combos read back)"
+    )
     print(f"same hands: {peer_hands == corvu_hands(HOLDEM)} ({len(peer_hands)} combos)")
 
 

@@ -116,6 +116,8 @@ std::string canonicalize_hand(const std::vector<Card>& cards) {
   if (cards.size() != 2) throw std::invalid_argument("canonicalize_hand expects exactly 2 cards");
   // Rank and suit arithmetic on the invalid card would print a made-up hand.
   if (!cards[0].valid() || !cards[1].valid()) throw std::invalid_argument("canonicalize_hand: invalid Card id");
+  // Two equal cards are no hand; the arithmetic below would call 2c 2c "22".
+  if (cards[0] == cards[1]) throw std::invalid_argument("canonicalize_hand: cards must be distinct");
   const int high = std::max(cards[0].rank(), cards[1].rank());
   const int low = std::min(cards[0].rank(), cards[1].rank());
   std::string text{rank_to_char(high), rank_to_char(low)};

@@ -26,6 +26,7 @@ namespace {
 
 bool is_space(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_suffix(char ch) { return ch == 's' || ch == 'S' || ch == 'o' || ch == 'O'; }
 
 // A starting-hand class as read from text.
 struct BasicHand {
@@ -35,22 +36,29 @@ struct BasicHand {
   char suffix = 0;  // 's', 'o' or 0
 };
 
-BasicHand parse_basic_hand_notation(const std::string& s) {
+// Reads a class from the whole of s: two ranks, then an 's' or 'o' suffix for
+// a non-pair. A pair may also be written "AAs" / "AAo" (the suffix means
+// nothing) or "AA**" (any suits). Anything else after the ranks throws with
+// the whole hand, so that "QQ+ KK" or "AKsfoo" never read as a shorter hand.
+BasicHand parse_basic_hand_notation(const std::string& s, const std::string& hand) {
   if (s.size() < 2) fail("notation too short for starting hand: " + s);
   const auto first = try_rank_from_char(s[0]);
   if (!first) fail("invalid rank char");
   const auto second = try_rank_from_char(s[1]);
   if (!second) fail("invalid rank char");
-  if (*first == *second) return {*first, *first, true, 0};
-  BasicHand hand{std::max(*first, *second), std::min(*first, *second), false, 0};
-  if (s.size() > 2) {
-    switch (s[2]) {
-      case 's': case 'S': hand.suffix = 's'; break;
-      case 'o': case 'O': hand.suffix = 'o'; break;
-      default: fail("non-pair starting hand must end with 's' or 'o': " + s);
-    }
+  const std::string_view rest = std::string_view(s).substr(2);
+  if (*first == *second) {
+    const bool suffix = rest.size() == 1 && is_suffix(rest[0]);
+    if (!rest.empty() && !suffix && rest != "**") fail("range token has unexpected characters: " + hand);
+    return {*first, *first, true, 0};
   }
-  return hand;
+  BasicHand basic{std::max(*first, *second), std::min(*first, *second), false, 0};
+  if (!rest.empty()) {
+    if (!is_suffix(rest[0])) fail("non-pair starting hand must end with 's' or 'o': " + s);
+    basic.suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+    if (rest.size() > 1) fail("range token has unexpected characters: " + hand);
+  }
+  return basic;
 }
 
 // Canonical class text: "AA", "AKs", "T9o".
@@ -67,8 +75,8 @@ std::vector<std::string> expand_span(const std::string& hand, size_t dash) {
   if (left.find('+') != std::string::npos || right.find('+') != std::string::npos) {
     fail("'-' range must not contain '+': " + hand);
   }
-  const BasicHand a = parse_basic_hand_notation(left);
-  const BasicHand b = parse_basic_hand_notation(right);
+  const BasicHand a = parse_basic_hand_notation(left, hand);
+  const BasicHand b = parse_basic_hand_notation(right, hand);
   if (a.pair != b.pair) fail("'-' range must be both pair or both non-pair: " + hand);
 
   std::vector<std::string> out;
@@ -91,7 +99,7 @@ std::vector<std::string> expand_span(const std::string& hand, size_t dash) {
 }
 
 std::vector<std::string> expand_progression(const std::string& hand) {
-  const BasicHand base = parse_basic_hand_notation(hand.substr(0, hand.size() - 1));
+  const BasicHand base = parse_basic_hand_notation(hand.substr(0, hand.size() - 1), hand);
   std::vector<std::string> out;
   if (base.pair) {
     for (int r = base.high; r <= 14; ++r) out.push_back(notation(r, r, 0));
@@ -111,7 +119,7 @@ std::vector<std::string> expand_progression(const std::string& hand) {
 std::vector<std::string> expand_range_token_to_notations(const std::string& hand) {
   if (const size_t dash = hand.find('-'); dash != std::string::npos) return expand_span(hand, dash);
   if (!hand.empty() && hand.back() == '+') return expand_progression(hand);
-  const BasicHand h = parse_basic_hand_notation(hand);
+  const BasicHand h = parse_basic_hand_notation(hand, hand);
   if (h.pair || h.suffix != 0) return {notation(h.high, h.low, h.suffix)};
   return {notation(h.high, h.low, 's'), notation(h.high, h.low, 'o')};
 }

@@ -30,26 +30,28 @@ constexpr uint64_t kThreeOfSuit = uint64_t{0x2222} << 32;
 
 uint64_t choose(int n, int k) noexcept { return n < 0 || k < 0 || k > n || k > 5 ? 0 : kChoose[n][k]; }
 
+BoardList::Plan BoardList::plan(uint64_t board, int iterations, uint64_t dead) noexcept {
+  const int known = bit_count(board & kFullDeckMask);
+  if (known >= 5) return {};
+  const int left = kNumCards - known - bit_count(dead & kFullDeckMask & ~board);
+  const uint64_t total = board_completions(left, 5 - known);
+  if (iterations > 0 && static_cast<uint64_t>(iterations) < total) return {static_cast<uint64_t>(iterations), false};
+  return {total, true};
+}
+
 BoardList::BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead) : known_(HandState::of_mask(board)) {
   for (int id = 0; id < kNumCards; ++id) {
     if (!((board | dead) >> id & 1)) remaining_[static_cast<size_t>(n_++)] = static_cast<uint8_t>(id);
   }
   k_ = 5 - bit_count(board);
-  if (k_ == 0) {
-    count_ = 1;
-    return;
-  }
-  const uint64_t total = board_completions(n_, k_);
-  if (iterations > 0 && static_cast<uint64_t>(iterations) < total) {
-    sampled_.reserve(static_cast<size_t>(iterations));
-    std::array<uint8_t, kNumCards> work = remaining_;
-    for (int i = 0; i < iterations; ++i) {
-      sampled_.push_back(draw_board(board, k_, work.data(), static_cast<uint32_t>(n_), rng));
-    }
-    count_ = static_cast<uint64_t>(iterations);
-    enumerated_ = false;
-  } else {
-    count_ = total;
+  const Plan planned = plan(board, iterations, dead);
+  count_ = planned.count;
+  enumerated_ = planned.enumerated;
+  if (enumerated_) return;
+  sampled_.reserve(static_cast<size_t>(count_));
+  std::array<uint8_t, kNumCards> work = remaining_;
+  for (uint64_t i = 0; i < count_; ++i) {
+    sampled_.push_back(draw_board(board, k_, work.data(), static_cast<uint32_t>(n_), rng));
   }
 }
 

@@ -23,6 +23,14 @@ uint64_t choose(int n, int k) noexcept;
 // Dead cards are never dealt.
 class BoardList {
  public:
+  // How many boards the list for (board, iterations) holds and whether they
+  // are every completion, known before any board is drawn or stored.
+  struct Plan {
+    uint64_t count = 1;
+    bool enumerated = true;
+  };
+  static Plan plan(uint64_t board, int iterations, uint64_t dead = 0) noexcept;
+
   BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead = 0);
 
   uint64_t size() const noexcept { return count_; }

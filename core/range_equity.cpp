@@ -16,7 +16,10 @@
 // - streamed, for caches too large to visit twice at memory speed (preflop):
 //   workers take tiles of boards, fill the cache of every mask for that tile
 //   only, count every pair on it into their own integer totals, and the
-//   totals are added up. The 512 MiB limit still applies to the full cache.
+//   totals are added up.
+// Before anything is allocated, everything the run would allocate (the full
+// cache, also when streamed, the pair counters, a sampled board list, the
+// accumulators) is counted against one 512 MiB limit.
 //
 // Preflop Hold'em on every board needs no cache: each pair's counts are in
 // the preflop table, and the same sums are formed from them.
@@ -211,26 +214,120 @@ class PairSums {
   std::vector<double> block_sum_, block_weight_;
 };
 
+// Boards per tile so that `rows` rows of a tile fill kScanTileBytes, in
+// whole vectors of eight.
+size_t scan_tile(size_t rows) {
+  const size_t tile = kScanTileBytes / (4 * std::max<size_t>(rows, 1));
+  return std::max<size_t>(64, tile & ~size_t{7});
+}
+
+// The size of one exact run, known before anything is allocated: the counts
+// of hero combos, villain combos, distinct masks and boards. It decides how
+// the run goes (held or streamed, how many workers) and what that costs.
+struct ExactShape {
+  uint64_t heroes = 0;
+  uint64_t villains = 0;
+  uint64_t masks = 0;
+  uint64_t boards = 0;
+  bool enumerated = true;
+  bool plo = false;
+  int threads = 0;
+
+  uint64_t blocks() const { return std::min<uint64_t>(heroes, kMaxBlocks); }
+  uint64_t block_size() const { return ceil_div(heroes, blocks()); }
+  uint64_t cache_bytes() const { return boards * masks * 4; }
+  uint64_t fill_work() const { return masks * boards * (plo ? 60 : 1); }
+  uint64_t pair_work() const { return heroes * boards * villains; }
+  // One pair counter: the sign sum, and the valid boards of a sampled list.
+  uint64_t pair_counter_bytes() const { return enumerated ? 8 : 16; }
+
+  int pair_workers() const {
+    return static_cast<int>(std::min<uint64_t>(blocks(), requested_workers(threads, pair_work())));
+  }
+
+  int stream_workers() const {
+    const uint64_t tiles = ceil_div(boards, scan_tile(masks));
+    const int request = std::max(requested_workers(threads, fill_work()), requested_workers(threads, pair_work()));
+    return static_cast<int>(std::min<uint64_t>(tiles, static_cast<uint64_t>(request)));
+  }
+
+  // Streaming pays when the full cache is large, the tiles of every row are
+  // still long enough to scan efficiently, and the per-worker pair totals
+  // stay small next to the cache.
+  bool streamed() const {
+    if (cache_bytes() <= kStreamMinBytes || kScanTileBytes / (4 * masks) < kMinStreamTile) return false;
+    const uint64_t pair_bytes = heroes * villains * pair_counter_bytes();
+    return pair_bytes * static_cast<uint64_t>(stream_workers()) <= cache_bytes() / 4;
+  }
+
+  // Every allocation of the run that grows with the work. The full cache
+  // counts also when streamed (where it stands for the workers' tiles of
+  // it), so the limit does not depend on the path. (No product can
+  // overflow: at most 2,598,960 boards, 541,450 masks, 270,725 combos a side.)
+  uint64_t working_bytes() const {
+    uint64_t bytes = cache_bytes();
+    if (!enumerated) bytes += boards * 8;  // the sampled board list
+    if (streamed()) {
+      bytes += static_cast<uint64_t>(stream_workers()) * heroes * villains * pair_counter_bytes();
+    } else {
+      bytes += static_cast<uint64_t>(pair_workers()) * block_size() * villains * pair_counter_bytes();
+    }
+    // Per-block villain totals, per-hero totals and the entry lists.
+    bytes += blocks() * villains * sizeof(PairTotals) + heroes * sizeof(PairTotals);
+    bytes += (heroes + villains) * sizeof(RangeEquityEntry);
+    return bytes;
+  }
+};
+
+// Refuses a run whose working memory would exceed kRangeCacheLimitBytes,
+// before any of it is allocated.
+void check_memory_limit(const ExactShape& shape) {
+  const uint64_t bytes = shape.working_bytes();
+  if (bytes <= kRangeCacheLimitBytes) return;
+  std::string middle = "~";
+  middle += std::to_string(bytes >> 20);
+  middle += " MB of evaluation cache (limit 512 MB). ";
+  if (shape.plo) {
+    throw std::runtime_error(
+        "calculate_range_equity: this PLO range-vs-range request would allocate " + middle +
+        "PLO hands are 4 cards, so a range expands into far more combos than the Hold'em equivalent and the "
+        "per-combo engine does not scale to wide PLO ranges. Use RangeEquityMode::AggregateOnly with "
+        "SimulationOptions::mc_seeded(iterations, seed), or narrow the range / fix more board cards.");
+  }
+  throw std::runtime_error("calculate_range_equity: would allocate " + middle +
+                           "Reduce SimulationOptions::iterations or narrow the range / fix more board cards.");
+}
+
+// The distinct masks of both lists, ascending: the rows of the cache.
+std::vector<uint64_t> distinct_masks(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain) {
+  std::vector<uint64_t> masks;
+  masks.reserve(hero.size() + villain.size());
+  for (const auto& c : hero) masks.push_back(c.mask);
+  for (const auto& c : villain) masks.push_back(c.mask);
+  std::sort(masks.begin(), masks.end());
+  masks.erase(std::unique(masks.begin(), masks.end()), masks.end());
+  return masks;
+}
+
 class ExactEngine {
  public:
+  // masks are the distinct masks of both lists (distinct_masks) and shape
+  // their counts; check_memory_limit has passed.
   ExactEngine(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-              const BoardList& boards, int threads, GameType game, RunMonitor& monitor)
+              std::vector<uint64_t> masks, const BoardList& boards, const ExactShape& shape, RunMonitor& monitor)
       : hero_(hero),
         villain_(villain),
         boards_(boards),
-        threads_(threads),
-        plo_(game == GameType::Plo),
-        monitor_(monitor) {
-    for (const auto& c : hero_) masks_.push_back(c.mask);
-    for (const auto& c : villain_) masks_.push_back(c.mask);
-    std::sort(masks_.begin(), masks_.end());
-    masks_.erase(std::unique(masks_.begin(), masks_.end()), masks_.end());
+        shape_(shape),
+        threads_(shape.threads),
+        plo_(shape.plo),
+        monitor_(monitor),
+        masks_(std::move(masks)) {
     auto row_of = [&](uint64_t mask) {
       return static_cast<uint32_t>(std::lower_bound(masks_.begin(), masks_.end(), mask) - masks_.begin());
     };
     for (const auto& c : hero_) hero_row_.push_back(row_of(c.mask));
     for (const auto& c : villain_) villain_row_.push_back(row_of(c.mask));
-    check_cache_limit();
     monitor_.set_total((masks_.size() + hero_.size()) * boards_.size());
     // On every completion of the board, all disjoint pairs have the same
     // number of boards missing both hands, and blocked boards cancel out of
@@ -242,13 +339,11 @@ class ExactEngine {
   }
 
   RangeEquityAccum run() {
-    const size_t heroes = hero_.size();
     const size_t blocks = sums_.blocks();
     auto block_range = [&](size_t b) { return sums_.block_range(b); };
 
-    const uint64_t pair_work = heroes * boards_.size() * villain_.size();
-    const int pair_workers = static_cast<int>(std::min<uint64_t>(blocks, requested_workers(threads_, pair_work)));
-    if (streamed()) {
+    const int pair_workers = shape_.pair_workers();
+    if (shape_.streamed()) {
       const PairCounts counts = count_streamed();
       run_tasks(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
@@ -300,48 +395,7 @@ class ExactEngine {
     run_chunks_monitored(n, workers, monitor_, task, [](uint64_t) { return false; });
   }
 
-  void check_cache_limit() const {
-    const uint64_t bytes = boards_.size() * masks_.size() * 4;
-    if (bytes <= kRangeCacheLimitBytes) return;
-    std::string middle = "~";
-    middle += std::to_string(bytes >> 20);
-    middle += " MB of evaluation cache (limit 512 MB). ";
-    if (plo_) {
-      throw std::runtime_error(
-          "calculate_range_equity: this PLO range-vs-range request would allocate " + middle +
-          "PLO hands are 4 cards, so a range expands into far more combos than the Hold'em equivalent and the "
-          "per-combo engine does not scale to wide PLO ranges. Use RangeEquityMode::AggregateOnly with "
-          "SimulationOptions::mc_seeded(iterations, seed), or narrow the range / fix more board cards.");
-    }
-    throw std::runtime_error("calculate_range_equity: would allocate " + middle +
-                             "Reduce SimulationOptions::iterations or narrow the range / fix more board cards.");
-  }
-
-  // Boards per tile so that `rows` rows of a tile fill kScanTileBytes, in
-  // whole vectors of eight.
-  static size_t scan_tile(size_t rows) {
-    const size_t tile = kScanTileBytes / (4 * std::max<size_t>(rows, 1));
-    return std::max<size_t>(64, tile & ~size_t{7});
-  }
-
-  uint64_t cache_bytes() const { return boards_.size() * masks_.size() * 4; }
-  uint64_t fill_work() const { return masks_.size() * boards_.size() * (plo_ ? 60 : 1); }
-
-  int stream_workers() const {
-    const uint64_t pair_work = hero_.size() * boards_.size() * villain_.size();
-    const uint64_t tiles = ceil_div(boards_.size(), scan_tile(masks_.size()));
-    const int request = std::max(requested_workers(threads_, fill_work()), requested_workers(threads_, pair_work));
-    return static_cast<int>(std::min<uint64_t>(tiles, static_cast<uint64_t>(request)));
-  }
-
-  // Streaming pays when the full cache is large, the tiles of every row are
-  // still long enough to scan efficiently, and the per-worker pair totals
-  // stay small next to the cache.
-  bool streamed() const {
-    if (cache_bytes() <= kStreamMinBytes || kScanTileBytes / (4 * masks_.size()) < kMinStreamTile) return false;
-    const uint64_t pair_bytes = hero_.size() * villain_.size() * (boards_.enumerated() ? 8 : 16);
-    return pair_bytes * static_cast<uint64_t>(stream_workers()) <= cache_bytes() / 4;
-  }
+  uint64_t fill_work() const { return shape_.fill_work(); }
 
   // Phase 1 of the held way: every entry of the cache, split over workers
   // along masks (or along boards when there are fewer masks than workers).
@@ -374,7 +428,7 @@ class ExactEngine {
   PairCounts count_streamed() const {
     const size_t tile = scan_tile(masks_.size());
     const uint64_t tiles = ceil_div(boards_.size(), tile);
-    const int workers = stream_workers();
+    const int workers = shape_.stream_workers();
     const CacheFiller filler(masks_, plo_);
     std::vector<PairCounts> totals(static_cast<size_t>(workers));
     std::atomic<uint64_t> next{0};
@@ -455,6 +509,7 @@ class ExactEngine {
   const std::vector<FilteredCombo>& hero_;
   const std::vector<FilteredCombo>& villain_;
   const BoardList& boards_;
+  ExactShape shape_;
   int threads_;
   bool plo_;
   RunMonitor& monitor_;
@@ -471,9 +526,14 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
                                         FastRng& rng, int threads, GameType game, uint64_t dead,
                                         RunMonitor* monitor) {
+  std::vector<uint64_t> masks = distinct_masks(hero, villain);
+  const BoardList::Plan plan = BoardList::plan(board, iterations, dead);
+  const ExactShape shape{hero.size(), villain.size(), masks.size(), plan.count, plan.enumerated,
+                         game == GameType::Plo, threads};
+  check_memory_limit(shape);
   const BoardList boards(board, iterations, rng, dead);
   RunMonitor unmonitored;
-  return ExactEngine(hero, villain, boards, threads, game, monitor ? *monitor : unmonitored).run();
+  return ExactEngine(hero, villain, std::move(masks), boards, shape, monitor ? *monitor : unmonitored).run();
 }
 
 RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,

@@ -45,8 +45,10 @@ inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
 
 // Scores every hero/villain pair of two non-empty filtered lists on every
 // completion of the board, or on `iterations` completions drawn from rng when
-// iterations is above 0 and below their number. Throws std::runtime_error
-// when the evaluation cache would exceed kRangeCacheLimitBytes.
+// iterations is above 0 and below their number. Throws std::runtime_error,
+// before allocating any of it, when the memory the run needs (evaluation
+// cache, pair counters, sampled board list, accumulators) would exceed
+// kRangeCacheLimitBytes.
 // Dead cards are never dealt; the lists must already miss them. With a
 // monitor, progress counts combo rows times boards (cache rows filled, then
 // hero rows scored) and the monitor may cancel.

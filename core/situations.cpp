@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "out_of_memory.h"
 #include "situations.h"
 #include "suit_order.h"
 
@@ -122,6 +123,18 @@ void merge_into(FlatU64Set& merged, const FlatU64Set& set) {
   set.for_each([&](uint64_t key) { batch.add(key); });
 }
 
+// What the generation needs: a hash table per worker and the list of
+// situations (the size hints are about twice the counts).
+std::string situations_memory_message(int board_size, size_t hint, unsigned workers) {
+  static constexpr const char* kStreets[] = {"flop", "turn", "river"};
+  const uint64_t table = std::bit_ceil(std::max<size_t>(hint, 1)) * sizeof(uint64_t);
+  const uint64_t list = hint / 2 * sizeof(MaskPair);
+  return "generate_canonical_situations: out of memory: the canonical " + std::string(kStreets[board_size - 3]) +
+         " situations need about " + approximate_size(workers * table + list) + " (" + std::to_string(workers) +
+         (workers == 1 ? " hash table of " : " hash tables of ") + approximate_size(table) + ", then a list of " +
+         approximate_size(list) + ")";
+}
+
 }  // namespace
 
 void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set,
@@ -152,14 +165,12 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
   }
 }
 
-std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
-                                          unsigned hardware_threads, WorkerProbe probe, RunMonitor* monitor) {
-  const bool monitored = monitor && monitor->reporting();
-  if (board_size < 3 || board_size > 5) throw_bad_board_size();
-  canon_version_from_u32(static_cast<uint32_t>(version));
-  const size_t hint = situation_size_hint(board_size);
+namespace {
 
-  const unsigned workers = hardware_threads == 0 ? 1 : std::min(hardware_threads, 4u);
+std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
+                                         size_t hint, unsigned workers, unsigned hardware_threads, WorkerProbe probe,
+                                         RunMonitor* monitor) {
+  const bool monitored = monitor && monitor->reporting();
   std::vector<FlatU64Set> sets;
   sets.reserve(workers);
   for (unsigned w = 0; w < workers; ++w) sets.emplace_back(hint);
@@ -196,11 +207,8 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
     {
       std::vector<std::jthread> threads;  // joined when this scope ends, also on a throw
       threads.reserve(workers);
-      const size_t q = pairs.size() / workers;
-      const size_t r = pairs.size() % workers;
-      size_t begin = 0;
       for (unsigned w = 0; w < workers; ++w) {
-        const size_t end = begin + q + (w < r ? 1 : 0);
+        const auto [begin, end] = share(w);
         threads.emplace_back([&, w, begin, end] {
           try {
             fill(w, begin, end);
@@ -208,7 +216,6 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
             errors[w] = std::current_exception();
           }
         });
-        begin = end;
       }
     }
     for (const auto& error : errors) {
@@ -231,6 +238,19 @@ std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, 
   result.reserve(merged.size());
   merged.for_each([&](uint64_t key) { result.push_back(decode_situation_key(key)); });
   return result;
+}
+
+}  // namespace
+
+std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
+                                          unsigned hardware_threads, WorkerProbe probe, RunMonitor* monitor) {
+  if (board_size < 3 || board_size > 5) throw_bad_board_size();
+  canon_version_from_u32(static_cast<uint32_t>(version));
+  const size_t hint = situation_size_hint(board_size);
+  const unsigned workers = hardware_threads == 0 ? 1 : std::min(hardware_threads, 4u);
+  return reporting_out_of_memory(
+      [&] { return collect_situations(board_size, version, pairs, hint, workers, hardware_threads, probe, monitor); },
+      [&] { return situations_memory_message(board_size, hint, workers); });
 }
 
 }  // namespace corvu::internal

@@ -5,6 +5,12 @@ Text in, answers out: ``corvu.evaluate("AhKh", "QhJhTh")``,
 command line is ``python -m corvu``.
 """
 
+import pkgutil
+
+# The compiled helpers (corvu._native) are installed into the package; run
+# from a source checkout, the package finds them in its installed copy.
+__path__ = pkgutil.extend_path(__path__, __name__)
+
 from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType

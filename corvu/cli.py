@@ -6,11 +6,11 @@ import argparse
 import os
 import sys
 import time
-from typing import NoReturn, Sequence
+from collections.abc import Sequence
+from typing import NoReturn
 
 import _corvu
-
-from corvu import __version__
+from corvu import __version__, _native
 from corvu.tables.cli import add_table_parser
 
 EXIT_USAGE = 2
@@ -25,6 +25,9 @@ class _Parser(argparse.ArgumentParser):
     # is easier to read and to grep.
     def error(self, message: str) -> NoReturn:
         raise UsageError(f"{self.prog}: {message}")
+
+
+# ---- Argument types -------------------------------------------------------
 
 
 def _seed(text: str) -> int:
@@ -47,24 +50,21 @@ def _positive(text: str) -> int:
     return value
 
 
-def _game(name: str) -> _corvu.simulation.GameType:
-    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
+def _int32(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid number {text!r}: expected a whole number") from None
+    if not -(2**31) <= value < 2**31:
+        raise argparse.ArgumentTypeError(f"number {text} is out of range for a 32-bit integer")
+    return value
 
 
-def _cmd_deal(args: argparse.Namespace) -> int:
-    if args.hands * args.cards > 52:
-        raise UsageError(
-            f"corvu deal: {args.hands} hands of {args.cards} cards need {args.hands * args.cards} cards; a deck has 52"
-        )
-    deck = _corvu.deck.Deck()
-    if args.seed is None:
-        deck.shuffle()
-    else:
-        deck.shuffle(args.seed)
-    for number in range(1, args.hands + 1):
-        cards = " ".join(str(card) for card in deck.deal(args.cards))
-        print(f"Hand {number}: {cards}" if args.hands > 1 else cards)
-    return 0
+def _non_negative(text: str) -> int:
+    value = _int32(text)
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"count {text} must not be negative")
+    return value
 
 
 def _fraction(text: str) -> float:
@@ -74,41 +74,35 @@ def _fraction(text: str) -> float:
         raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15") from None
 
 
+def _board_size(text: str) -> int:
+    if text not in ("3", "4", "5"):
+        raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
+    return int(text)
+
+
+# ---- Helpers --------------------------------------------------------------
+
+_STREETS = {3: "flop", 4: "turn", 5: "river"}
+
+
+def _game(name: str) -> _corvu.simulation.GameType:
+    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
+
+
+def _options(args: argparse.Namespace) -> _corvu.simulation.SimulationOptions:
+    """The simulation options of --iterations, --seed and --threads."""
+    options = _corvu.simulation.SimulationOptions()
+    options.iterations = args.iterations
+    if args.seed is not None:
+        options.seed = args.seed
+        options.deterministic = True
+    options.threads = args.threads
+    return options
+
+
 def _one_line(message: str) -> str:
     """The message with control characters escaped, so it prints on one line."""
     return "".join(ch if ch.isprintable() else f"\\x{ord(ch):02X}" for ch in message)
-
-
-def _combo_text(mask: int) -> str:
-    return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
-
-
-def _print_range(found: _corvu.range.Range, listing: bool) -> None:
-    combos = found.combos()
-    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
-    if listing:
-        for combo in combos:
-            print(f"{_combo_text(combo.mask)} {combo.weight!r}")
-
-
-def _cmd_range(args: argparse.Namespace) -> int:
-    game = _game(args.game)
-    if (args.text is None) == (args.top is None):
-        raise UsageError("corvu range: give either a range TEXT or --top FRACTION")
-    try:
-        if args.top is not None:
-            classes = _corvu.range.rank_starting_hands(args.top, game)
-            found = _corvu.range.generate_top_percent_range(args.top, game)
-            print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
-        else:
-            found = _corvu.range.Range.from_string(args.text, game)
-    except ValueError as error:
-        raise UsageError(f"corvu range: {_one_line(str(error))}") from None
-    _print_range(found, args.list)
-    return 0
-
-
-_STREETS = {3: "flop", 4: "turn", 5: "river"}
 
 
 def _cards(text: str, option: str, command: str) -> list[_corvu.card.Card]:
@@ -133,16 +127,115 @@ def _mask(text: str, option: str, command: str) -> int:
     return _corvu.utils.cards_to_mask(_cards(text, option, command))
 
 
+def _combo_text(mask: int) -> str:
+    return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
+
+
+def _hand_text(mask: int) -> str:
+    """The cards of a hand, high ranks first ("AhKh", "AsAhKdQc")."""
+    cards = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, -card.id))
+    return "".join(str(card) for card in cards)
+
+
+def _print_range(found: _corvu.range.Range, listing: bool) -> None:
+    combos = found.combos()
+    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
+    if listing:
+        for combo in combos:
+            print(f"{_combo_text(combo.mask)} {combo.weight!r}")
+
+
+def _percent(value: float) -> str:
+    return f"{100 * value:.3f} %"
+
+
+def _show(cards: list[_corvu.card.Card]) -> str:
+    # Suit by suit (clubs first, as canonical forms fill them), high ranks first.
+    return " ".join(str(card) for card in sorted(cards, key=lambda card: (card.id // 13, -card.rank)))
+
+
+def _strength(value: _corvu.eval.HandValue) -> int:
+    """The packed strength: the category in bits 20..23, then a 4-bit rank per kicker."""
+    strength = int(value.category) << 20
+    for i, kicker in enumerate(value.kickers):
+        strength |= kicker << (16 - 4 * i)
+    return strength
+
+
+def _hand_line(value: _corvu.eval.HandValue) -> str:
+    return f"{_corvu.eval.describe_hand(value):<28} 0x{_strength(value):06X}"
+
+
+# ---- Commands -------------------------------------------------------------
+
+
+def _cmd_deal(args: argparse.Namespace) -> int:
+    if args.hands * args.cards > 52:
+        raise UsageError(
+            f"corvu deal: {args.hands} hands of {args.cards} cards need {args.hands * args.cards} cards; a deck has 52"
+        )
+    deck = _corvu.deck.Deck()
+    if args.seed is None:
+        deck.shuffle()
+    else:
+        deck.shuffle(args.seed)
+    for number in range(1, args.hands + 1):
+        cards = " ".join(str(card) for card in deck.deal(args.cards))
+        print(f"Hand {number}: {cards}" if args.hands > 1 else cards)
+    return 0
+
+
+def _cmd_eval(args: argparse.Namespace) -> int:
+    game = _game(args.game)
+    if args.cards:
+        if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
+            raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
+        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards", "eval"))
+    elif args.board is None:
+        raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
+    elif (args.hole is None) == (args.judge is None):
+        raise UsageError("corvu eval: --board needs exactly one of --hole and --judge")
+    elif args.judge is not None:
+        board = _mask(args.board, "--board", "eval")
+        holes = [_mask(text, "--judge", "eval") for text in args.judge]
+        winners = _corvu.eval.judge(holes, board, game=game)
+        for number, (text, hole) in enumerate(zip(args.judge, holes), start=1):
+            hand = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
+            print(f"hand {number}: {hand:<12} {_hand_line(_corvu.eval.evaluate_hand(board, hole, game=game))}")
+        names = ", ".join(f"hand {index + 1}" for index in winners)
+        print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
+        return 0
+    else:
+        board, hole = _mask(args.board, "--board", "eval"), _mask(args.hole, "--hole", "eval")
+        value = _corvu.eval.evaluate_hand(board, hole, game=game)
+    description = _corvu.eval.describe_hand(value)
+    print(f"category:    {description.partition(' [')[0]}")
+    print(f"description: {description}")
+    print(f"strength:    0x{_strength(value):06X}")
+    return 0
+
+
+def _cmd_range(args: argparse.Namespace) -> int:
+    game = _game(args.game)
+    if (args.text is None) == (args.top is None):
+        raise UsageError("corvu range: give either a range TEXT or --top FRACTION")
+    try:
+        if args.top is not None:
+            classes = _corvu.range.rank_starting_hands(args.top, game)
+            found = _corvu.range.generate_top_percent_range(args.top, game)
+            print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
+        else:
+            found = _corvu.range.Range.from_string(args.text, game)
+    except ValueError as error:
+        raise UsageError(f"corvu range: {_one_line(str(error))}") from None
+    _print_range(found, args.list)
+    return 0
+
+
 def _cmd_equity(args: argparse.Namespace) -> int:
     holes = [_mask(hand, "hand", "equity") for hand in args.hands]
     board = _mask(args.board, "--board", "equity") if args.board else 0
-    options = _corvu.simulation.SimulationOptions()
-    options.iterations = args.iterations
-    if args.seed is not None:
-        options.seed = args.seed
-        options.deterministic = True
-    options.threads = args.threads
-    result = _corvu.simulation.calculate_equity(holes, board, options, _game(args.game))
+    result = _corvu.simulation.calculate_equity(holes, board, _options(args), _game(args.game))
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
     for hand, player in zip(args.hands, result.players):
@@ -154,16 +247,6 @@ def _cmd_equity(args: argparse.Namespace) -> int:
     kind = "exact enumeration" if result.exact else "Monte Carlo"
     print(f"trials: {result.trials} ({kind}); split pots: {100 * result.chop_rate:.3f} %")
     return 0
-
-
-def _hand_text(mask: int) -> str:
-    """The cards of a hand, high ranks first ("AhKh", "AsAhKdQc")."""
-    cards = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, -card.id))
-    return "".join(str(card) for card in cards)
-
-
-def _percent(value: float) -> str:
-    return f"{100 * value:.3f} %"
 
 
 def _cmd_range_equity(args: argparse.Namespace) -> int:
@@ -178,14 +261,9 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
         except ValueError as error:
             raise UsageError(f"corvu {command}: {_one_line(str(error))}") from None
     board = _mask(args.board, "--board", command) if args.board else 0
-    options = _corvu.simulation.SimulationOptions()
-    options.iterations = args.iterations
-    if args.seed is not None:
-        options.seed = args.seed
-        options.deterministic = True
-    options.threads = args.threads
-    mode = _corvu.simulation.RangeEquityMode.AggregateOnly if args.aggregate else _corvu.simulation.RangeEquityMode.PerCombo
-    result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, options, mode)
+    modes = _corvu.simulation.RangeEquityMode
+    mode = modes.AggregateOnly if args.aggregate else modes.PerCombo
+    result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode)
 
     sampled_deals = args.aggregate and args.iterations > 0
     spread = f"  (std err {_percent(result.aggregate_std_error)})" if sampled_deals else ""
@@ -208,38 +286,17 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
     return 0
 
 
-def _int32(text: str) -> int:
-    try:
-        value = int(text)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"invalid number {text!r}: expected a whole number") from None
-    if not -(2**31) <= value < 2**31:
-        raise argparse.ArgumentTypeError(f"number {text} is out of range for a 32-bit integer")
-    return value
-
-
-def _non_negative(text: str) -> int:
-    value = _int32(text)
-    if value < 0:
-        raise argparse.ArgumentTypeError(f"count {text} must not be negative")
-    return value
-
-
-def _show(cards: list[_corvu.card.Card]) -> str:
-    # Suit by suit (clubs first, as canonical forms fill them), high ranks first.
-    return " ".join(str(card) for card in sorted(cards, key=lambda card: (card.id // 13, -card.rank)))
-
-
 def _cmd_canon(args: argparse.Namespace) -> int:
     canon = _corvu.canonicalize
     if args.count is not None:
         if args.hero is not None or args.board is not None:
             raise UsageError("corvu canon: --count cannot be combined with --hero or --board")
         start = time.perf_counter()
-        situations = canon.generate_canonical_situations(args.count)
+        # Counted in C: a Python tuple per river situation would need about 11 GiB more.
+        count = _native.canonical_situation_count(args.count)
         seconds = time.perf_counter() - start
         street = _STREETS[args.count]
-        print(f"{len(situations)} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
+        print(f"{count} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
         return 0
     if args.hero is None and args.board is None:
         raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
@@ -266,51 +323,23 @@ def _cmd_canon(args: argparse.Namespace) -> int:
     return 0
 
 
-def _board_size(text: str) -> int:
-    if text not in ("3", "4", "5"):
-        raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
-    return int(text)
+# ---- The parser -----------------------------------------------------------
 
 
-def _strength(value: _corvu.eval.HandValue) -> int:
-    """The packed strength: the category in bits 20..23, then a 4-bit rank per kicker."""
-    strength = int(value.category) << 20
-    for i, kicker in enumerate(value.kickers):
-        strength |= kicker << (16 - 4 * i)
-    return strength
-
-
-def _hand_line(value: _corvu.eval.HandValue) -> str:
-    return f"{_corvu.eval.describe_hand(value):<28} 0x{_strength(value):06X}"
-
-
-def _cmd_eval(args: argparse.Namespace) -> int:
-    game = _game(args.game)
-    if args.cards:
-        if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
-            raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
-        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards", "eval"))
-    elif args.board is None:
-        raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
-    elif (args.hole is None) == (args.judge is None):
-        raise UsageError("corvu eval: --board needs exactly one of --hole and --judge")
-    elif args.judge is not None:
-        board = _mask(args.board, "--board", "eval")
-        holes = [_mask(text, "--judge", "eval") for text in args.judge]
-        winners = _corvu.eval.judge(holes, board, game=game)
-        for number, (text, hole) in enumerate(zip(args.judge, holes), start=1):
-            hand = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
-            print(f"hand {number}: {hand:<12} {_hand_line(_corvu.eval.evaluate_hand(board, hole, game=game))}")
-        names = ", ".join(f"hand {index + 1}" for index in winners)
-        print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
-        return 0
-    else:
-        value = _corvu.eval.evaluate_hand(_mask(args.board, "--board", "eval"), _mask(args.hole, "--hole", "eval"), game=game)
-    description = _corvu.eval.describe_hand(value)
-    print(f"category:    {description.partition(' [')[0]}")
-    print(f"description: {description}")
-    print(f"strength:    0x{_strength(value):06X}")
-    return 0
+def _simulation_flags() -> argparse.ArgumentParser:
+    """The flags shared by the equity commands: --iterations, --seed, --threads."""
+    flags = argparse.ArgumentParser(add_help=False)
+    flags.add_argument(
+        "--iterations",
+        type=_non_negative,
+        default=0,
+        help="Monte Carlo trials, or sampled deals or boards (default 0: exact enumeration)",
+    )
+    flags.add_argument("--seed", type=_seed, help="seed for a reproducible sampled run")
+    flags.add_argument(
+        "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
+    )
+    return flags
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -321,6 +350,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("--version", action="version", version=f"corvu {__version__}")
     commands = parser.add_subparsers(dest="command", metavar="COMMAND", parser_class=_Parser)
     commands.required = True
+    simulation = _simulation_flags()
 
     deal = commands.add_parser(
         "deal",
@@ -354,8 +384,8 @@ def build_parser() -> argparse.ArgumentParser:
         "range",
         help="parse a range or list the top starting hands",
         description=(
-            "Parse a range written in the Hold'em notation (\"AA,KK:0.5,AKs,T9s-65s\") or, with --game plo, "
-            "the Omaha notation (\"AA**:0.5, JT98-8765, KKQQds\"), and print its number of combos and total "
+            'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s") or, with --game plo, '
+            'the Omaha notation ("AA**:0.5, JT98-8765, KKQQds"), and print its number of combos and total '
             "weight. With --top, print the strongest fraction of the 169 Hold'em starting-hand classes."
         ),
     )
@@ -369,6 +399,7 @@ def build_parser() -> argparse.ArgumentParser:
 
     equity = commands.add_parser(
         "equity",
+        parents=[simulation],
         help="equity of known hands on a partial board",
         description=(
             "Win, split and equity figures of players with known hole cards, by exact "
@@ -378,17 +409,11 @@ def build_parser() -> argparse.ArgumentParser:
     equity.add_argument("hands", nargs="+", metavar="HAND", help="hole cards per player, e.g. AhKh QsQd")
     equity.add_argument("--board", default="", help="known board cards, e.g. 2c7d9h (0, 3, 4 or 5 cards)")
     equity.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="game (default holdem)")
-    equity.add_argument(
-        "--iterations", type=_non_negative, default=0, help="Monte Carlo trials (default 0: exact enumeration)"
-    )
-    equity.add_argument("--seed", type=_seed, help="seed for a reproducible Monte Carlo run")
-    equity.add_argument(
-        "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
-    )
     equity.set_defaults(run=_cmd_equity)
 
     range_equity = commands.add_parser(
         "range-equity",
+        parents=[simulation],
         help="equity of a hero range against a villain range",
         description=(
             "Equity of a hero range against a villain range on a partial board: exact over every board "
@@ -405,13 +430,6 @@ def build_parser() -> argparse.ArgumentParser:
     )
     range_equity.add_argument(
         "--aggregate", action="store_true", help="only the aggregate equities (sampled deals with --iterations)"
-    )
-    range_equity.add_argument(
-        "--iterations", type=_non_negative, default=0, help="sampled deals or boards (default 0: exact)"
-    )
-    range_equity.add_argument("--seed", type=_seed, help="seed for a reproducible sampled run")
-    range_equity.add_argument(
-        "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
     )
     range_equity.add_argument(
         "--top", type=_positive, metavar="K", help="also list the K best and K worst hero combos with their equities"
@@ -435,7 +453,7 @@ def build_parser() -> argparse.ArgumentParser:
         metavar="N",
         help=(
             "board size 3, 4 or 5: generate all canonical situations "
-            "(5, the river, needs about 14 GiB of memory and a minute or more)"
+            "(5, the river, needs several GiB of memory and a minute or more)"
         ),
     )
     canon.set_defaults(run=_cmd_canon)
@@ -451,7 +469,7 @@ def main(argv: Sequence[str] | None = None) -> int:
     except UsageError as error:
         print(error, file=sys.stderr)
         return EXIT_USAGE
-    except (ValueError, IndexError, RuntimeError, MemoryError) as error:
+    except (ValueError, OverflowError, IndexError, RuntimeError, MemoryError) as error:
         print(f"corvu: {error}", file=sys.stderr)
         return EXIT_USAGE
     except BrokenPipeError:

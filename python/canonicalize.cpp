@@ -1,7 +1,9 @@
 // _corvu.canonicalize: canonical boards, hero-and-board pairs, hand classes
 // and the list of canonical situations.
 #include <bit>
-#include <memory>
+#include <cstdio>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,24 +32,29 @@ py::object steal(PyObject* object) {
   return py::reinterpret_steal<py::object>(object);
 }
 
-struct DestroySituations {
-  void operator()(corvu_canonical_situations_t* s) const noexcept { corvu_canonical_situations_destroy(s); }
-};
+using SituationList = py::typing::List<py::typing::Tuple<py::int_, py::int_>>;
+
+// What the list needs per situation: a two-int tuple with its collector
+// header (56 bytes), the board int (32) and the list slot (8).
+constexpr int64_t kBytesPerSituation = 96;
+
+[[noreturn]] void raise_list_out_of_memory(int board_size, int64_t total) {
+  static constexpr const char* kStreets[] = {"flop", "turn", "river"};
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f GiB", static_cast<double>(total * kBytesPerSituation) / (1 << 30));
+  const std::string message = "generate_canonical_situations: out of memory building " + std::to_string(total) +
+                              " Python tuples of canonical " + kStreets[board_size - 3] + " situations (about " +
+                              size + ")";
+  PyErr_SetString(PyExc_MemoryError, message.c_str());
+  throw py::error_already_set();
+}
 
 // Reads the whole list a page at a time into a list of (hero, board) tuples.
 // The list holds one tuple per situation (123,156,254 for the river), so the
 // Python objects are built directly, and the 1,326 possible hero masks share
 // one int object each.
-using SituationList = py::typing::List<py::typing::Tuple<py::int_, py::int_>>;
-
-SituationList generate_canonical_situations(int board_size) {
+SituationList situation_list(const corvu_canonical_situations_t* handle, int64_t total) {
   constexpr int64_t kPage = 8192;
-  corvu_canonical_situations_t* raw = nullptr;
-  check(corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw));
-  const std::unique_ptr<corvu_canonical_situations_t, DestroySituations> handle(raw);
-  int64_t total = 0;
-  check(corvu_canonical_situations_count(handle.get(), &total));
-
   PyObject* raw_list = PyList_New(static_cast<Py_ssize_t>(total));
   if (!raw_list) throw py::error_already_set();
   auto list = py::reinterpret_steal<SituationList>(raw_list);
@@ -62,7 +69,7 @@ SituationList generate_canonical_situations(int board_size) {
   };
   for (int64_t offset = 0; offset < total;) {
     int64_t written = 0;
-    check(corvu_canonical_situations_fill(handle.get(), offset, kPage, heroes.data(), boards.data(), &written));
+    check(corvu_canonical_situations_fill(handle, offset, kPage, heroes.data(), boards.data(), &written));
     if (written < 1) raise_runtime_error("canonical situations fill stalled");
     for (int64_t i = 0; i < written; ++i) {
       py::object hero = hero_int(heroes[static_cast<size_t>(i)]);
@@ -85,6 +92,24 @@ SituationList generate_canonical_situations(int board_size) {
   return list;
 }
 
+SituationList generate_canonical_situations(int board_size) {
+  corvu_canonical_situations_t* raw = nullptr;
+  check(corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw));
+  const SituationsHandle handle(raw);
+  int64_t total = 0;
+  check(corvu_canonical_situations_count(handle.get(), &total));
+  try {
+    return situation_list(handle.get(), total);
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_MemoryError)) throw;
+  } catch (const std::bad_alloc&) {
+    // Raising the Python MemoryError itself ran out of memory.
+    PyErr_Clear();
+  }
+  // The partial list is gone by now, so the message can be built.
+  raise_list_out_of_memory(board_size, total);
+}
+
 }  // namespace
 
 void register_canonicalize(py::module_& m) {
@@ -95,12 +120,21 @@ void register_canonicalize(py::module_& m) {
         return std::make_pair(mask_to_py_cards(hero), mask_to_py_cards(canonical_board));
       },
       py::arg("hero_hand"), py::arg("board"));
-  m.def("canonicalize_hero_and_board_masks", &hero_and_board_masks, py::arg("hero_mask"), py::arg("board_mask"));
+  m.def(
+      "canonicalize_hero_and_board_masks",
+      [](UInt64<"canonicalize_hero_and_board_masks", "hero_mask"> hero_mask,
+         UInt64<"canonicalize_hero_and_board_masks", "board_mask"> board_mask) {
+        return hero_and_board_masks(hero_mask, board_mask);
+      },
+      py::arg("hero_mask"), py::arg("board_mask"));
   m.def(
       "canonicalize_board",
       [](const std::vector<PyCard>& board) { return mask_to_py_cards(board_mask_of(py_cards_to_mask(board))); },
       py::arg("board"));
-  m.def("canonicalize_board_mask", &board_mask_of, py::arg("board_mask"));
+  m.def(
+      "canonicalize_board_mask",
+      [](UInt64<"canonicalize_board_mask", "board_mask"> board_mask) { return board_mask_of(board_mask); },
+      py::arg("board_mask"));
   m.def(
       "canonicalize_hand",
       [](const std::vector<PyCard>& hand) {
@@ -112,12 +146,17 @@ void register_canonicalize(py::module_& m) {
       py::arg("hand"));
   m.def(
       "canonicalize_hand_mask",
-      [](uint64_t hero_mask) {
+      [](UInt64<"canonicalize_hand_mask", "hero_mask"> hero_mask) {
         return text_result(
             [&](char* buf, int cap, int* len) { return corvu_canonicalize_hand_mask(hero_mask, buf, cap, len); });
       },
       py::arg("hero_mask"));
-  m.def("generate_canonical_situations", &generate_canonical_situations, py::arg("board_size"));
+  m.def(
+      "generate_canonical_situations",
+      [](Int<"generate_canonical_situations", "board_size"> board_size) {
+        return generate_canonical_situations(board_size);
+      },
+      py::arg("board_size"));
 }
 
 }  // namespace corvu_py

@@ -5,7 +5,7 @@ namespace corvu_py {
 
 void register_card(py::module_& m) {
   py::class_<PyCard>(m, "Card")
-      .def(py::init([](int rank, char suit) {
+      .def(py::init([](Int<"Card", "rank"> rank, char suit) {
              int suit_value = 0;
              int found = 0;
              check(corvu_try_suit_from_char(suit, &suit_value, &found));
@@ -20,10 +20,10 @@ void register_card(py::module_& m) {
       .def_property_readonly("id", [](PyCard c) { return static_cast<int>(c.id); })
       .def_static("from_string", [](const std::string& text) {
         PyCard card;
-        check(corvu_card_from_string(text.c_str(), &card.id));
+        check(corvu_card_from_string(c_text(text, "Card.from_string"), &card.id));
         return card;
       })
-      .def_static("from_id", [](uint8_t id) {
+      .def_static("from_id", [](BoundedInt<uint8_t, "Card.from_id", "id"> id) {
         PyCard card;
         check(corvu_card_from_id(id, &card.id));
         return card;

@@ -58,15 +58,17 @@ void register_deck(py::module_& m) {
       .def(py::init<>())
       .def(py::init<const std::vector<PyCard>&>(), py::arg("cards"))
       .def("shuffle", [](Deck& d) { check(corvu_deck_shuffle(d.get())); })
-      .def("shuffle", [](Deck& d, uint64_t seed) { check(corvu_deck_shuffle_seeded(d.get(), seed)); },
+      .def(
+          "shuffle",
+          [](Deck& d, UInt64<"Deck.shuffle", "seed"> seed) { check(corvu_deck_shuffle_seeded(d.get(), seed)); },
            py::arg("seed"))
-      .def("deal", &Deck::deal, py::arg("n") = 1)
+      .def("deal", [](Deck& d, Int<"Deck.deal", "n"> n) { return d.deal(n); }, py::arg("n") = 1)
       .def("deal_one",
            [](Deck& d) {
              const auto dealt = d.deal(1);
              return dealt.empty() ? PyCard{} : dealt.front();
            })
-      .def("burn", [](Deck& d, int n) { check(corvu_deck_burn(d.get(), n)); }, py::arg("n") = 1)
+      .def("burn", [](Deck& d, Int<"Deck.burn", "n"> n) { check(corvu_deck_burn(d.get(), n)); }, py::arg("n") = 1)
       .def(
           "remove_cards",
           [](Deck& d, const std::vector<PyCard>& cards) {
@@ -92,7 +94,7 @@ void register_deck(py::module_& m) {
            })
       .def(
           "has_cards",
-          [](const Deck& d, int n) {
+          [](const Deck& d, Int<"Deck.has_cards", "n"> n) {
             int has = 0;
             check(corvu_deck_has_cards(d.get(), n, &has));
             return has != 0;

@@ -25,8 +25,6 @@ struct PyHandValue {
   corvu_hand_value_t value{};
 };
 
-int game_int(PyGame game) { return game == PyGame::Plo ? CORVU_GAME_PLO : CORVU_GAME_HOLDEM; }
-
 template <class CCall>
 PyHandValue hand_value_of(CCall&& call) {
   PyHandValue result;  // zero-filled
@@ -38,7 +36,10 @@ std::string describe(const PyHandValue& v) {
   return text_result([&](char* buf, int cap, int* len) { return corvu_describe_hand(&v.value, buf, cap, len); });
 }
 
-std::vector<int> judge(const std::vector<uint64_t>& masks, uint64_t board_mask, PyGame game) {
+using JudgeMasks = std::vector<UInt64<"judge", "player_hole_masks entries">>;
+
+std::vector<int> judge(const JudgeMasks& player_hole_masks, UInt64<"judge", "board_mask"> board_mask, PyGame game) {
+  const std::vector<uint64_t> masks = values_of(player_hole_masks);
   const int n = static_cast<int>(masks.size());
   std::array<int, 32> small;
   std::vector<int> large;
@@ -50,7 +51,7 @@ std::vector<int> judge(const std::vector<uint64_t>& masks, uint64_t board_mask, 
     capacity = n;
   }
   int count = 0;
-  check(corvu_judge(masks.data(), n, board_mask, game_int(game), winners, capacity, &count));
+  check(corvu_judge(masks.data(), n, board_mask, c_game(game), winners, capacity, &count));
   return std::vector<int>(winners, winners + count);
 }
 
@@ -89,15 +90,15 @@ void register_eval(py::module_& m) {
       py::arg("cards"));
   m.def(
       "evaluate_mask",
-      [](uint64_t card_mask) {
+      [](UInt64<"evaluate_mask", "card_mask"> card_mask) {
         return hand_value_of([&](corvu_hand_value_t* out) { return corvu_evaluate_mask(card_mask, out); });
       },
       py::arg("card_mask"));
   m.def(
       "evaluate_hand",
-      [](uint64_t board_mask, uint64_t hole_mask, PyGame game) {
+      [](UInt64<"evaluate_hand", "board_mask"> board_mask, UInt64<"evaluate_hand", "hole_mask"> hole_mask, PyGame game) {
         return hand_value_of(
-            [&](corvu_hand_value_t* out) { return corvu_evaluate_hand(board_mask, hole_mask, game_int(game), out); });
+            [&](corvu_hand_value_t* out) { return corvu_evaluate_hand(board_mask, hole_mask, c_game(game), out); });
       },
       py::arg("board_mask"), py::arg("hole_mask"), py::kw_only(),
       game_arg());

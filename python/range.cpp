@@ -42,11 +42,12 @@ std::string describe_combo(const PyCombo& combo) {
 }  // namespace
 
 void register_range(py::module_& m) {
-  py::class_<PyCombo>(m, "Combo")
-      .def(py::init<>())
-      .def(py::init([](uint64_t mask, double weight) { return PyCombo{mask, weight}; }), py::arg("mask"),
-           py::arg("weight") = 1.0)
-      .def_readwrite("mask", &PyCombo::mask)
+  py::class_<PyCombo> combo(m, "Combo");
+  combo.def(py::init<>())
+      .def(py::init([](UInt64<"Combo", "mask"> mask, double weight) { return PyCombo{mask, weight}; }),
+           py::arg("mask"), py::arg("weight") = 1.0)
+      .def_property("mask", [](const PyCombo& c) { return c.mask; },
+                    property_setter(combo, [](PyCombo& c, UInt64<"Combo", "mask"> mask) { c.mask = mask; }))
       .def_readwrite("weight", &PyCombo::weight)
       .def("__repr__", &describe_combo);
 
@@ -57,21 +58,24 @@ void register_range(py::module_& m) {
           "from_string",
           [](const std::string& text, PyGame game) {
             return created([&](corvu_range_t** out) {
-              return corvu_range_create_from_string(text.c_str(), static_cast<int>(game), out);
+              return corvu_range_create_from_string(c_text(text, "Range.from_string"), c_game(game), out);
             });
           },
           py::arg("text"), game_arg())
       .def_static(
           "all",
           [](PyGame game) {
-            return created([&](corvu_range_t** out) { return corvu_range_create_all(static_cast<int>(game), out); });
+            return created([&](corvu_range_t** out) { return corvu_range_create_all(c_game(game), out); });
           },
           game_arg())
       .def("combos", [](PyRange& r) { return r.exposed_combos(); })
-      .def("valid_combos", &PyRange::valid_combos, py::arg("dead_mask"))
+      .def(
+          "valid_combos",
+          [](const PyRange& r, UInt64<"Range.valid_combos", "dead_mask"> dead_mask) { return r.valid_combos(dead_mask); },
+          py::arg("dead_mask"))
       .def(
           "total_weight",
-          [](const PyRange& r, uint64_t dead_mask) {
+          [](const PyRange& r, UInt64<"Range.total_weight", "dead_mask"> dead_mask) {
             double weight = 0.0;
             check(corvu_range_total_weight(r.get(), dead_mask, &weight));
             return weight;
@@ -120,6 +124,8 @@ void register_range(py::module_& m) {
   m.def(
       "try_parse_range",
       [](const std::string& text) -> std::optional<PyRange> {
+        // The parser would stop at a NUL; such a text is no range.
+        if (has_nul(text)) return std::nullopt;
         corvu_range_t* handle = nullptr;
         check(corvu_try_parse_range(text.c_str(), &handle));
         if (!handle) return std::nullopt;
@@ -130,14 +136,15 @@ void register_range(py::module_& m) {
   m.def(
       "rank_starting_hands",
       [](double top_percent, PyGame game) {
-        int n = 0;
-        check(corvu_rank_starting_hands(top_percent, static_cast<int>(game), nullptr, 0, &n));
+        std::vector<char> slots;  // four bytes per name
+        size_t filled = 0;
+        check(count_then_fill(
+            [&](int capacity, int* total) {
+              return corvu_rank_starting_hands(top_percent, c_game(game), slots.data(), capacity, total);
+            },
+            [&](size_t n) { slots.assign(4 * n, '\0'); }, filled));
         std::vector<std::string> names;
-        if (n <= 0) return names;
-        std::vector<char> slots(4 * static_cast<size_t>(n), '\0');
-        int m = 0;
-        check(corvu_rank_starting_hands(top_percent, static_cast<int>(game), slots.data(), n, &m));
-        for (int i = 0; i < std::min(n, m); ++i) {
+        for (size_t i = 0; i < filled; ++i) {
           const char* slot = slots.data() + 4 * i;
           names.emplace_back(slot, std::find(slot, slot + 4, '\0'));
         }
@@ -149,7 +156,7 @@ void register_range(py::module_& m) {
       "generate_top_percent_range",
       [](double top_percent, PyGame game) {
         return created([&](corvu_range_t** out) {
-          return corvu_generate_top_percent_range(top_percent, static_cast<int>(game), out);
+          return corvu_generate_top_percent_range(top_percent, c_game(game), out);
         });
       },
       py::arg("top_percent"), game_arg());

@@ -10,9 +10,6 @@
 
 namespace corvu_py {
 
-// The game as range messages name it.
-inline const char* game_name(PyGame game) { return game == PyGame::Plo ? "PLO" : "Hold'em"; }
-
 struct PyCombo {
   uint64_t mask = 0;
   double weight = 1.0;
@@ -29,7 +26,7 @@ class PyRange {
       weights[i] = combos[i].weight;
     }
     adopt(corvu_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(combos.size()),
-                                         static_cast<int>(game), &handle_),
+                                         c_game(game), &handle_),
           game);
   }
   // Takes over a handle that a C create function returned with status.
@@ -41,7 +38,7 @@ class PyRange {
       corvu_range_destroy(std::exchange(handle_, nullptr));
       raise_status(game_status);
     }
-    game_ = static_cast<PyGame>(game);
+    game_ = py_game(game);
   }
   PyRange(PyRange&& other) noexcept
       : handle_(std::exchange(other.handle_, nullptr)),
@@ -86,18 +83,19 @@ class PyRange {
     game_ = game;
   }
 
-  // Count call, sized call, and the smaller of the two counts.
   template <class Read>
   static std::vector<PyCombo> read_combos(Read&& read) {
-    int n = 0;
-    check(read(nullptr, nullptr, 0, &n));
-    if (n <= 0) return {};
-    std::vector<uint64_t> masks(static_cast<size_t>(n));
-    std::vector<double> weights(static_cast<size_t>(n));
-    int m = 0;
-    check(read(masks.data(), weights.data(), n, &m));
-    std::vector<PyCombo> out(static_cast<size_t>(std::min(n, m)));
-    for (size_t i = 0; i < out.size(); ++i) out[i] = {masks[i], weights[i]};
+    std::vector<uint64_t> masks;
+    std::vector<double> weights;
+    size_t filled = 0;
+    check(count_then_fill([&](int capacity, int* total) { return read(masks.data(), weights.data(), capacity, total); },
+                          [&](size_t n) {
+                            masks.resize(n);
+                            weights.resize(n);
+                          },
+                          filled));
+    std::vector<PyCombo> out(filled);
+    for (size_t i = 0; i < filled; ++i) out[i] = {masks[i], weights[i]};
     return out;
   }
 

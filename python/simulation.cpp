@@ -78,8 +78,11 @@ PySimOptions options_from(int (*make)(corvu_sim_options_t*)) {
   return PySimOptions::from_c(c);
 }
 
-PyEquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
+using HoleMasks = std::vector<UInt64<"calculate_equity", "hole_masks entries">>;
+
+PyEquityResult calculate_equity(const HoleMasks& hole_mask_list, UInt64<"calculate_equity", "board_mask"> board_mask,
                                 const PySimOptions& options, PyGame game) {
+  const std::vector<uint64_t> hole_masks = values_of(hole_mask_list);
   PyEquityResult result;
   StatusCapture status;
   {
@@ -88,8 +91,7 @@ PyEquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_
     const size_t n = hole_masks.size();
     std::vector<double> winrates(n), equities(n), std_errors(n);
     corvu_equity_summary_t summary{};
-    const int c_game = game == PyGame::Plo ? CORVU_GAME_PLO : CORVU_GAME_HOLDEM;
-    status.capture(corvu_calculate_equity(hole_masks.data(), static_cast<int>(n), board_mask, &c_options, c_game,
+    status.capture(corvu_calculate_equity(hole_masks.data(), static_cast<int>(n), board_mask, &c_options, c_game(game),
                                           n ? winrates.data() : nullptr, n ? equities.data() : nullptr,
                                           n ? std_errors.data() : nullptr, static_cast<int>(n), &summary));
     if (status.status == CORVU_OK) {
@@ -106,26 +108,30 @@ PyEquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_
 
 using EntryReader = int (*)(const corvu_range_equity_t*, uint64_t*, double*, double*, int, int*);
 
-// One side's entries: the count, then the arrays; false when a call failed.
+// One side's entries; false when a call failed.
 bool read_entries(const corvu_range_equity_t* result, EntryReader read, std::vector<PyRangeEquityEntry>& out,
                   StatusCapture& status) {
-  int count = 0;
-  status.capture(read(result, nullptr, nullptr, nullptr, 0, &count));
+  std::vector<uint64_t> masks;
+  std::vector<double> equities, weights;
+  size_t filled = 0;
+  status.capture(count_then_fill(
+      [&](int capacity, int* total) {
+        return read(result, masks.data(), equities.data(), weights.data(), capacity, total);
+      },
+      [&](size_t n) {
+        masks.resize(n);
+        equities.resize(n);
+        weights.resize(n);
+      },
+      filled));
   if (status.status != CORVU_OK) return false;
-  if (count <= 0) return true;
-  const auto n = static_cast<size_t>(count);
-  std::vector<uint64_t> masks(n);
-  std::vector<double> equities(n), weights(n);
-  int total = 0;
-  status.capture(read(result, masks.data(), equities.data(), weights.data(), count, &total));
-  if (status.status != CORVU_OK) return false;
-  const size_t kept = static_cast<size_t>(std::max(0, std::min(count, total)));
-  out.reserve(kept);
-  for (size_t i = 0; i < kept; ++i) out.push_back({masks[i], equities[i], weights[i]});
+  out.reserve(filled);
+  for (size_t i = 0; i < filled; ++i) out.push_back({masks[i], equities[i], weights[i]});
   return true;
 }
 
-PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, uint64_t board_mask,
+PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain,
+                                           UInt64<"calculate_range_equity", "board_mask"> board_mask,
                                            const PySimOptions& options, PyRangeEquityMode mode) {
   if (hero.game() != villain.game()) {
     const std::string message = std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
@@ -170,12 +176,21 @@ void register_simulation(py::module_& m) {
       .value("MonteCarloRandom", PySimMode::MonteCarloRandom)
       .value("MonteCarloSeeded", PySimMode::MonteCarloSeeded);
 
-  py::class_<PySimOptions>(m, "SimulationOptions")
-      .def(py::init<>())
-      .def_readwrite("iterations", &PySimOptions::iterations)
-      .def_readwrite("seed", &PySimOptions::seed)
+  py::class_<PySimOptions> options(m, "SimulationOptions");
+  options.def(py::init<>())
+      .def_property("iterations", [](const PySimOptions& o) { return o.iterations; },
+                    property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "iterations"> v) {
+                      o.iterations = v;
+                    }))
+      .def_property("seed", [](const PySimOptions& o) { return o.seed; },
+                    property_setter(options, [](PySimOptions& o, UInt64<"SimulationOptions", "seed"> v) {
+                      o.seed = v;
+                    }))
       .def_readwrite("deterministic", &PySimOptions::deterministic)
-      .def_readwrite("threads", &PySimOptions::threads)
+      .def_property("threads", [](const PySimOptions& o) { return o.threads; },
+                    property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "threads"> v) {
+                      o.threads = v;
+                    }))
       .def("effective_mode",
            [](const PySimOptions& o) {
              const corvu_sim_options_t c = o.to_c();
@@ -186,7 +201,7 @@ void register_simulation(py::module_& m) {
       .def_static("exact", [] { return options_from(corvu_sim_options_exact); })
       .def_static(
           "mc_random",
-          [](int iterations) {
+          [](Int<"SimulationOptions.mc_random", "iterations"> iterations) {
             corvu_sim_options_t c{};
             check(corvu_sim_options_mc_random(iterations, &c));
             return PySimOptions::from_c(c);
@@ -194,7 +209,8 @@ void register_simulation(py::module_& m) {
           py::arg("iterations"))
       .def_static(
           "mc_seeded",
-          [](int iterations, uint64_t seed) {
+          [](Int<"SimulationOptions.mc_seeded", "iterations"> iterations,
+             UInt64<"SimulationOptions.mc_seeded", "seed"> seed) {
             corvu_sim_options_t c{};
             check(corvu_sim_options_mc_seeded(iterations, seed, &c));
             return PySimOptions::from_c(c);

@@ -13,10 +13,11 @@ void register_utils(py::module_& m) {
       },
       py::arg("card"));
   m.def("cards_to_mask", &py_cards_to_mask, py::arg("cards"));
-  m.def("mask_to_cards", &mask_to_py_cards, py::arg("mask"));
+  m.def(
+      "mask_to_cards", [](UInt64<"mask_to_cards", "mask"> mask) { return mask_to_py_cards(mask); }, py::arg("mask"));
   m.def(
       "mask_to_ids",
-      [](uint64_t mask) {
+      [](UInt64<"mask_to_ids", "mask"> mask) {
         std::array<uint8_t, 52> ids;
         int total = 0;
         check(corvu_mask_to_ids(mask, ids.data(), static_cast<int>(ids.size()), &total));

@@ -35,4 +35,5 @@ build_and_test tsan threads -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVU_SANITIZE=t
 echo "== Python module"
 python -m pip install -q --no-build-isolation .
 echo "== Python tests"
+ruff check corvu tests/python bench tools; ruff format --check corvu tests/python bench tools
 python -m pytest -q -rs tests/python

@@ -211,7 +211,7 @@ TEST(CanonicalHand, Texts) {
     const char* text;
   } cases[] = {
       {"KdAd", "AKs"}, {"AdKd", "AKs"},  // suited in either order
-      {"9h9s", "99"},  {"2c2c", "22"},   {"Th9c", "T9o"}, {"9cTh", "T9o"},
+      {"9h9s", "99"},  {"2c2d", "22"},   {"Th9c", "T9o"}, {"9cTh", "T9o"},
       {"3s2s", "32s"}, {"Ac2d", "A2o"},
   };
   for (const auto& c : cases) {
@@ -219,9 +219,7 @@ TEST(CanonicalHand, Texts) {
     const std::string text(c.cards);
     const std::vector<Card> cards{Card::from_string(text.substr(0, 2)), Card::from_string(text.substr(2, 2))};
     EXPECT_EQ(canonicalize_hand(cards), c.text);
-    if (cards[0] != cards[1]) {
-      EXPECT_EQ(canonicalize_hand_mask(cards_to_mask(cards)), c.text);
-    }
+    EXPECT_EQ(canonicalize_hand_mask(cards_to_mask(cards)), c.text);
   }
 }
 
@@ -258,6 +256,7 @@ TEST(CanonicalHand, Errors) {
       {[&] { canonicalize_hand({as, invalid, invalid}); }, "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand({as, invalid}); }, "canonicalize_hand: invalid Card id"},
       {[&] { canonicalize_hand({invalid, invalid}); }, "canonicalize_hand: invalid Card id"},
+      {[&] { canonicalize_hand({as, as}); }, "canonicalize_hand: cards must be distinct"},
       {[&] { canonicalize_hand_mask(mask_of("As")); }, "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand_mask(mask_of("AsKsQs")); }, "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand_mask(kHighBits); }, "canonicalize_hand expects exactly 2 cards"},

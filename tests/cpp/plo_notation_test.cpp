@@ -321,7 +321,7 @@ TEST(NotationFuzz, BothParsersSurviveHostileText) {
       "range token contains duplicate cards: ", "range contains duplicate combo",
       "notation too short for starting hand: ", "invalid rank char", "non-pair starting hand must end with ",
       "invalid '-' range token: ", "'-' range must", "'-' range non-pair must", "'-' range for connectors",
-      "unsupported unsuffixed '+' range"};
+      "unsupported unsuffixed '+' range", "range token has unexpected characters: "};
   int parsed = 0;
   for (const std::string& text : texts) {
     for (const GameType game : {GameType::Holdem, GameType::Plo}) {

@@ -572,15 +572,49 @@ TEST(RangeEquity, PreflopEveryClassAgainstAnyHand) {
 
 // ---- Limits and determinism ----
 
+// The limit counts everything the run would allocate, not only the cache, and
+// refuses before allocating any of it.
+TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
+  // Every Omaha hand against every Omaha hand on the river: one board, a
+  // cache under 1 MB, but 64 blocks of 2,787 x 178,365 pair counters (one
+  // block at a time with one thread) and the per-block villain totals.
+  const Range all = Range::from_string("****", GameType::Plo);
+  const std::string text = test::runtime_error_of(
+      [&] { calculate_range_equity(all, all, mask_of("2c7d9hTsJs"), with_threads({}, 1)); });
+  EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~3978 MB of "
+                       "evaluation cache (limit 512 MB). ",
+                       0),
+            0u)
+      << text;
+  // Turn, flop and sampled boards likewise.
+  for (const auto& [board, iterations] : {std::pair{"2c7d9hTs", 0}, {"2c7d9h", 0}, {"2c7d9h", 100}, {"", 100}}) {
+    SCOPED_TRACE(board);
+    EXPECT_THROW(calculate_range_equity(all, all, mask_of(board), SimulationOptions::mc_seeded(iterations, 1)),
+                 std::runtime_error);
+  }
+  // A sampled board list counts too: 51 masks fit on every preflop board
+  // (530,187,840 bytes), but not with a list of 2,598,959 sampled boards
+  // (another 20,791,672 bytes).
+  std::vector<Combo> villains;
+  for (int i = 0; i < 50; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_range_equity(range_of({{"2c3c", 1.0}}), Range(villains), 0,
+                                     SimulationOptions::mc_seeded(2598959, 1));
+            }),
+            "calculate_range_equity: would allocate ~525 MB of evaluation cache (limit 512 MB). Reduce "
+            "SimulationOptions::iterations or narrow the range / fix more board cards.");
+}
+
 TEST(RangeEquity, EvaluationCacheLimit) {
-  // 2,598,959 sampled preflop boards cost 4 bytes per mask each: 51 masks
-  // fit under 512 MiB, 52 do not. Every board of an empty one needs no cache.
+  // 2,598,959 sampled preflop boards cost 4 bytes per mask each plus the
+  // stored board list: 52 masks do not fit under 512 MiB. Every board of an
+  // empty one needs no cache.
   std::vector<Combo> villains;
   for (int i = 0; i < 51; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
   const Range hero = range_of({{"2c3c", 1.0}});
   EXPECT_EQ(test::runtime_error_of(
                 [&] { calculate_range_equity(hero, Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1)); }),
-            "calculate_range_equity: would allocate ~515 MB of evaluation cache (limit 512 MB). Reduce "
+            "calculate_range_equity: would allocate ~535 MB of evaluation cache (limit 512 MB). Reduce "
             "SimulationOptions::iterations or narrow the range / fix more board cards.");
   EXPECT_EQ(calculate_range_equity(hero, Range(villains), 0, {}).villain.size(), 49u);
   EXPECT_EQ(calculate_range_equity(Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0, {}, RangeEquityMode::AggregateOnly).trials,

@@ -208,5 +208,17 @@ TEST(Situations, WorkerFailuresReachTheCaller) {
   }
 }
 
+// Running out of memory says what ran out and roughly how much it needed.
+TEST(Situations, OutOfMemoryNamesTheNeed) {
+  try {
+    generate_situations(3, CanonVersion::Strict, hero_class_pairs(), 2, [](int) { throw std::bad_alloc(); });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::bad_alloc& e) {
+    EXPECT_STREQ(e.what(),
+                 "generate_canonical_situations: out of memory: the canonical flop situations need about 85 MiB "
+                 "(2 hash tables of 32 MiB, then a list of 21 MiB)");
+  }
+}
+
 }  // namespace
 }  // namespace corvu::internal

@@ -85,6 +85,7 @@ TEST(CanonFamily, CoreFailuresKeepTheirText) {
   int len = 0;
   const uint8_t three[] = {0, 1, 2};
   const uint8_t invalid[] = {51, 52};
+  const uint8_t twice[] = {0, 0};
   const struct {
     std::function<int()> call;
     const char* message;
@@ -99,6 +100,7 @@ TEST(CanonFamily, CoreFailuresKeepTheirText) {
       {[&] { return corvu_canonicalize_hand_ids(nullptr, 0, text, 8, &len); },
        "canonicalize_hand expects exactly 2 cards"},
       {[&] { return corvu_canonicalize_hand_ids(invalid, 2, text, 8, &len); }, "canonicalize_hand: invalid Card id"},
+      {[&] { return corvu_canonicalize_hand_ids(twice, 2, text, 8, &len); }, "canonicalize_hand: cards must be distinct"},
       {[&] { return corvu_canonicalize_hand_mask(mask_of("As"), text, 8, &len); },
        "canonicalize_hand expects exactly 2 cards"},
   };

@@ -1,5 +1,9 @@
 import itertools
+import os
 import random
+import re
+import subprocess
+import sys
 
 import pytest
 
@@ -14,15 +18,7 @@ from _corvu.canonicalize import (
     generate_canonical_situations,
 )
 from _corvu.card import Card
-from _corvu.utils import cards_to_mask
-
-
-def cards(text):
-    return [Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)]
-
-
-def mask(text):
-    return cards_to_mask(cards(text))
+from conftest import cards, mask
 
 
 def rename_suits(m, suit_map):
@@ -89,13 +85,23 @@ def test_hand_texts(hand, text):
     [
         (lambda: canonicalize_hand(cards("As")), ValueError, "canonicalize_hand expects exactly 2 cards"),
         (lambda: canonicalize_hand(cards("AsKsQs")), ValueError, "canonicalize_hand expects exactly 2 cards"),
-        (lambda: canonicalize_hand([Card.from_string("As"), Card.from_id(200)]), ValueError,
-         "canonicalize_hand: invalid Card id"),
+        (
+            lambda: canonicalize_hand([Card.from_string("As"), Card.from_id(200)]),
+            ValueError,
+            "canonicalize_hand: invalid Card id",
+        ),
+        (lambda: canonicalize_hand(cards("2c2c")), ValueError, "canonicalize_hand: cards must be distinct"),
         (lambda: canonicalize_hand_mask(mask("As")), ValueError, "canonicalize_hand expects exactly 2 cards"),
-        (lambda: generate_canonical_situations(2), ValueError,
-         "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)"),
-        (lambda: generate_canonical_situations(6), ValueError,
-         "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)"),
+        (
+            lambda: generate_canonical_situations(2),
+            ValueError,
+            "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)",
+        ),
+        (
+            lambda: generate_canonical_situations(6),
+            ValueError,
+            "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)",
+        ),
     ],
 )
 def test_errors(call, exception, message):
@@ -107,9 +113,7 @@ def test_errors(call, exception, message):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda: canonicalize_board_mask(-1),
         lambda: canonicalize_board_mask(1.0),
-        lambda: canonicalize_hero_and_board_masks(0, -5),
         lambda: canonicalize_hand_mask("3"),
         lambda: canonicalize_board(["As"]),
         lambda: generate_canonical_situations(3.0),
@@ -134,3 +138,54 @@ def test_flop_situations():
         (rename_suits(mask("AcAd"), m), rename_suits(mask("2c3d4h"), m)) for m in itertools.permutations(range(4))
     }
     assert len(renamings & listed) == 1
+
+
+# Generates the situations in a child whose address space may grow only by
+# the given number of bytes, and prints the MemoryError's text. A first
+# failing and a first working call come before the cap: the C library
+# allocates a loaded module's thread-local data on first use, and aborts the
+# process when it cannot.
+UNDER_A_CAP = """
+import resource, sys
+from _corvu.canonicalize import generate_canonical_situations
+try:
+    generate_canonical_situations(0)
+except ValueError:
+    pass
+generate_canonical_situations(3)
+with open("/proc/self/statm") as statm:
+    size = int(statm.read().split()[0]) * resource.getpagesize() + int(sys.argv[2])
+resource.setrlimit(resource.RLIMIT_AS, (size, size))
+try:
+    generate_canonical_situations(int(sys.argv[1]))
+except MemoryError as error:
+    print(error)
+"""
+
+
+def generate_under_a_cap(board_size, headroom):
+    out = subprocess.run(
+        [sys.executable, "-c", UNDER_A_CAP, str(board_size), str(headroom)], capture_output=True, text=True, timeout=300
+    )
+    assert out.returncode == 0, out.stderr
+    return out.stdout.strip()
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc")
+def test_out_of_memory_says_what_ran_out_and_how_much():
+    mib = 1 << 20
+    # The generator's hash tables (32 MiB each on the flop) do not fit.
+    text = generate_under_a_cap(3, 40 * mib)
+    assert re.fullmatch(
+        r"generate_canonical_situations: out of memory: the canonical flop situations need about \d+ MiB "
+        r"\(\d hash tables? of 32 MiB, then a list of 21 MiB\)",
+        text,
+    ), text
+    # The generator fits (a 256 MiB table and an 8 MiB stack per worker, the
+    # list of 223 MB), but not the Python tuples of the 13,960,050 situations.
+    workers = min(os.cpu_count() or 1, 4)
+    text = generate_under_a_cap(4, workers * 264 * mib + 300 * mib)
+    assert text == (
+        "generate_canonical_situations: out of memory building 13960050 Python tuples of canonical turn situations "
+        "(about 1.2 GiB)"
+    )

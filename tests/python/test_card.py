@@ -50,9 +50,9 @@ def test_invalid_card():
     card = Card.from_id(200)
     assert (card.id, card.rank, card.suit, str(card), repr(card)) == (255, 10, "?", "Invalid", "<Card Invalid>")
     assert Card.from_id(52) == Card.from_id(255)
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^Card.from_id: id must be in \[0, 255\]$"):
         Card.from_id(256)
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^Card.from_id: id must be in \[0, 255\]$"):
         Card.from_id(-1)
     # Pickling rebuilds through the constructor, which refuses the "?" suit.
     with pytest.raises(ValueError, match="Invalid suit char"):
@@ -85,7 +85,7 @@ def test_mask_utilities():
         card_to_mask(Card.from_id(255))
     with pytest.raises(ValueError, match="^cards_to_mask: invalid Card id$"):
         cards_to_mask([ace, Card.from_id(255)])
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^mask_to_ids: mask must be in \[0, 18446744073709551615\]$"):
         mask_to_ids(-1)
 
 

@@ -1,3 +1,4 @@
+import json
 import subprocess
 import sys
 
@@ -6,47 +7,118 @@ import pytest
 import corvu
 
 
-def run(*args):
-    return subprocess.run([sys.executable, "-m", "corvu", *args], capture_output=True, text=True, timeout=120)
-
-
-def test_version_and_help():
-    out = run("--version")
+def test_python_dash_m_corvu_runs_the_command_line():
+    out = subprocess.run([sys.executable, "-m", "corvu", "--version"], capture_output=True, text=True, timeout=120)
     assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == "corvu 0.1.0"
-    out = run("--help")
+
+
+def test_version_and_help(cli):
+    out = cli("--version")
+    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == "corvu 0.1.0"
+    out = cli("--help")
     assert out.returncode == 0 and "deal" in out.stdout
 
 
-def test_seeded_deal_is_reproducible():
-    out = run("deal", "--seed", "42", "--hands", "3", "--cards", "2")
+def test_seeded_deal_is_reproducible(cli):
+    out = cli("deal", "--seed", "42", "--hands", "3", "--cards", "2")
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines() == ["Hand 1: 8d 8h", "Hand 2: 2d Qs", "Hand 3: Ad 3h"]
-    assert run("deal", "--seed", "42", "--cards", "5").stdout == "8d 8h 2d Qs Ad\n"
-    assert run("deal", "--seed", "0x2a", "--cards", "1").stdout == "8d\n"
+    assert cli("deal", "--seed", "42", "--cards", "5").stdout == "8d 8h 2d Qs Ad\n"
+    assert cli("deal", "--seed", "0x2a", "--cards", "1").stdout == "8d\n"
 
 
-def test_unseeded_deal_gives_distinct_cards():
-    out = run("deal", "--hands", "4", "--cards", "13")
+def test_unseeded_deal_gives_distinct_cards(cli):
+    out = cli("deal", "--hands", "4", "--cards", "13")
     assert out.returncode == 0, out.stderr
     cards = [card for line in out.stdout.splitlines() for card in line.split(": ")[1].split()]
     assert len(cards) == len(set(cards)) == 52
 
 
-@pytest.mark.parametrize(
-    "args, fragment",
-    [
-        (["deal", "--hands", "x"], "invalid count 'x'"),
-        (["deal", "--cards", "0"], "count 0 must be at least 1"),
-        (["deal", "--seed", "-1"], "out of range"),
-        (["deal", "--seed", "abc"], "invalid seed 'abc'"),
-        (["deal", "--hands", "9", "--cards", "6"], "a deck has 52"),
-        (["shuffle"], "invalid choice"),
-        ([], "required"),
-        (["deal", "--bogus"], "unrecognized arguments"),
-    ],
-)
-def test_bad_input_is_one_line_and_status_2(args, fragment):
-    out = run(*args)
+BAD_INPUT = [
+    # deal
+    (["deal", "--hands", "x"], "invalid count 'x'"),
+    (["deal", "--cards", "0"], "count 0 must be at least 1"),
+    (["deal", "--seed", "-1"], "out of range"),
+    (["deal", "--seed", "abc"], "invalid seed 'abc'"),
+    (["deal", "--seed", str(2**64)], "seed 18446744073709551616 out of range: expected 0 to 2**64 - 1"),
+    (["deal", "--hands", "9", "--cards", "6"], "a deck has 52"),
+    (["deal", "--hands", "1", "--cards", str(2**70)], "a deck has 52"),
+    (["shuffle"], "invalid choice"),
+    ([], "required"),
+    (["deal", "--bogus"], "unrecognized arguments"),
+    # eval
+    (["eval", "AsKs"], "evaluate_cards requires 5 to 7 cards"),
+    (["eval", "AsKsQsJsTs9s8s7s"], "evaluate_cards requires 5 to 7 cards"),
+    (["eval", "AsAsKsQsJs"], "corvu eval: cards 'AsAsKsQsJs' holds a card twice"),
+    (["eval", "AsXsKsQsJs"], "'Xs' is not a card (Invalid rank char)"),
+    (["eval", "AsK"], "cards are two characters each"),
+    (["eval"], "give 5 to 7 cards"),
+    (["eval", "--board", "Ts9s2d"], "exactly one of --hole and --judge"),
+    (["eval", "--board", "Ts9s2d", "--hole", "AsKs", "--judge", "2c3c"], "exactly one of --hole and --judge"),
+    (["eval", "AsKsQsJsTs", "--board", "2c3c4c"], "give either cards"),
+    (["eval", "--board", "Ts9s", "--hole", "AsKs"], "evaluate_hand requires 3 to 5 board cards"),
+    (["eval", "--board", "Ts9s2d", "--hole", "AsKs", "--game", "plo"], "PLO requires exactly 4 hole cards"),
+    (["eval", "--board", "Ts9sTs", "--hole", "AsKs"], "corvu eval: --board 'Ts9sTs' holds a card twice"),
+    (["eval", "--board", "Ts9s2d", "--judge", "AsKs", "AsQd"], "judge (Hold'em): overlapping cards"),
+    (["eval", "--game", "omaha", "AsKsQsJsTs"], "invalid choice"),
+    # range
+    (["range", "AA:2"], "corvu range: range weight must be in (0.0, 1.0]"),
+    (["range", "AA:0.5\n1"], "corvu range: range weight has trailing characters: 0.5\\x0A1"),
+    (["range", "QQ+ KK"], "corvu range: range token has unexpected characters: QQ+ KK"),
+    (
+        ["range", "AA", "--game", "plo"],
+        'corvu range: PLO range item "AA": "AA" has 2 rank symbol(s); a rank pattern is exactly 4 symbols; '
+        'pad the unknown cards with \'*\' (e.g. "AA" -> "AA**")',
+    ),
+    (["range", "AA\t*", "--game", "plo"], "whitespace is allowed around ',' and ':' only"),
+    (["range", "--top", "1.5"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0], got 1.500000"),
+    (["range", "--top", "nan"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0]"),
+    (["range", "--top", "0.2", "--game", "plo"], "rank_starting_hands: only Hold'em starting hands are ranked"),
+    (["range", "--top", "x"], "invalid fraction 'x'"),
+    (["range"], "give either a range TEXT or --top FRACTION"),
+    (["range", "AA", "--top", "0.1"], "give either a range TEXT or --top FRACTION"),
+    (["range", "AA", "--game", "omaha"], "invalid choice"),
+    # equity
+    (["equity", "AhKh", "AhQd"], "overlapping cards between players or board"),
+    (["equity", "AhKh", "QsQ"], "cards are two characters each"),
+    (["equity", "AhKh", "QsQx"], "'Qx' is not a card (Invalid suit char)"),
+    (["equity", "AhKh", "QsQd", "--board", "2c3c"], "board must have 0 (preflop) or 3-5"),
+    (["equity", "AhKh", "QsQd", "--iterations", "-1"], "must not be negative"),
+    (["equity", "AhKh", "QsQd", "--iterations", str(2**31)], "out of range for a 32-bit integer"),
+    (["equity", "AhKh", "QsQd", "--threads", str(-(2**31) - 1)], "out of range for a 32-bit integer"),
+    (["equity", "AhKh", "QsQd", "--seed", str(2**64)], "out of range: expected 0 to 2**64 - 1"),
+    (["equity", "AhKh", "QsQd", "--game", "stud"], "invalid choice"),
+    (["equity", *["AhKh"] * 11], "at most 10 players supported for Hold'em (got 11)"),
+    (["equity", "AhKhQh", "QsQd"], "invalid hole mask card count"),
+    # range-equity
+    (["range-equity", "AA", "AQx"], "corvu range-equity: non-pair starting hand must end with 's' or 'o': AQx"),
+    (["range-equity", "AA", "KK", "--board", "2c3c"], "board must have 0 (preflop) or 3-5"),
+    (["range-equity", "AA", "KK", "--board", "2c3"], "cards are two characters each"),
+    (["range-equity", "AA", "KK", "--aggregate", "--top", "3"], "cannot be combined with --aggregate"),
+    (["range-equity", "AA", "KK", "--top", "0"], "must be at least 1"),
+    (["range-equity", "AA", "KK", "--iterations", "-5"], "must not be negative"),
+    (["range-equity", "AA", "KK", "--seed", "-1"], "out of range: expected 0 to 2**64 - 1"),
+    (["range-equity", "AhKh", "AhKd", "--aggregate", "--iterations", "10"], "appear to block each other"),
+    (["range-equity", "22+,A2s+,K2s+,Q2s+", "AKo", "--iterations", "2000000"], "would allocate ~"),
+    # canon
+    (["canon"], "corvu canon: give --board, --hero (with or without --board) or --count"),
+    (["canon", "--board", "Xd"], "corvu canon: --board 'Xd': 'Xd' is not a card (Invalid rank char)"),
+    (["canon", "--board", "KdK"], "corvu canon: --board 'KdK': cards are two characters each, like Kd or 7c"),
+    (["canon", "--board", "KdKd"], "corvu canon: --board 'KdKd' holds a card twice"),
+    (["canon", "--board", "2c3c4c5c6c7c"], "corvu canon: --board '2c3c4c5c6c7c' has 6 cards; a board has at most 5"),
+    (["canon", "--hero", "As"], "corvu canon: --hero 'As' has 1 card; a Hold'em hand has 2"),
+    (["canon", "--hero", "AsKs", "--board", "Ks2c3d"], "corvu canon: Ks is both in --hero and on --board"),
+    (
+        ["canon", "--count", "6"],
+        "corvu canon: argument --count: invalid board size '6': expected 3 (flop), 4 (turn) or 5 (river)",
+    ),
+    (["canon", "--count", "3", "--board", "2c3c4c"], "corvu canon: --count cannot be combined with --hero or --board"),
+]
+
+
+@pytest.mark.parametrize("args, fragment", BAD_INPUT)
+def test_bad_input_is_one_line_and_status_2(cli, args, fragment):
+    out = cli(*args)
     assert out.returncode == 2
     assert out.stdout == ""
     assert len(out.stderr.splitlines()) == 1, out.stderr
@@ -65,3 +137,35 @@ def test_output_cut_short_by_the_reader_is_no_error():
     stderr = process.stderr.read().decode()
     process.wait(timeout=60)
     assert "Traceback" not in stderr
+
+
+# Runs the command line in a child of its own and reports the child's peak
+# resident size, so that no earlier child of the test process counts. The
+# command may use at most 4 GiB of address space and 60 s, so that a
+# regression fails the test instead of exhausting the machine.
+MEASURE = """
+import json, resource, subprocess, sys, time
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+start = time.monotonic()
+command = [sys.executable, "-m", "corvu", *sys.argv[1:]]
+out = subprocess.run(command, capture_output=True, text=True, timeout=60, preexec_fn=cap)
+print(json.dumps({"status": out.returncode, "stderr": out.stderr, "seconds": time.monotonic() - start,
+                  "peak_kib": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}))
+"""
+
+
+@pytest.mark.parametrize(
+    "board, iterations",
+    [("2c7d9hTsJs", "0"), ("2c7d9hTs", "0"), ("2c7d9h", "0"), ("2c7d9h", "100"), ("", "100")],
+)
+def test_wide_omaha_range_equity_is_refused_up_front(board, iterations):
+    # Every combo against every combo: the pair counters alone would take many GiB.
+    args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", iterations]
+    report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
+    assert report["status"] == 2
+    assert report["stderr"].startswith(
+        "corvu: calculate_range_equity: this PLO range-vs-range request would allocate ~"
+    )
+    assert report["peak_kib"] < 1 << 20  # under 1 GiB
+    assert report["seconds"] < 30

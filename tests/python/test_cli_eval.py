@@ -1,11 +1,9 @@
-import subprocess
-import sys
-
 import pytest
 
 
-def run(*args):
-    return subprocess.run([sys.executable, "-m", "corvu", "eval", *args], capture_output=True, text=True, timeout=120)
+@pytest.fixture
+def run(cli):
+    return lambda *args: cli("eval", *args)
 
 
 def fields(stdout):
@@ -19,12 +17,16 @@ def fields(stdout):
         (["As", "Ks", "Qs", "Js", "Ts", "2d", "3c"], "Straight Flush", "Straight Flush [14]", "0x9E0000"),
         (["AcAdAh", "KsKc"], "Full House", "Full House [14 13]", "0x7ED000"),
         (["7c5d4h3s2c"], "High Card", "High Card [7 5 4 3 2]", "0x175432"),
-        (["--board", "Ts9s2d", "--hole", "AsKsQsJs", "--game", "plo"], "High Card", "High Card [14 13 10 9 2]",
-         "0x1EDA92"),
+        (
+            ["--board", "Ts9s2d", "--hole", "AsKsQsJs", "--game", "plo"],
+            "High Card",
+            "High Card [14 13 10 9 2]",
+            "0x1EDA92",
+        ),
         (["--board", "Ts9s2s", "--hole", "AsKs"], "Flush", "Flush [14 13 10 9 2]", "0x6EDA92"),
     ],
 )
-def test_evaluates(args, category, description, strength):
+def test_evaluates(run, args, category, description, strength):
     out = run(*args)
     assert out.returncode == 0, out.stderr
     assert {k: v.strip() for k, v in fields(out.stdout).items()} == {
@@ -34,7 +36,7 @@ def test_evaluates(args, category, description, strength):
     }
 
 
-def test_judge_prints_every_hand_and_the_winners():
+def test_judge_prints_every_hand_and_the_winners(run):
     out = run("--board", "Ts9s2d", "--judge", "AhKh", "QsQd", "Tc9c")
     assert out.returncode == 0, out.stderr
     lines = out.stdout.splitlines()
@@ -45,30 +47,3 @@ def test_judge_prints_every_hand_and_the_winners():
     assert tie.stdout.splitlines()[-1] == "winners (tie): hand 1, hand 2"
     omaha = run("--board", "Ts9s2h", "--judge", "AsKsQsJs", "2c2d7h8h", "--game", "plo")
     assert omaha.stdout.splitlines()[-1] == "winner: hand 2"
-
-
-@pytest.mark.parametrize(
-    "args, fragment",
-    [
-        (["AsKs"], "evaluate_cards requires 5 to 7 cards"),
-        (["AsKsQsJsTs9s8s7s"], "evaluate_cards requires 5 to 7 cards"),
-        (["AsAsKsQsJs"], "corvu eval: cards 'AsAsKsQsJs' holds a card twice"),
-        (["AsXsKsQsJs"], "'Xs' is not a card (Invalid rank char)"),
-        (["AsK"], "cards are two characters each"),
-        ([], "give 5 to 7 cards"),
-        (["--board", "Ts9s2d"], "exactly one of --hole and --judge"),
-        (["--board", "Ts9s2d", "--hole", "AsKs", "--judge", "2c3c"], "exactly one of --hole and --judge"),
-        (["AsKsQsJsTs", "--board", "2c3c4c"], "give either cards"),
-        (["--board", "Ts9s", "--hole", "AsKs"], "evaluate_hand requires 3 to 5 board cards"),
-        (["--board", "Ts9s2d", "--hole", "AsKs", "--game", "plo"], "PLO requires exactly 4 hole cards"),
-        (["--board", "Ts9sTs", "--hole", "AsKs"], "corvu eval: --board 'Ts9sTs' holds a card twice"),
-        (["--board", "Ts9s2d", "--judge", "AsKs", "AsQd"], "judge (Hold'em): overlapping cards"),
-        (["--game", "omaha", "AsKsQsJsTs"], "invalid choice"),
-    ],
-)
-def test_bad_input_is_one_line_and_status_2(args, fragment):
-    out = run(*args)
-    assert out.returncode == 2
-    assert out.stdout == ""
-    assert len(out.stderr.splitlines()) == 1, out.stderr
-    assert fragment in out.stderr and "Traceback" not in out.stderr

@@ -31,7 +31,7 @@ def test_seeded_shuffle_is_reproducible():
     assert a.card_ids == b.card_ids
     b.shuffle(2**64 - 1)
     assert a.card_ids != b.card_ids
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^Deck.shuffle: seed must be in \[0, 18446744073709551615\]$"):
         a.shuffle(-1)
 
 

@@ -7,6 +7,7 @@ import _corvu
 from _corvu.card import Card
 from _corvu.eval import HandCategory, HandValue, describe_hand, evaluate_cards, evaluate_hand, evaluate_mask, judge
 from _corvu.simulation import GameType
+from conftest import cards, mask
 
 CATEGORIES = [
     ("HighCard", 1),
@@ -19,14 +20,6 @@ CATEGORIES = [
     ("FourOfAKind", 8),
     ("StraightFlush", 9),
 ]
-
-
-def cards(text):
-    return [Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)]
-
-
-def mask(text):
-    return _corvu.utils.cards_to_mask(cards(text))
 
 
 def test_hand_category_members():
@@ -143,4 +136,3 @@ def test_describe_matches_repr_for_random_hands():
         value = evaluate_mask(sum(1 << i for i in rng.sample(range(52), 7)))
         assert describe_hand(value) == repr(value)
         assert len(value.kickers) in (1, 2, 3, 4, 5)
-

@@ -1,4 +1,3 @@
-import glob
 import os
 import shutil
 import subprocess
@@ -8,6 +7,7 @@ from pathlib import Path
 import pytest
 
 import _corvu
+from corvu import _native
 
 ROOT = Path(__file__).resolve().parents[2]
 SUBMODULES = {
@@ -39,19 +39,29 @@ def test_game_type():
     assert not hasattr(_corvu.simulation, "Holdem")
 
 
-def test_only_the_init_function_is_exported():
+@pytest.mark.parametrize("module", [_corvu, _native], ids=["_corvu", "_native"])
+def test_only_the_init_function_is_exported(module):
     nm = shutil.which("nm")
     if nm is None:
         pytest.skip("nm not available")
-    out = subprocess.run([nm, "-D", "--defined-only", _corvu.__file__], capture_output=True, text=True, check=True)
+    out = subprocess.run([nm, "-D", "--defined-only", module.__file__], capture_output=True, text=True, check=True)
     exported = [line.split()[-1] for line in out.stdout.splitlines() if line.strip()]
-    assert exported == ["PyInit__corvu"]
+    assert exported == [f"PyInit_{module.__name__.rpartition('.')[2]}"]
+
+
+def test_native_module_counts_canonical_situations():
+    assert _native.canonical_situation_count(3) == len(_corvu.canonicalize.generate_canonical_situations(3))
+    with pytest.raises(ValueError, match="board_size must be 3"):
+        _native.canonical_situation_count(6)
+    with pytest.raises(OverflowError, match=r"canonical_situation_count: board_size must be in \["):
+        _native.canonical_situation_count(2**40)
 
 
 def _other_pythons():
-    found = set()
-    for pattern in ["/root/.pyenv/versions/3.1[0-2]*/bin/python3.1[0-2]", "/usr/bin/python3.1[0-2]"]:
-        found.update(p for p in glob.glob(pattern) if os.access(p, os.X_OK))
+    """Python 3.10 to 3.12 interpreters on PATH or under pyenv, if any."""
+    found = {shutil.which(f"python3.{minor}") for minor in (10, 11, 12)} - {None}
+    pyenv = Path.home() / ".pyenv" / "versions"
+    found.update(str(p) for p in pyenv.glob("3.1[0-2]*/bin/python3.1[0-2]") if os.access(p, os.X_OK))
     return sorted(found)
 
 

@@ -1,13 +1,8 @@
 import pytest
 
-from _corvu.card import Card
 from _corvu.range import Combo, Range, generate_top_percent_range, rank_starting_hands, try_parse_range
 from _corvu.simulation import GameType
-from _corvu.utils import cards_to_mask
-
-
-def mask(text):
-    return cards_to_mask([Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)])
+from conftest import mask
 
 
 def combos(r):
@@ -20,9 +15,9 @@ def test_combo_record():
     c.mask = 2**64 - 1
     c.weight = 0.25
     assert (c.mask, c.weight) == (2**64 - 1, 0.25)
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^Combo: mask must be in \[0, 18446744073709551615\]$"):
         c.mask = 2**64
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^Combo: mask must be in \[0, 18446744073709551615\]$"):
         c.mask = -1
     assert (Combo(mask=3, weight=0.5).mask, Combo(3).weight) == (3, 1.0)
     assert repr(Combo(mask("AcAd"), 0.5)) == "<Combo AcAd weight=0.5>"
@@ -78,7 +73,7 @@ def test_from_string_and_all():
             "AA",
             GameType.Plo,
             'PLO range item "AA": "AA" has 2 rank symbol(s); a rank pattern is exactly 4 symbols; '
-            "pad the unknown cards with '*' (e.g. \"AA\" -> \"AA**\")",
+            'pad the unknown cards with \'*\' (e.g. "AA" -> "AA**")',
         ),
         ("AA**\u00e9", GameType.Plo, "PLO range item \"AA**\\xC3\\xA9\": unexpected character '\\xC3'; a PLO item"),
     ],
@@ -130,10 +125,14 @@ def test_set_operations_and_operators():
 def test_set_operations_need_one_game(operation, name):
     with pytest.raises(ValueError) as error:
         operation(Range.from_string("AA"), Range.from_string("AA**", GameType.Plo))
-    assert str(error.value) == f"{name}: left range is Hold'em but right range is PLO; both ranges must be the same game"
+    assert (
+        str(error.value) == f"{name}: left range is Hold'em but right range is PLO; both ranges must be the same game"
+    )
     with pytest.raises(ValueError) as error:
         operation(Range.from_string("AA**", GameType.Plo), Range())
-    assert str(error.value) == f"{name}: left range is PLO but right range is Hold'em; both ranges must be the same game"
+    assert (
+        str(error.value) == f"{name}: left range is PLO but right range is Hold'em; both ranges must be the same game"
+    )
 
 
 def test_repeated_masks_fail_in_set_operations():

@@ -37,9 +37,22 @@ def test_c_example_compiles_and_runs(tmp_path):
     code = re.findall(r"```c\n(.*?)```", README.read_text(), re.S)[0]
     (tmp_path / "app.c").write_text(code)
     subprocess.run(
-        [cc, "-std=c11", "-Wall", "-Wextra", f"-I{root / 'include'}", "app.c", str(library),
-         "-lstdc++", "-lm", "-pthread", "-o", "app"],
-        cwd=tmp_path, check=True,
+        [
+            cc,
+            "-std=c11",
+            "-Wall",
+            "-Wextra",
+            f"-I{root / 'include'}",
+            "app.c",
+            str(library),
+            "-lstdc++",
+            "-lm",
+            "-pthread",
+            "-o",
+            "app",
+        ],
+        cwd=tmp_path,
+        check=True,
     )
     out = subprocess.run([str(tmp_path / "app")], capture_output=True, text=True, check=True)
     assert out.stdout.startswith("8d 8h 2d Qs Ad")

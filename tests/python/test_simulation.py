@@ -3,13 +3,20 @@ import time
 
 import pytest
 
-from _corvu.simulation import EquityResult, GameType, PlayerEquity, SimulationMode, SimulationOptions, calculate_equity
-from _corvu.utils import cards_to_mask
-from _corvu.card import Card
-
-
-def mask(text):
-    return cards_to_mask([Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)])
+from _corvu.range import Combo, Range
+from _corvu.simulation import (
+    EquityResult,
+    GameType,
+    PlayerEquity,
+    RangeEquityEntry,
+    RangeEquityMode,
+    RangeEquityResult,
+    SimulationMode,
+    SimulationOptions,
+    calculate_equity,
+    calculate_range_equity,
+)
+from conftest import mask
 
 
 def test_options():
@@ -25,9 +32,9 @@ def test_options():
     o.iterations = -1
     with pytest.raises(RuntimeError, match=r"^calculate_equity: iterations must be >= 0$"):
         calculate_equity([mask("AhKh"), mask("QsQd")], 0, o)
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^SimulationOptions: seed must be in \[0, 18446744073709551615\]$"):
         o.seed = -1
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^SimulationOptions: iterations must be in \[-2147483648, 2147483647\]$"):
         o.iterations = 2**31
 
 
@@ -80,9 +87,11 @@ def test_errors(holes, board, error, message):
 
 
 def test_masks_are_unsigned_64_bit():
-    with pytest.raises(TypeError):
+    with pytest.raises(
+        OverflowError, match=r"^calculate_equity: hole_masks entries must be in \[0, 18446744073709551615\]$"
+    ):
         calculate_equity([-1], 0, SimulationOptions())
-    with pytest.raises(TypeError):
+    with pytest.raises(OverflowError, match=r"^calculate_equity: board_mask must be in \[0, 18446744073709551615\]$"):
         calculate_equity([mask("AhKh")], 2**64, SimulationOptions())
 
 
@@ -133,9 +142,6 @@ def test_other_threads_run_during_a_calculation():
 
 # ---- Range equity ----
 
-from _corvu.range import Combo, Range
-from _corvu.simulation import RangeEquityEntry, RangeEquityMode, RangeEquityResult, calculate_range_equity
-
 
 def holdem(*hands, weights=None):
     weights = weights or [1.0] * len(hands)
@@ -179,7 +185,10 @@ def test_range_equity_entries_follow_the_ranges():
     default = calculate_range_equity(hero, villain, mask("Ts9s2d"), SimulationOptions(), RangeEquityMode.PerCombo)
     assert default.hero_aggregate_equity == result.hero_aggregate_equity
     aggregate = calculate_range_equity(
-        hero_range=hero, villain_range=villain, board_mask=mask("Ts9s2d"), options=SimulationOptions(),
+        hero_range=hero,
+        villain_range=villain,
+        board_mask=mask("Ts9s2d"),
+        options=SimulationOptions(),
         mode=RangeEquityMode.AggregateOnly,
     )
     assert (aggregate.hero, aggregate.villain) == ([], [])
@@ -199,8 +208,11 @@ def test_sampled_range_equity_repeats_and_agrees_with_exact():
     assert (sampled.trials, sampled.exact, sampled.hero, sampled.villain) == (200000, False, [], [])
     assert abs(sampled.hero_aggregate_equity - exact.hero_aggregate_equity) < 4 * sampled.aggregate_std_error
     omaha = calculate_range_equity(
-        Range.from_string("AA**", GameType.Plo), Range.from_string("KKQQds", GameType.Plo), 0,
-        SimulationOptions.mc_seeded(20000, 1), RangeEquityMode.AggregateOnly,
+        Range.from_string("AA**", GameType.Plo),
+        Range.from_string("KKQQds", GameType.Plo),
+        0,
+        SimulationOptions.mc_seeded(20000, 1),
+        RangeEquityMode.AggregateOnly,
     )
     assert 0.5 < omaha.hero_aggregate_equity < 0.8 and omaha.aggregate_std_error > 0
 
@@ -209,19 +221,34 @@ def test_sampled_range_equity_repeats_and_agrees_with_exact():
     "hero, villain, board, iterations, mode, error, message",
     [
         ("AA", "KK", "", -1, 0, RuntimeError, "calculate_range_equity: iterations must be >= 0"),
-        ("AA", "KK", "2c3c", 0, 0, RuntimeError,
-         "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards"),
+        (
+            "AA",
+            "KK",
+            "2c3c",
+            0,
+            0,
+            RuntimeError,
+            "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards",
+        ),
         ("22+,A2s+,K2s+,Q2s+", "AKo", "", 2000000, 0, RuntimeError, "calculate_range_equity: would allocate ~"),
-        ("AhKh", "AhKd", "", 10, 1, RuntimeError,
-         "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws"),
+        (
+            "AhKh",
+            "AhKd",
+            "",
+            10,
+            1,
+            RuntimeError,
+            "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws",
+        ),
     ],
 )
 def test_range_equity_errors(hero, villain, board, iterations, mode, error, message):
     options = SimulationOptions.mc_seeded(10, 1)
     options.iterations = iterations
     with pytest.raises(error) as raised:
-        calculate_range_equity(Range.from_string(hero), Range.from_string(villain), mask(board), options,
-                               RangeEquityMode(mode))
+        calculate_range_equity(
+            Range.from_string(hero), Range.from_string(villain), mask(board), options, RangeEquityMode(mode)
+        )
     assert str(raised.value).startswith(message)
 
 
@@ -231,7 +258,9 @@ def test_range_equity_game_and_argument_checks():
     assert str(raised.value) == (
         "calculate_range_equity: hero range is Hold'em but villain range is PLO; both ranges must be the same game"
     )
-    with pytest.raises(TypeError):
+    with pytest.raises(
+        OverflowError, match=r"^calculate_range_equity: board_mask must be in \[0, 18446744073709551615\]$"
+    ):
         calculate_range_equity(Range.from_string("AA"), Range.from_string("KK"), -1, SimulationOptions())
     with pytest.raises(TypeError):
         calculate_range_equity("AA", Range.from_string("KK"), 0, SimulationOptions())

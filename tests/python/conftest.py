@@ -1,0 +1,45 @@
+"""Helpers shared by the Python tests: cards and masks from text, and the
+command line run in-process."""
+
+import contextlib
+import io
+from dataclasses import dataclass
+
+import pytest
+
+from _corvu.card import Card
+from _corvu.utils import cards_to_mask
+from corvu import cli as corvu_cli
+
+
+def cards(text):
+    """Cards written back to back: "AsKd" -> [As, Kd]."""
+    return [Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)]
+
+
+def mask(text):
+    """The card mask of cards written back to back."""
+    return cards_to_mask(cards(text))
+
+
+@dataclass
+class CliRun:
+    returncode: int
+    stdout: str
+    stderr: str
+
+
+@pytest.fixture
+def cli():
+    """Runs `corvu ARGS...` in this process and returns its exit status and output."""
+
+    def run(*args):
+        out, err = io.StringIO(), io.StringIO()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+            try:
+                code = corvu_cli.main(list(args))
+            except SystemExit as stop:  # --help and --version
+                code = stop.code
+        return CliRun(code, out.getvalue(), err.getvalue())
+
+    return run
