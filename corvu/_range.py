@@ -16,41 +16,12 @@ from corvu._game import GameLike, game_key, game_label, game_type, hole_count, i
 ComboLike = Union[CardsLike, tuple[CardsLike, float]]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
 
-_RANK_CHARS = set("23456789tjqka")
-_SUIT_CHARS = set("cdhs")
-
-
-def _is_basic(piece: str) -> bool:
-    """ "AA", "AK", "AKs", "AKo": every character read, nothing ignored."""
-    piece = piece.lower()
-    if len(piece) not in (2, 3) or not set(piece[:2]) <= _RANK_CHARS:
-        return False
-    if len(piece) == 2:
-        return True
-    return piece[0] != piece[1] and piece[2] in "so"
-
-
-def _is_strict_holdem_hand(hand: str) -> bool:
-    lowered = hand.lower()
-    if len(lowered) == 4 and {lowered[0], lowered[2]} <= _RANK_CHARS and {lowered[1], lowered[3]} <= _SUIT_CHARS:
-        return True  # an exact hand such as "AsKd"
-    if "-" in hand:
-        left, _, right = hand.partition("-")
-        return _is_basic(left.strip()) and _is_basic(right.strip())
-    return _is_basic(hand[:-1] if hand.endswith("+") else hand)
-
-
 def _items(text: str) -> list[str]:
     return [item.strip() for item in text.split(",") if item.strip()]
 
 
-def _check_holdem_text(text: str) -> None:
-    # The engine's reader stops at what it needs ("QQ+ KK" reads as QQ, "AA**" as AA);
-    # a user who wrote more meant something, so the package refuses what would be ignored.
-    for item in _items(text):
-        hand = item.partition(":")[0].strip()
-        if not _is_strict_holdem_hand(hand):
-            raise ValueError(f"{hand!r}: unexpected characters")
+# Engine messages that read better once the item leads them.
+_SHORT_DETAILS = {"range token has unexpected characters": "unexpected characters"}
 
 
 def _explain(text: str, game: GameType, error: ValueError) -> str:
@@ -67,7 +38,7 @@ def _explain(text: str, game: GameType, error: ValueError) -> str:
             piece = detail.rpartition(": ")[2]
             if piece and piece in item:
                 detail = detail[: -len(piece) - 2]
-            return f"{item!r}: {detail}"
+            return f"{item!r}: {_SHORT_DETAILS.get(detail, detail)}"
         for combo in combos:
             if combo.mask in seen:
                 return f"{item!r}: {combo_text(combo.mask)} is already in the range (from {seen[combo.mask]!r})"
@@ -80,8 +51,6 @@ def _parse(text: str, game: GameType) -> native_range.Range:
         parsed = native_range.Range.from_string(text, game)
     except ValueError as error:
         raise ValueError(_explain(text, game, error)) from None
-    if not is_plo(game):
-        _check_holdem_text(text)
     return parsed
 
 

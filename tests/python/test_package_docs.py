@@ -18,7 +18,9 @@ PACKAGE = Path(corvu.__file__).parent
 SOURCE = Path(__file__).resolve().parents[2]  # the checkout, whose corvu/ the type checks read
 # The command line has its own tests; these modules make up the library.
 LIBRARY = sorted(
-    name for _, name, _ in pkgutil.iter_modules([str(PACKAGE)]) if name not in ("cli", "__main__")
+    name
+    for _, name, is_package in pkgutil.iter_modules([str(PACKAGE)])
+    if not is_package and name not in ("cli", "__main__", "_native")
 )
 
 

@@ -71,9 +71,9 @@ def test_from_combos_and_wrapping():
     "text, game, message",
     [
         ("QQ+ KK", "holdem", "'QQ+ KK': unexpected characters"),
-        ("AA**", "holdem", "'AA**': unexpected characters"),
+        ("AAx", "holdem", "'AAx': unexpected characters"),
         ("KK,AKsXYZ", "holdem", "'AKsXYZ': unexpected characters"),
-        ("AAs", "holdem", "'AAs': unexpected characters"),
+        ("AKsfoo", "holdem", "'AKsfoo': unexpected characters"),
         ("KK, AKx", "holdem", "'AKx': non-pair starting hand must end with 's' or 'o'"),
         ("AA:2", "holdem", "'AA:2': range weight must be in (0.0, 1.0]"),
         ("QQ,ZZ", "holdem", "'ZZ': invalid rank char"),
