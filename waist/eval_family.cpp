@@ -4,12 +4,10 @@
 #include "corvu/evaluation.h"
 #include "frame.h"
 
-using corvu::Card;
-using corvu::GameType;
 using corvu::HandValue;
-using corvu::waist::fail;
+using corvu::waist::cards_from_ids;
 using corvu::waist::guarded;
-using corvu::waist::known_game;
+using corvu::waist::to_game;
 
 namespace {
 
@@ -26,45 +24,35 @@ corvu_hand_value_t to_c(const HandValue& value) {
 extern "C" {
 
 int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_value) {
-  if (!out_value) return fail(CORVU_E_INVALID, "corvu_evaluate_cards: out_value must not be NULL");
-  if (!ids) return fail(CORVU_E_INVALID, "corvu_evaluate_cards: ids must not be NULL");
-  if (count < 0) return fail(CORVU_E_INVALID, "corvu_evaluate_cards: count must not be negative");
-  return guarded([&] {
-    std::vector<Card> cards;
-    cards.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
-    *out_value = to_c(corvu::evaluate_cards(cards));
-  });
+  CORVU_REQUIRE(out_value);
+  CORVU_REQUIRE(ids);
+  CORVU_REQUIRE_NOT_NEGATIVE(count);
+  return guarded([&] { *out_value = to_c(corvu::evaluate_cards(cards_from_ids(ids, count))); });
 }
 
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value) {
-  if (!out_value) return fail(CORVU_E_INVALID, "corvu_evaluate_mask: out_value must not be NULL");
+  CORVU_REQUIRE(out_value);
   return guarded([&] { *out_value = to_c(corvu::evaluate_mask(card_mask)); });
 }
 
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value) {
-  if (!out_value) return fail(CORVU_E_INVALID, "corvu_evaluate_hand: out_value must not be NULL");
-  if (!known_game(game)) return fail(CORVU_E_INVALID, "corvu_evaluate_hand: unknown game");
+  CORVU_REQUIRE(out_value);
+  CORVU_REQUIRE_GAME(game);
   return guarded([&] {
-    *out_value = to_c(corvu::evaluate_hand(board_mask, hole_mask, static_cast<GameType>(game)));
+    *out_value = to_c(corvu::evaluate_hand(board_mask, hole_mask, to_game(game)));
   });
 }
 
 int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
                 int* out_winners, int winners_capacity, int* out_count) {
-  if (!out_count) return fail(CORVU_E_INVALID, "corvu_judge: out_count must not be NULL");
-  if (num_players < 0) return fail(CORVU_E_INVALID, "corvu_judge: num_players must not be negative");
-  if (!player_hole_masks && num_players > 0) {
-    return fail(CORVU_E_INVALID, "corvu_judge: player_hole_masks must not be NULL when num_players > 0");
-  }
-  if (!out_winners && num_players > 0) return fail(CORVU_E_INVALID, "corvu_judge: out_winners must not be NULL");
-  if (winners_capacity < num_players) {
-    return fail(CORVU_E_INVALID, "corvu_judge: winners_capacity must be >= num_players");
-  }
-  if (!known_game(game)) return fail(CORVU_E_INVALID, "corvu_judge: unknown game");
+  CORVU_REQUIRE(out_count);
+  CORVU_REQUIRE_ARRAY(player_hole_masks, num_players);
+  CORVU_CHECK(out_winners || num_players == 0, "out_winners must not be NULL");
+  CORVU_REQUIRE_CAPACITY(winners_capacity, num_players);
+  CORVU_REQUIRE_GAME(game);
   return guarded([&] {
     const std::vector<uint64_t> masks(player_hole_masks, player_hole_masks + num_players);
-    const std::vector<int> winners = corvu::judge(masks, board_mask, static_cast<GameType>(game));
+    const std::vector<int> winners = corvu::judge(masks, board_mask, to_game(game));
     // At most num_players winners, so the checked capacity always suffices.
     for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
     *out_count = static_cast<int>(winners.size());
@@ -72,11 +60,9 @@ int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
 }
 
 int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length) {
-  if (!value) return fail(CORVU_E_INVALID, "corvu_describe_hand: value must not be NULL");
-  if (!out_length) return fail(CORVU_E_INVALID, "corvu_describe_hand: out_length must not be NULL");
-  if (value->kicker_count < 0 || value->kicker_count > 5) {
-    return fail(CORVU_E_INVALID, "corvu_describe_hand: kicker_count must be in [0, 5]");
-  }
+  CORVU_REQUIRE(value);
+  CORVU_REQUIRE(out_length);
+  CORVU_CHECK(value->kicker_count >= 0 && value->kicker_count <= 5, "kicker_count must be in [0, 5]");
   return guarded([&] {
     HandValue hand;  // the low bytes of the fields
     hand.category = static_cast<corvu::HandCategory>(static_cast<uint8_t>(value->category));
@@ -87,10 +73,8 @@ int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int tex
 }
 
 int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length) {
-  if (!out_length) return fail(CORVU_E_INVALID, "corvu_hand_category_name: out_length must not be NULL");
-  if (category < 1 || category > 9) {
-    return fail(CORVU_E_INVALID, "corvu_hand_category_name: unknown hand category");
-  }
+  CORVU_REQUIRE(out_length);
+  CORVU_CHECK(category >= 1 && category <= 9, "unknown hand category");
   return guarded([&] {
     corvu::waist::write_text(corvu::to_string(static_cast<corvu::HandCategory>(category)), out_text, text_capacity,
                              out_length);

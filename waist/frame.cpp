@@ -17,6 +17,15 @@ int fail(int status, const char* message) noexcept {
   return status;
 }
 
+int fail_argument(const char* function, const char* complaint) noexcept {
+  try {
+    g_last_error.assign(function).append(": ").append(complaint);
+  } catch (...) {
+    g_last_error.clear();
+  }
+  return CORVU_E_INVALID;
+}
+
 int fail_with_current_exception() noexcept {
   try {
     throw;
@@ -31,6 +40,13 @@ int fail_with_current_exception() noexcept {
   } catch (...) {
     return fail(CORVU_E_OTHER, "unknown exception");
   }
+}
+
+std::vector<Card> cards_from_ids(const uint8_t* ids, int count) {
+  std::vector<Card> cards;
+  cards.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
+  return cards;
 }
 
 }  // namespace corvu::waist
