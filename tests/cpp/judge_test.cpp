@@ -9,6 +9,7 @@
 #include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
+#include "judge_mask.h"
 
 namespace corvu {
 namespace {

@@ -16,6 +16,7 @@
 #include "corvu/equity.h"
 #include "corvu/evaluation.h"
 #include "corvu/ranges.h"
+#include "range_internal.h"
 #include "range_kernels.h"
 #include "reference_hands.h"
 #include "test_util.h"
