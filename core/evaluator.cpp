@@ -9,9 +9,7 @@
 namespace corvu {
 namespace {
 
-constexpr uint64_t kCardBits = (uint64_t{1} << 52) - 1;
-
-int card_count(uint64_t mask) { return internal::bit_count(mask & kCardBits); }
+int card_count(uint64_t mask) { return internal::bit_count(mask & kFullDeckMask); }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ HandValue evaluate_cards(const std::vector<Card>& cards) {
 }
 
 HandValue evaluate_mask(uint64_t mask) {
-  mask &= kCardBits;
+  mask &= kFullDeckMask;
   const int n = internal::bit_count(mask);
   if (n < 5 || n > 7) throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
   return hand_value_from_strength(internal::score_mask(mask));
@@ -110,13 +108,13 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
   uint32_t board_rank[5], hole_rank[4];
   uint64_t board_used = 0, hole_used = 0, board_key = 0, hole_key = 0;
   int nb = 0, nh = 0;
-  for (uint64_t m = board_mask & kCardBits; m != 0 && nb < 5; m &= m - 1) {
+  for (uint64_t m = board_mask & kFullDeckMask; m != 0 && nb < 5; m &= m - 1) {
     const int id = std::countr_zero(m);
     board_used |= uint64_t{1} << id;
     board_key += HandState::kCardKey[static_cast<size_t>(id)];
     board_rank[nb++] = static_cast<uint32_t>(HandState::kCardKey[static_cast<size_t>(id)]);
   }
-  for (uint64_t m = hole_mask & kCardBits; m != 0 && nh < 4; m &= m - 1) {
+  for (uint64_t m = hole_mask & kFullDeckMask; m != 0 && nh < 4; m &= m - 1) {
     const int id = std::countr_zero(m);
     hole_used |= uint64_t{1} << id;
     hole_key += HandState::kCardKey[static_cast<size_t>(id)];

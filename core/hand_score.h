@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "corvu/cards.h"
+
 namespace corvu::internal {
 
 // Additive keys of the ranks 2..14 (index rank - 2).
@@ -119,7 +121,7 @@ struct HandState {
   // The hand of the cards in bits 0..51 of a mask.
   static constexpr HandState of_mask(uint64_t mask) noexcept {
     HandState hand;
-    for (mask &= (uint64_t{1} << 52) - 1; mask != 0; mask &= mask - 1) hand += std::countr_zero(mask);
+    for (mask &= kFullDeckMask; mask != 0; mask &= mask - 1) hand += std::countr_zero(mask);
     return hand;
   }
 };

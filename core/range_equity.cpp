@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "constants.h"
 #include "flat_u64_set.h"
 #include "hand_score.h"
 #include "range_cache.h"
@@ -392,10 +393,10 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
 
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options, RangeEquityMode mode) {
-  auto game_name = [](GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; };
   if (hero.game() != villain.game()) {
-    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
-                                " but villain range is " + game_name(villain.game()) +
+    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") +
+                                internal::game_name(hero.game()) + " but villain range is " +
+                                internal::game_name(villain.game()) +
                                 "; both ranges must be the same game");
   }
   if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
@@ -406,7 +407,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
                              ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
   }
   const bool plo = hero.game() == GameType::Plo;
-  const int cards_per_hand = plo ? 4 : 2;
+  const int cards_per_hand = hole_card_count(hero.game());
   const auto heroes = internal::filter_combos(hero.combos(), board, cards_per_hand);
   const auto villains = internal::filter_combos(villain.combos(), board, cards_per_hand);
 
