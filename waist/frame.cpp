@@ -55,16 +55,16 @@ using corvu::waist::g_last_error;
 
 extern "C" {
 
-int corvu_c_abi_version(void) { return 4; }
+int corvu_c_abi_version(void) { return CORVU_C_ABI_VERSION; }
 
 int corvu_version(int* major, int* minor, int* patch) {
-  if (major) *major = 0;
-  if (minor) *minor = 1;
-  if (patch) *patch = 0;
+  if (major) *major = CORVU_VERSION_MAJOR;
+  if (minor) *minor = CORVU_VERSION_MINOR;
+  if (patch) *patch = CORVU_VERSION_PATCH;
   return CORVU_OK;
 }
 
-const char* corvu_version_string(void) { return "0.1.0"; }
+const char* corvu_version_string(void) { return CORVU_VERSION_STRING; }
 
 const char* corvu_last_error_message(void) { return g_last_error.c_str(); }
 

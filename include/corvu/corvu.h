@@ -29,6 +29,8 @@
 
 #include <stdint.h>
 
+#include "corvu/version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -46,9 +48,9 @@ enum { CORVU_INVALID_CARD = 255 };
 
 /* ---- Frame ---------------------------------------------------------------- */
 
-int corvu_c_abi_version(void);                              /* 4 */
-int corvu_version(int* major, int* minor, int* patch);      /* 0.1.0; NULLs skipped */
-const char* corvu_version_string(void);                     /* "0.1.0" */
+int corvu_c_abi_version(void);                              /* CORVU_C_ABI_VERSION */
+int corvu_version(int* major, int* minor, int* patch);      /* CORVU_VERSION_*; NULLs skipped */
+const char* corvu_version_string(void);                     /* CORVU_VERSION_STRING */
 const char* corvu_last_error_message(void);                 /* never NULL; "" if none */
 void corvu_clear_last_error(void);
 
