@@ -21,9 +21,7 @@ namespace {
 
 // Versions cross as int; the core reports every value it does not know,
 // negative ones as their unsigned 32-bit value.
-CanonVersion version_of(int version) noexcept {
-  return static_cast<CanonVersion>(static_cast<uint32_t>(version));
-}
+CanonVersion version_of(int version) noexcept { return static_cast<CanonVersion>(static_cast<uint32_t>(version)); }
 
 }  // namespace
 
@@ -37,8 +35,8 @@ int corvu_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, u
   return CORVU_OK;
 }
 
-int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
-                                        uint64_t* out_hero_mask, uint64_t* out_board_mask) {
+int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version, uint64_t* out_hero_mask,
+                                        uint64_t* out_board_mask) {
   CORVU_REQUIRE(out_hero_mask);
   CORVU_REQUIRE(out_board_mask);
   return guarded([&] {
@@ -55,9 +53,8 @@ int corvu_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask) {
 
 int corvu_canonicalize_hand_mask(uint64_t mask, char* out_text, int text_capacity, int* out_length) {
   CORVU_REQUIRE(out_length);
-  return guarded([&] {
-    corvu::waist::write_text(corvu::canonicalize_hand_mask(mask), out_text, text_capacity, out_length);
-  });
+  return guarded(
+      [&] { corvu::waist::write_text(corvu::canonicalize_hand_mask(mask), out_text, text_capacity, out_length); });
 }
 
 int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, int text_capacity, int* out_length) {
@@ -71,8 +68,9 @@ int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, i
 
 int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations) {
   CORVU_REQUIRE_HANDLE_OUT(out_situations);
-  return corvu::waist::create_handle(
-      out_situations, [&] { return corvu::generate_canonical_situations(board_size, version_of(version)); });
+  return corvu::waist::create_handle(out_situations, [&] {
+    return corvu::generate_canonical_situations(board_size, version_of(version));
+  });
 }
 
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations) { delete situations; }

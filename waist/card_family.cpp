@@ -41,16 +41,12 @@ int corvu_card_suit(uint8_t id, int* out_suit) {
 
 int corvu_card_to_string(uint8_t id, char* out_text, int text_capacity, int* out_length) {
   CORVU_REQUIRE(out_length);
-  return guarded([&] {
-    corvu::waist::write_text(Card::from_id(id).to_string(), out_text, text_capacity, out_length);
-  });
+  return guarded([&] { corvu::waist::write_text(Card::from_id(id).to_string(), out_text, text_capacity, out_length); });
 }
 
 int corvu_card_repr(uint8_t id, char* out_text, int text_capacity, int* out_length) {
   CORVU_REQUIRE(out_length);
-  return guarded([&] {
-    corvu::waist::write_text(Card::from_id(id).repr(), out_text, text_capacity, out_length);
-  });
+  return guarded([&] { corvu::waist::write_text(Card::from_id(id).repr(), out_text, text_capacity, out_length); });
 }
 
 int corvu_try_rank_from_char(char ch, int* out_rank, int* out_found) {

@@ -51,9 +51,8 @@ int corvu_sim_options_effective_mode(const corvu_sim_options_t* options, int* ou
 }
 
 int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
-                           const corvu_sim_options_t* options, int game, double* out_winrates,
-                           double* out_equities, double* out_std_errors, int players_capacity,
-                           corvu_equity_summary_t* out_summary) {
+                           const corvu_sim_options_t* options, int game, double* out_winrates, double* out_equities,
+                           double* out_std_errors, int players_capacity, corvu_equity_summary_t* out_summary) {
   CORVU_REQUIRE(options);
   CORVU_REQUIRE_ARRAY(hole_masks, num_players);
   CORVU_REQUIRE_GAME(game);

@@ -38,13 +38,11 @@ int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value) {
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value) {
   CORVU_REQUIRE(out_value);
   CORVU_REQUIRE_GAME(game);
-  return guarded([&] {
-    *out_value = to_c(corvu::evaluate_hand(board_mask, hole_mask, to_game(game)));
-  });
+  return guarded([&] { *out_value = to_c(corvu::evaluate_hand(board_mask, hole_mask, to_game(game))); });
 }
 
-int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
-                int* out_winners, int winners_capacity, int* out_count) {
+int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
+                int winners_capacity, int* out_count) {
   CORVU_REQUIRE(out_count);
   CORVU_REQUIRE_ARRAY(player_hole_masks, num_players);
   CORVU_CHECK(out_winners || num_players == 0, "out_winners must not be NULL");

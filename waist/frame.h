@@ -113,9 +113,9 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
 // store "<C function name>: <complaint>" (the parameter names as written) and
 // return CORVU_E_INVALID. Use them only in the body of the C function itself,
 // where __func__ is its name.
-#define CORVU_CHECK(condition, complaint)                                               \
-  do {                                                                                  \
-    if (!(condition)) return ::corvu::waist::fail_argument(__func__, complaint);        \
+#define CORVU_CHECK(condition, complaint)                                        \
+  do {                                                                           \
+    if (!(condition)) return ::corvu::waist::fail_argument(__func__, complaint); \
   } while (0)
 
 // "<ptr> must not be NULL".
@@ -134,9 +134,9 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
 
 // An input array with its count: "<count> must not be negative", then
 // "<ptr> must not be NULL when <count> > 0".
-#define CORVU_REQUIRE_ARRAY(ptr, count)                                                     \
-  do {                                                                                      \
-    CORVU_REQUIRE_NOT_NEGATIVE(count);                                                      \
+#define CORVU_REQUIRE_ARRAY(ptr, count)                                                          \
+  do {                                                                                           \
+    CORVU_REQUIRE_NOT_NEGATIVE(count);                                                           \
     CORVU_CHECK((ptr) != nullptr || (count) == 0, #ptr " must not be NULL when " #count " > 0"); \
   } while (0)
 
@@ -146,4 +146,3 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
 // An output array whose element count is fixed in advance:
 // "<capacity> must be >= <count>".
 #define CORVU_REQUIRE_CAPACITY(capacity, count) CORVU_CHECK((capacity) >= (count), #capacity " must be >= " #count)
-

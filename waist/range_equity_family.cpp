@@ -36,7 +36,7 @@ int corvu_calculate_range_equity(const corvu_range_t* hero, const corvu_range_t*
   CORVU_REQUIRE(options);
   CORVU_CHECK(mode == CORVU_RANGE_EQUITY_PER_COMBO || mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY, "unknown mode");
   const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
-                                                                    : corvu::RangeEquityMode::PerCombo;
+                                                                   : corvu::RangeEquityMode::PerCombo;
   return corvu::waist::create_handle(out_result, [&] {
     return corvu::calculate_range_equity(hero->range, villain->range, board, corvu::waist::to_core_options(*options),
                                          core_mode);

@@ -99,13 +99,12 @@ int corvu_range_combos(const corvu_range_t* range, uint64_t* out_masks, double* 
   return CORVU_OK;
 }
 
-int corvu_range_valid_combos(const corvu_range_t* range, uint64_t dead_mask, uint64_t* out_masks,
-                             double* out_weights, int capacity, int* out_total) {
+int corvu_range_valid_combos(const corvu_range_t* range, uint64_t dead_mask, uint64_t* out_masks, double* out_weights,
+                             int capacity, int* out_total) {
   CORVU_REQUIRE(range);
   CORVU_REQUIRE(out_total);
-  return guarded([&] {
-    write_combos(range->range.valid_combos(dead_mask), out_masks, out_weights, capacity, out_total);
-  });
+  return guarded(
+      [&] { write_combos(range->range.valid_combos(dead_mask), out_masks, out_weights, capacity, out_total); });
 }
 
 int corvu_range_total_weight(const corvu_range_t* range, uint64_t dead_mask, double* out_weight) {
