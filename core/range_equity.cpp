@@ -175,7 +175,7 @@ class ExactEngine {
   };
 
   void check_cache_limit() const {
-    const uint64_t bytes = boards_.size() * masks_.size() * 4;
+    const uint64_t bytes = cache_bytes();
     if (bytes <= kRangeCacheLimitBytes) return;
     std::string middle = "~";
     middle += std::to_string(bytes >> 20);
