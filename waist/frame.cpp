@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "corvu/version.h"
+
 namespace corvu::waist {
 
 thread_local std::string g_last_error;

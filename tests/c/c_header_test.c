@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "corvu/corvu.h"
+#include "corvu/version.h"
 
 static int failures = 0;
 

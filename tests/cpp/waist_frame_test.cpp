@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "corvu/corvu.h"
+#include "corvu/version.h"
 
 namespace {
 
