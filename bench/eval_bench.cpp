@@ -17,6 +17,7 @@
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
+#include "random_draw.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "random_draw.h"
+
 namespace corvu {
 
 namespace {

@@ -9,9 +9,7 @@
 namespace corvu {
 namespace {
 
-constexpr uint64_t kCardBits = (uint64_t{1} << 52) - 1;
-
-int card_count(uint64_t mask) { return internal::bit_count(mask & kCardBits); }
+int card_count(uint64_t mask) { return internal::bit_count(mask & kFullDeckMask); }
 
 }  // namespace
 
@@ -59,7 +57,7 @@ namespace {
 // instruction where the processor has it, and without.
 template <class Count>
 [[gnu::always_inline]] inline HandValue evaluate_mask_with(uint64_t mask, Count count) {
-  mask &= kCardBits;
+  mask &= kFullDeckMask;
   const int n = count(mask);
   if (n < 5 || n > 7) [[unlikely]] throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
   return internal::hand_value_of(internal::score_mask(mask));
@@ -126,13 +124,13 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
   uint32_t board_rank[5], hole_rank[4];
   uint64_t board_used = 0, hole_used = 0, board_key = 0, hole_key = 0;
   int nb = 0, nh = 0;
-  for (uint64_t m = board_mask & kCardBits; m != 0 && nb < 5; m &= m - 1) {
+  for (uint64_t m = board_mask & kFullDeckMask; m != 0 && nb < 5; m &= m - 1) {
     const int id = std::countr_zero(m);
     board_used |= uint64_t{1} << id;
     board_key += HandState::kCardKey[static_cast<size_t>(id)];
     board_rank[nb++] = static_cast<uint32_t>(HandState::kCardKey[static_cast<size_t>(id)]);
   }
-  for (uint64_t m = hole_mask & kCardBits; m != 0 && nh < 4; m &= m - 1) {
+  for (uint64_t m = hole_mask & kFullDeckMask; m != 0 && nh < 4; m &= m - 1) {
     const int id = std::countr_zero(m);
     hole_used |= uint64_t{1} << id;
     hole_key += HandState::kCardKey[static_cast<size_t>(id)];
@@ -192,11 +190,11 @@ template <CardCount count>
   for (; i < n; i += kBlock) {
     const std::size_t end = std::min(n, i + kBlock);
     uint64_t invalid = 0;
-    for (std::size_t j = i; j < end; ++j) invalid |= count(masks[j] & kCardBits) - 5 > 2;  // unsigned: below 5 wraps
+    for (std::size_t j = i; j < end; ++j) invalid |= count(masks[j] & kFullDeckMask) - 5 > 2;  // unsigned: below 5 wraps
     if (invalid != 0) break;
   }
   for (; i < n; ++i) {
-    if (count(masks[i] & kCardBits) - 5 > 2) return i;  // 5 to 7 cards
+    if (count(masks[i] & kFullDeckMask) - 5 > 2) return i;  // 5 to 7 cards
   }
   return n;
 }
@@ -205,7 +203,7 @@ template <CardCount count>
 [[gnu::always_inline]] inline std::size_t first_invalid_plo_with(const uint64_t* holes, const uint64_t* boards,
                                                                  std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) {
-    const uint64_t hole = holes[i] & kCardBits, board = boards[i] & kCardBits;
+    const uint64_t hole = holes[i] & kFullDeckMask, board = boards[i] & kFullDeckMask;
     if (count(hole) != 4 || count(board) != 5 || (hole & board) != 0) return i;
   }
   return n;

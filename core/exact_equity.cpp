@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "constants.h"
 #include "corvu/cards.h"
 #include "hand_score.h"
 #include "simulation.h"
@@ -13,16 +14,6 @@ namespace {
 constexpr int kNoFlush = 6;  // a suit threshold no board can reach
 
 constexpr uint64_t suit_cards(int suit) noexcept { return uint64_t{0x1FFF} << (13 * suit); }
-
-// Binomial coefficients up to C(52, 5), enough for every count here.
-constexpr auto kChoose = [] {
-  std::array<std::array<uint64_t, 6>, 53> c{};
-  for (int n = 0; n <= 52; ++n) {
-    c[n][0] = 1;
-    for (int k = 1; k <= 5 && k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k <= n - 1 ? c[n - 1][k] : 0);
-  }
-  return c;
-}();
 
 uint32_t winners_of(const uint32_t* strengths, int players) noexcept {
   uint32_t best = 0, winners = 0;
@@ -151,7 +142,7 @@ class Counter {
     visit_ranks(rank + 1, left, ways);
     for (int m = 1; m <= left && m <= available_[rank]; ++m) {
       chosen_[chosen_count_++] = {rank, m};
-      visit_ranks(rank + 1, left - m, ways * kChoose[available_[rank]][m]);
+      visit_ranks(rank + 1, left - m, ways * kBinomial[available_[rank]][m]);
       --chosen_count_;
     }
   }
@@ -168,10 +159,10 @@ class Counter {
         const auto [rank, m] = chosen_[i];
         const int a = available_[rank];
         if (available_suits_[rank] >> s & 1) {
-          const uint64_t without = kChoose[a - 1][m], with = kChoose[a - 1][m - 1];
+          const uint64_t without = kBinomial[a - 1][m], with = kBinomial[a - 1][m - 1];
           for (int j = 5; j >= 0; --j) by_count[j] = by_count[j] * without + (j > 0 ? by_count[j - 1] * with : 0);
         } else {
-          for (uint64_t& c : by_count) c *= kChoose[a][m];
+          for (uint64_t& c : by_count) c *= kBinomial[a][m];
         }
       }
       for (int j = need_[s]; j <= 5; ++j) relevant += by_count[j];

@@ -28,6 +28,8 @@
 
 #include "corvu/evaluation.h"
 
+#include "corvu/cards.h"
+
 namespace corvu::internal {
 
 // Additive keys of the ranks 2..14 (index rank - 2): the keys 1, 5, 24, 112,
@@ -146,7 +148,7 @@ struct HandState {
   // The hand of the cards in bits 0..51 of a mask.
   static constexpr HandState of_mask(uint64_t mask) noexcept {
     HandState hand;
-    for (mask &= (uint64_t{1} << 52) - 1; mask != 0; mask &= mask - 1) hand += std::countr_zero(mask);
+    for (mask &= kFullDeckMask; mask != 0; mask &= mask - 1) hand += std::countr_zero(mask);
     return hand;
   }
 };

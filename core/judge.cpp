@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include "corvu/evaluation.h"
+#include "constants.h"
 #include "hand_score.h"
+#include "judge_mask.h"
 
 namespace corvu {
 namespace {
 
-constexpr uint64_t kCardBits = (uint64_t{1} << 52) - 1;
 
 // Every player whose strength equals the best one; 0 when the best is 0.
 uint32_t winners_of(const uint32_t* strength, size_t n) {
@@ -23,12 +24,12 @@ uint32_t winners_of(const uint32_t* strength, size_t n) {
 }
 
 void validate_players(const std::vector<uint64_t>& holes, uint64_t board, int hole_count, const std::string& name) {
-  const int board_count = std::popcount(board & kCardBits);
+  const int board_count = std::popcount(board & kFullDeckMask);
   if (board_count < 3 || board_count > 5) throw std::runtime_error(name + " requires 3 to 5 board cards");
   if (holes.empty()) throw std::runtime_error(name + " requires at least one player");
-  uint64_t seen = board & kCardBits;
+  uint64_t seen = board & kFullDeckMask;
   for (const uint64_t raw : holes) {
-    const uint64_t hole = raw & kCardBits;
+    const uint64_t hole = raw & kFullDeckMask;
     if (std::popcount(hole) != hole_count) throw std::runtime_error(name + ": invalid hole card count");
     if (hole & seen) throw std::runtime_error(name + ": overlapping cards");
     seen |= hole;
@@ -39,10 +40,10 @@ void validate_players(const std::vector<uint64_t>& holes, uint64_t board, int ho
 
 std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game) {
   const bool plo = game == GameType::Plo;
-  validate_players(player_hole_masks, board_mask, plo ? 4 : 2, plo ? "judge (PLO)" : "judge (Hold'em)");
+  validate_players(player_hole_masks, board_mask, hole_card_count(game), plo ? "judge (PLO)" : "judge (Hold'em)");
   std::vector<uint64_t> holes(player_hole_masks);
-  for (uint64_t& hole : holes) hole &= kCardBits;
-  board_mask &= kCardBits;
+  for (uint64_t& hole : holes) hole &= kFullDeckMask;
+  board_mask &= kFullDeckMask;
   uint32_t winners = plo ? internal::judge_plo_mask(holes, board_mask) : internal::judge_holdem_mask(holes, board_mask);
   std::vector<int> indices;
   indices.reserve(static_cast<size_t>(std::popcount(winners)));
@@ -67,16 +68,16 @@ namespace internal {
 
 uint32_t judge_holdem_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask) {
   if (hole_masks.empty()) return 0;
-  if (hole_masks.size() > 10) throw std::runtime_error("judge_holdem_mask: too many players");
-  uint32_t strength[10];
+  if (hole_masks.size() > max_players(GameType::Holdem)) throw std::runtime_error("judge_holdem_mask: too many players");
+  uint32_t strength[max_players(GameType::Holdem)];
   for (size_t i = 0; i < hole_masks.size(); ++i) strength[i] = score_mask(hole_masks[i] | board_mask);
   return winners_of(strength, hole_masks.size());
 }
 
 uint32_t judge_plo_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask) {
   if (hole_masks.empty()) return 0;
-  if (hole_masks.size() > 32) throw std::runtime_error("judge_plo_mask: too many players");
-  uint32_t strength[32];
+  if (hole_masks.size() > max_players(GameType::Plo)) throw std::runtime_error("judge_plo_mask: too many players");
+  uint32_t strength[max_players(GameType::Plo)];
   for (size_t i = 0; i < hole_masks.size(); ++i) strength[i] = score_plo(board_mask, hole_masks[i]);
   return winners_of(strength, hole_masks.size());
 }

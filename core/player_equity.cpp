@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "constants.h"
 #include "corvu/evaluation.h"
 #include "exact_equity.h"
 #include "hand_score.h"
@@ -16,12 +17,7 @@
 namespace corvu {
 namespace internal {
 
-uint64_t board_completions(int n, int k) noexcept {
-  uint64_t c = 1;
-  const int m = std::min(k, n - k);
-  for (int i = 0; i < m; ++i) c = c * static_cast<uint64_t>(n - i) / static_cast<uint64_t>(i + 1);
-  return c;
-}
+uint64_t board_completions(int n, int k) noexcept { return binomial(n, k); }
 
 uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
                                const char* name) {
@@ -31,12 +27,13 @@ uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t
   if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
     throw std::runtime_error(prefix + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
   }
-  const size_t limit = plo ? 32 : 10;
+  const GameType game = plo ? GameType::Plo : GameType::Holdem;
+  const size_t limit = max_players(game);
   if (hole_masks.size() > limit) {
     throw std::invalid_argument(prefix + ": at most " + std::to_string(limit) + " players supported for " +
-                                (plo ? "PLO" : "Hold'em") + " (got " + std::to_string(hole_masks.size()) + ")");
+                                game_name(game) + " (got " + std::to_string(hole_masks.size()) + ")");
   }
-  const int hole_cards = plo ? 4 : 2;
+  const int hole_cards = hole_card_count(game);
   uint64_t used = board;
   for (const uint64_t raw : hole_masks) {
     const uint64_t hole = raw & kFullDeckMask;

@@ -35,6 +35,7 @@
 #include <string>
 #include <thread>
 
+#include "constants.h"
 #include "flat_u64_set.h"
 #include "player_equity.h"
 #include "hand_score.h"
@@ -569,10 +570,10 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options, RangeEquityMode mode, uint64_t dead_mask,
                                          const RunControl& control) {
-  auto game_name = [](GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; };
   if (hero.game() != villain.game()) {
-    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
-                                " but villain range is " + game_name(villain.game()) +
+    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") +
+                                internal::game_name(hero.game()) + " but villain range is " +
+                                internal::game_name(villain.game()) +
                                 "; both ranges must be the same game");
   }
   if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
@@ -584,7 +585,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   }
   const uint64_t dead = dead_mask & kFullDeckMask;
   const bool plo = hero.game() == GameType::Plo;
-  const int cards_per_hand = plo ? 4 : 2;
+  const int cards_per_hand = hole_card_count(hero.game());
   internal::check_dead_cards(board, dead, 2 * cards_per_hand, "calculate_range_equity");
   const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards_per_hand);
   const auto villains = internal::filter_combos(villain.combos(), board | dead, cards_per_hand);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "constants.h"
 #include "range_internal.h"
 
 namespace corvu {
@@ -35,8 +36,6 @@ void validate_combo_masks(const std::vector<Combo>& combos, GameType game) {
 }
 
 namespace {
-
-const char* game_name(GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; }
 
 bool mask_less(const Combo& x, const Combo& y) noexcept { return x.mask < y.mask; }
 
@@ -129,20 +128,9 @@ void sort_and_check_duplicates(std::vector<Combo>& combos, const char* name) {
 }
 
 uint32_t plo_hand_index(uint64_t mask) noexcept {
-  // kChoose[k][n] = C(n, k + 1) for n < 52.
-  static constexpr auto kChoose = [] {
-    std::array<std::array<uint32_t, kNumCards>, 4> t{};
-    for (uint32_t n = 0; n < kNumCards; ++n) {
-      t[0][n] = n;
-      t[1][n] = n * (n - 1) / 2;
-      t[2][n] = n * (n - 1) * (n - 2) / 6;
-      t[3][n] = n * (n - 1) * (n - 2) / 6 * (n - 3) / 4;
-    }
-    return t;
-  }();
-  uint32_t index = 0;
-  for (size_t k = 0; k < 4 && mask; ++k, mask &= mask - 1) index += kChoose[k][std::countr_zero(mask) % kNumCards];
-  return index;
+  uint64_t index = 0;
+  for (size_t k = 1; k <= 4 && mask; ++k, mask &= mask - 1) index += kBinomial[std::countr_zero(mask) % kNumCards][k];
+  return static_cast<uint32_t>(index);
 }
 
 }  // namespace internal

@@ -16,6 +16,8 @@ namespace internal {
 // half points (2 per win, 1 per tie) of one hand of the class against each of
 // the 1,225 other hands over all 1,712,304 boards, and that count divided by
 // 4,195,144,800; tools/preflop_equities computes them.
+// One aligned row per class, as tools/preflop_equities prints them.
+// clang-format off
 const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable = {{
     {"AA",  0.8520371330210104, 3574419148u},  // 1
     {"KK",  0.823956797867859, 3456618076u},  // 2
@@ -187,6 +189,7 @@ const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable = {{
     {"42o", 0.3319975012543071, 1392777591u},  // 168
     {"32o", 0.32303228126952854, 1355167195u},  // 169
 }};
+// clang-format on
 
 }  // namespace internal
 

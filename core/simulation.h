@@ -24,6 +24,7 @@
 #include "corvu/deck.h"
 #include "corvu/equity.h"
 #include "corvu/run_control.h"
+#include "random_draw.h"
 
 namespace corvu::internal {
 
@@ -284,17 +285,6 @@ void run_mc_chunks(uint64_t iterations, int threads, uint64_t master_seed, Chunk
 
 // How often inner loops of a chunk call RunMonitor::checkpoint (a power of two).
 inline constexpr uint64_t kCheckpointTrials = 4096;
-
-// Uniform value in 0..bound-1 (1 <= bound < 2^32) by 32-bit multiply-and-reject;
-// one generator output per draw unless a rejection happens.
-inline uint32_t bounded_draw32(FastRng& rng, uint32_t bound) noexcept {
-  uint64_t m = static_cast<uint64_t>(static_cast<uint32_t>(rng())) * bound;
-  if (static_cast<uint32_t>(m) < bound) {
-    const uint32_t threshold = (0u - bound) % bound;
-    while (static_cast<uint32_t>(m) < threshold) m = static_cast<uint64_t>(static_cast<uint32_t>(rng())) * bound;
-  }
-  return static_cast<uint32_t>(m >> 32);
-}
 
 // Draws k of the n ids in `cards` by a partial Fisher-Yates pass, calling
 // on_card with each drawn id in order. The array is left permuted: the next

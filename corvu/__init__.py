@@ -6,6 +6,7 @@ command line is ``python -m corvu``.
 """
 
 import pkgutil
+from importlib.metadata import version as _version
 
 # The compiled helpers (corvu._native) are installed into the package; run
 # from a source checkout, the package finds them in its installed copy.
@@ -44,4 +45,6 @@ __all__ = [
     "showdown",
 ]
 
-__version__ = "0.1.0"
+# Written once, in project(VERSION) of CMakeLists.txt, and read from there into
+# the package metadata.
+__version__ = _version("corvu")

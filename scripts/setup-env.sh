@@ -34,7 +34,7 @@ corvu_find_python313() {
 }
 
 corvu_setup() {
-  corvu_need_apt g++ make binutils libgtest-dev libbenchmark-dev
+  corvu_need_apt g++ make binutils libgtest-dev libbenchmark-dev clang-format
   local venv="$corvu_root/.venv"
   if ! "$venv/bin/python" -c 'import sys; assert sys.version_info[:2] == (3, 13)' >/dev/null 2>&1; then
     local py

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the C++ and C tests in Release, again
-# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, then the Python module (pip install .) and its pytest suite.
+# Builds everything and runs every test: the C/C++ layout check, the C++ and C
+# tests in Release, again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the threaded tests under ThreadSanitizer (the presets of CMakePresets.json),
+# then the Python module (pip install .) and its pytest suite.
 # Installs what it needs first (apt packages, a 3.13 venv, pip packages).
+# CORVU_SKIP_FORMAT=1 skips the layout check; CORVU_JOBS sets the parallelism.
 set -euo pipefail
 source "$(dirname "$0")/setup-env.sh"
 corvu_setup
@@ -14,23 +16,19 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-build_and_test() {  # name, ctest label filter (or ""), extra cmake flags...
-  local name=$1 label=$2
-  shift 2
-  echo "== C++ $name build"
-  cmake -S . -B "build/$name" -G Ninja -DCORVU_BUILD_TESTS=ON "$@" >/dev/null
-  cmake --build "build/$name" -j "$jobs"
-  echo "== C++ $name tests"
-  if [ -n "$label" ]; then
-    ctest --test-dir "build/$name" -j "$jobs" -L "$label" --no-tests=ignore
-  else
-    ctest --test-dir "build/$name" -j "$jobs"
-  fi
-}
+if [ "${CORVU_SKIP_FORMAT:-0}" != 1 ]; then
+  echo "== C/C++ layout (clang-format)"
+  git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
 
-build_and_test release "" -DCMAKE_BUILD_TYPE=Release -DCORVU_BUILD_BENCH=ON
-build_and_test asan-ubsan "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVU_SANITIZE=address,undefined
-build_and_test tsan threads -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVU_SANITIZE=thread
+# Release (with the benchmarks), asan-ubsan, and tsan (label threads only).
+for preset in release asan-ubsan tsan; do
+  echo "== C++ $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== C++ $preset tests"
+  ctest --preset "$preset" -j "$jobs"
+done
 
 echo "== Python module"
 python -m pip install -q --no-build-isolation .

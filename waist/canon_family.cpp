@@ -1,8 +1,8 @@
 // C canonicalization family: canonical masks, hand classes and the list of
 // canonical situations behind an opaque handle.
 #include <algorithm>
+#include <span>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "corvu/canonicalization.h"
@@ -14,17 +14,15 @@ struct corvu_canonical_situations {
 };
 
 using corvu::CanonVersion;
-using corvu::Card;
-using corvu::waist::fail;
+using corvu::waist::column;
+using corvu::waist::fill_columns;
 using corvu::waist::guarded;
 
 namespace {
 
 // Versions cross as int; the core reports every value it does not know,
 // negative ones as their unsigned 32-bit value.
-CanonVersion version_of(int version) noexcept {
-  return static_cast<CanonVersion>(static_cast<uint32_t>(version));
-}
+CanonVersion version_of(int version) noexcept { return static_cast<CanonVersion>(static_cast<uint32_t>(version)); }
 
 // The situation list under either C name (messages carry it).
 int generate_situations(const char* name, int board_size, int version, const corvu_run_control_t* control,
@@ -45,24 +43,16 @@ extern "C" {
 
 int corvu_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
                                       uint64_t* out_board_mask) {
-  if (!out_hero_mask) {
-    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board: out_hero_mask must not be NULL");
-  }
-  if (!out_board_mask) {
-    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board: out_board_mask must not be NULL");
-  }
+  CORVU_REQUIRE(out_hero_mask);
+  CORVU_REQUIRE(out_board_mask);
   std::tie(*out_hero_mask, *out_board_mask) = corvu::canonicalize_hero_and_board(hero_mask, board_mask);
   return CORVU_OK;
 }
 
-int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
-                                        uint64_t* out_hero_mask, uint64_t* out_board_mask) {
-  if (!out_hero_mask) {
-    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board_v: out_hero_mask must not be NULL");
-  }
-  if (!out_board_mask) {
-    return fail(CORVU_E_INVALID, "corvu_canonicalize_hero_and_board_v: out_board_mask must not be NULL");
-  }
+int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version, uint64_t* out_hero_mask,
+                                        uint64_t* out_board_mask) {
+  CORVU_REQUIRE(out_hero_mask);
+  CORVU_REQUIRE(out_board_mask);
   return guarded([&] {
     std::tie(*out_hero_mask, *out_board_mask) =
         corvu::canonicalize_hero_and_board_v(hero_mask, board_mask, version_of(version));
@@ -70,29 +60,23 @@ int corvu_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask,
 }
 
 int corvu_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask) {
-  if (!out_board_mask) return fail(CORVU_E_INVALID, "corvu_canonicalize_board: out_board_mask must not be NULL");
+  CORVU_REQUIRE(out_board_mask);
   *out_board_mask = corvu::canonicalize_board(board_mask);
   return CORVU_OK;
 }
 
 int corvu_canonicalize_hand_mask(uint64_t mask, char* out_text, int text_capacity, int* out_length) {
-  if (!out_length) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_mask: out_length must not be NULL");
-  return guarded([&] {
-    corvu::waist::write_text(corvu::canonicalize_hand_mask(mask), out_text, text_capacity, out_length);
-  });
+  CORVU_REQUIRE(out_length);
+  return guarded(
+      [&] { corvu::waist::write_text(corvu::canonicalize_hand_mask(mask), out_text, text_capacity, out_length); });
 }
 
 int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, int text_capacity, int* out_length) {
-  if (!out_length) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: out_length must not be NULL");
-  if (count < 0) return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: count must not be negative");
-  if (!ids && count > 0) {
-    return fail(CORVU_E_INVALID, "corvu_canonicalize_hand_ids: ids must not be NULL when count > 0");
-  }
+  CORVU_REQUIRE(out_length);
+  CORVU_REQUIRE_ARRAY(ids, count);
   return guarded([&] {
-    std::vector<Card> cards;
-    cards.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
-    corvu::waist::write_text(corvu::canonicalize_hand(cards), out_text, text_capacity, out_length);
+    corvu::waist::write_text(corvu::canonicalize_hand(corvu::waist::cards_from_ids(ids, count)), out_text,
+                             text_capacity, out_length);
   });
 }
 
@@ -108,27 +92,23 @@ int corvu_generate_canonical_situations_ex(int board_size, int version, const co
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations) { delete situations; }
 
 int corvu_canonical_situations_count(const corvu_canonical_situations_t* situations, int64_t* out_total) {
-  if (!situations) return fail(CORVU_E_INVALID, "corvu_canonical_situations_count: situations must not be NULL");
-  if (!out_total) return fail(CORVU_E_INVALID, "corvu_canonical_situations_count: out_total must not be NULL");
+  CORVU_REQUIRE(situations);
+  CORVU_REQUIRE(out_total);
   *out_total = static_cast<int64_t>(situations->pairs.size());
   return CORVU_OK;
 }
 
 int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written) {
-  if (!situations) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: situations must not be NULL");
-  if (!out_written) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: out_written must not be NULL");
-  if (offset < 0) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: offset must not be negative");
-  if (count < 0) return fail(CORVU_E_INVALID, "corvu_canonical_situations_fill: count must not be negative");
-  const auto& pairs = situations->pairs;
-  const auto total = static_cast<int64_t>(pairs.size());
-  const int64_t n = offset >= total ? 0 : std::min(count, total - offset);
-  for (int64_t i = 0; i < n; ++i) {
-    const auto& [hero, board] = pairs[static_cast<size_t>(offset + i)];
-    if (out_hero_masks) out_hero_masks[i] = hero;
-    if (out_board_masks) out_board_masks[i] = board;
-  }
-  *out_written = n;
+  CORVU_REQUIRE(situations);
+  CORVU_REQUIRE(out_written);
+  CORVU_REQUIRE_NOT_NEGATIVE(offset);
+  CORVU_REQUIRE_NOT_NEGATIVE(count);
+  const std::span<const corvu::MaskPair> pairs(situations->pairs);
+  const auto rest = pairs.subspan(std::min(static_cast<size_t>(offset), pairs.size()));
+  const size_t written = fill_columns(rest, static_cast<size_t>(count), column(out_hero_masks, &corvu::MaskPair::first),
+                                      column(out_board_masks, &corvu::MaskPair::second));
+  *out_written = static_cast<int64_t>(written);
   return CORVU_OK;
 }
 

@@ -1,13 +1,15 @@
 // C equity family: simulation options and player equity.
 #include <algorithm>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "corvu/equity.h"
 #include "frame.h"
 #include "sim_options.h"
 
-using corvu::waist::fail;
+using corvu::PlayerEquity;
+using corvu::waist::column;
 using corvu::waist::guarded;
 
 namespace corvu::waist {
@@ -27,15 +29,6 @@ void write_equity(const EquityResult& result, double* out_winrates, double* out_
     out_summary->trials = result.trials;
     out_summary->exact = result.exact ? 1 : 0;
   }
-}
-
-SimulationOptions to_core_options(const corvu_sim_options_t& options) {
-  SimulationOptions core;
-  core.iterations = options.iterations;
-  core.seed = options.seed;
-  core.deterministic = options.deterministic != 0;
-  core.threads = options.threads;
-  return core;
 }
 
 }  // namespace corvu::waist
@@ -79,26 +72,26 @@ int calculate_equity(const char* name, const uint64_t* hole_masks, int num_playe
 extern "C" {
 
 int corvu_sim_options_exact(corvu_sim_options_t* out_options) {
-  if (!out_options) return fail(CORVU_E_INVALID, "corvu_sim_options_exact: out_options must not be NULL");
+  CORVU_REQUIRE(out_options);
   write_options(out_options, 0, 0, false);
   return CORVU_OK;
 }
 
 int corvu_sim_options_mc_random(int iterations, corvu_sim_options_t* out_options) {
-  if (!out_options) return fail(CORVU_E_INVALID, "corvu_sim_options_mc_random: out_options must not be NULL");
+  CORVU_REQUIRE(out_options);
   write_options(out_options, iterations, 0, false);
   return CORVU_OK;
 }
 
 int corvu_sim_options_mc_seeded(int iterations, uint64_t seed, corvu_sim_options_t* out_options) {
-  if (!out_options) return fail(CORVU_E_INVALID, "corvu_sim_options_mc_seeded: out_options must not be NULL");
+  CORVU_REQUIRE(out_options);
   write_options(out_options, iterations, seed, true);
   return CORVU_OK;
 }
 
 int corvu_sim_options_effective_mode(const corvu_sim_options_t* options, int* out_mode) {
-  if (!options) return fail(CORVU_E_INVALID, "corvu_sim_options_effective_mode: options must not be NULL");
-  if (!out_mode) return fail(CORVU_E_INVALID, "corvu_sim_options_effective_mode: out_mode must not be NULL");
+  CORVU_REQUIRE(options);
+  CORVU_REQUIRE(out_mode);
   *out_mode = static_cast<int>(corvu::waist::to_core_options(*options).effective_mode());
   return CORVU_OK;
 }

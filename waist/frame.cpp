@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "corvu/run_control.h"
+#include "corvu/version.h"
 
 namespace corvu::waist {
 
@@ -17,6 +18,15 @@ int fail(int status, const char* message) noexcept {
     g_last_error.clear();
   }
   return status;
+}
+
+int fail_argument(const char* function, const char* complaint) noexcept {
+  try {
+    g_last_error.assign(function).append(": ").append(complaint);
+  } catch (...) {
+    g_last_error.clear();
+  }
+  return CORVU_E_INVALID;
 }
 
 int fail_with_current_exception() noexcept {
@@ -37,22 +47,29 @@ int fail_with_current_exception() noexcept {
   }
 }
 
+std::vector<Card> cards_from_ids(const uint8_t* ids, int count) {
+  std::vector<Card> cards;
+  cards.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
+  return cards;
+}
+
 }  // namespace corvu::waist
 
 using corvu::waist::g_last_error;
 
 extern "C" {
 
-int corvu_c_abi_version(void) { return 4; }
+int corvu_c_abi_version(void) { return CORVU_C_ABI_VERSION; }
 
 int corvu_version(int* major, int* minor, int* patch) {
-  if (major) *major = 0;
-  if (minor) *minor = 1;
-  if (patch) *patch = 0;
+  if (major) *major = CORVU_VERSION_MAJOR;
+  if (minor) *minor = CORVU_VERSION_MINOR;
+  if (patch) *patch = CORVU_VERSION_PATCH;
   return CORVU_OK;
 }
 
-const char* corvu_version_string(void) { return "0.1.0"; }
+const char* corvu_version_string(void) { return CORVU_VERSION_STRING; }
 
 const char* corvu_last_error_message(void) { return g_last_error.c_str(); }
 

@@ -1,12 +1,19 @@
-// Internals shared by every C family: the thread's last error, the mapping
-// from core exceptions to statuses, and the text and array output rules.
+// Internals shared by every C family: the thread's last error, the argument
+// checks, the mapping from core exceptions to statuses, the handle factory,
+// the conversions of C arguments and the text and array output rules.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include "corvu/cards.h"
 #include "corvu/corvu.h"
 
 namespace corvu::waist {
@@ -16,6 +23,10 @@ extern thread_local std::string g_last_error;
 // Stores the message (empty for NULL) as the thread's last error and returns
 // status. Never throws: if storing fails, the last error is left empty.
 int fail(int status, const char* message) noexcept;
+
+// Stores "<function>: <complaint>" as the thread's last error and returns
+// CORVU_E_INVALID; the argument checks below end here.
+int fail_argument(const char* function, const char* complaint) noexcept;
 
 // Maps the exception being handled to a status and stores its text.
 // Call only from inside a catch block.
@@ -33,8 +44,21 @@ int guarded(Body&& body) noexcept {
   }
 }
 
+// Runs make() inside the catch-all frame and stores a new Handle holding its
+// result only when it returned. *out_handle was set to NULL by
+// CORVU_REQUIRE_HANDLE_OUT before the remaining checks.
+template <class Handle, class Make>
+int create_handle(Handle** out_handle, Make&& make) noexcept {
+  return guarded([&] { *out_handle = new Handle{make()}; });
+}
+
 // The games the C interface knows: CORVU_GAME_HOLDEM and CORVU_GAME_PLO.
 constexpr bool known_game(int game) noexcept { return game == CORVU_GAME_HOLDEM || game == CORVU_GAME_PLO; }
+// A game that passed known_game.
+constexpr GameType to_game(int game) noexcept { return static_cast<GameType>(game); }
+
+// Card ids from C; 52..255 become the invalid card.
+std::vector<Card> cards_from_ids(const uint8_t* ids, int count);
 
 // Text rule: full length to *out_length, a NUL-terminated prefix when a buffer
 // is given. out_length is checked by the caller.
@@ -47,15 +71,78 @@ inline void write_text(std::string_view text, char* out_text, int text_capacity,
   }
 }
 
-// Array rule: full count to *out_total, the first min(count, capacity)
-// elements when a buffer is given.
-template <class Src, class Dst>
-void write_array(const Src& items, Dst* out, int capacity, int* out_total) noexcept {
+// One output array of a result read back column by column: each written
+// element is the projection of one item (a field pointer or a callable),
+// converted to Dst. A NULL array is skipped.
+template <class Dst, class Projection>
+struct Column {
+  Dst* out;
+  Projection projection;
+};
+
+template <class Dst, class Projection = std::identity>
+Column<Dst, Projection> column(Dst* out, Projection projection = {}) noexcept {
+  return {out, projection};
+}
+
+// Writes the first min(items.size(), limit) items into every given column and
+// returns how many that was.
+template <class Item, class... Columns>
+size_t fill_columns(std::span<const Item> items, size_t limit, const Columns&... columns) noexcept {
+  const size_t n = std::min(items.size(), limit);
+  const auto fill = [&](const auto& c) {
+    if (!c.out) return;
+    using Dst = std::remove_pointer_t<decltype(c.out)>;
+    for (size_t i = 0; i < n; ++i) c.out[i] = static_cast<Dst>(std::invoke(c.projection, items[i]));
+  };
+  (fill(columns), ...);
+  return n;
+}
+
+// Array rule: the full count to *out_total, the first min(count, capacity)
+// items into every column that is given.
+template <class Item, class... Columns>
+void write_columns(const std::vector<Item>& items, int capacity, int* out_total, const Columns&... columns) noexcept {
   *out_total = static_cast<int>(items.size());
-  if (out && capacity > 0) {
-    const size_t n = std::min(items.size(), static_cast<size_t>(capacity));
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<Dst>(items[i]);
-  }
+  if (capacity > 0) fill_columns(std::span<const Item>(items), static_cast<size_t>(capacity), columns...);
 }
 
 }  // namespace corvu::waist
+
+// Argument checks, one line each at the top of a C function: on failure they
+// store "<C function name>: <complaint>" (the parameter names as written) and
+// return CORVU_E_INVALID. Use them only in the body of the C function itself,
+// where __func__ is its name.
+#define CORVU_CHECK(condition, complaint)                                        \
+  do {                                                                           \
+    if (!(condition)) return ::corvu::waist::fail_argument(__func__, complaint); \
+  } while (0)
+
+// "<ptr> must not be NULL".
+#define CORVU_REQUIRE(ptr) CORVU_CHECK((ptr) != nullptr, #ptr " must not be NULL")
+
+// "<value> must not be negative".
+#define CORVU_REQUIRE_NOT_NEGATIVE(value) CORVU_CHECK((value) >= 0, #value " must not be negative")
+
+// A handle out-parameter: "<out> must not be NULL", then NULL stored into it
+// before any other check (the handle rule).
+#define CORVU_REQUIRE_HANDLE_OUT(out) \
+  do {                                \
+    CORVU_REQUIRE(out);               \
+    *(out) = nullptr;                 \
+  } while (0)
+
+// An input array with its count: "<count> must not be negative", then
+// "<ptr> must not be NULL when <count> > 0".
+#define CORVU_REQUIRE_ARRAY(ptr, count)                                                          \
+  do {                                                                                           \
+    CORVU_REQUIRE_NOT_NEGATIVE(count);                                                           \
+    CORVU_CHECK((ptr) != nullptr || (count) == 0, #ptr " must not be NULL when " #count " > 0"); \
+  } while (0)
+
+// "unknown game" unless the game is CORVU_GAME_HOLDEM or CORVU_GAME_PLO.
+#define CORVU_REQUIRE_GAME(game) CORVU_CHECK(::corvu::waist::known_game(game), "unknown game")
+
+// An output array whose element count is fixed in advance:
+// "<capacity> must be >= <count>".
+#define CORVU_REQUIRE_CAPACITY(capacity, count) CORVU_CHECK((capacity) >= (count), #capacity " must be >= " #count)

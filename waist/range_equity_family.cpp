@@ -1,8 +1,5 @@
 // C range-equity family: one calculation into a result handle, read back as
 // a summary and two lists of per-combo entries.
-#include <algorithm>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "corvu/equity.h"
@@ -14,23 +11,18 @@ struct corvu_range_equity {
   corvu::RangeEquityResult result;
 };
 
-using corvu::waist::fail;
-using corvu::waist::guarded;
+using corvu::RangeEquityEntry;
+using corvu::waist::column;
 
 namespace {
 
 // The count to *out_total, then the first min(count, capacity) entries into
 // whichever of the three arrays are given.
-void emit_entries(const std::vector<corvu::RangeEquityEntry>& entries, uint64_t* out_masks, double* out_equities,
+void emit_entries(const std::vector<RangeEquityEntry>& entries, uint64_t* out_masks, double* out_equities,
                   double* out_weights, int capacity, int* out_total) noexcept {
-  *out_total = static_cast<int>(entries.size());
-  if ((!out_masks && !out_equities && !out_weights) || capacity <= 0) return;
-  const size_t n = std::min(entries.size(), static_cast<size_t>(capacity));
-  for (size_t i = 0; i < n; ++i) {
-    if (out_masks) out_masks[i] = entries[i].combo_mask;
-    if (out_equities) out_equities[i] = entries[i].equity;
-    if (out_weights) out_weights[i] = entries[i].weight;
-  }
+  corvu::waist::write_columns(entries, capacity, out_total, column(out_masks, &RangeEquityEntry::combo_mask),
+                              column(out_equities, &RangeEquityEntry::equity),
+                              column(out_weights, &RangeEquityEntry::weight));
 }
 
 // The range equity call under either C name (messages carry it).
@@ -46,13 +38,11 @@ int calculate_range_equity(const char* name, const corvu_range_t* hero, const co
     return fail_invalid(name, ": unknown mode");
   }
   if (const int status = corvu::waist::check_control(control, name)) return status;
-  return guarded([&] {
-    const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
-                                                                      : corvu::RangeEquityMode::PerCombo;
-    auto handle = std::make_unique<corvu_range_equity>(corvu_range_equity{corvu::calculate_range_equity(
-        hero->range, villain->range, board, corvu::waist::to_core_options(*options), core_mode, dead_mask,
-        corvu::waist::to_core_control(control))});
-    *out_result = handle.release();
+  const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
+                                                                    : corvu::RangeEquityMode::PerCombo;
+  return corvu::waist::create_handle(out_result, [&] {
+    return corvu::calculate_range_equity(hero->range, villain->range, board, corvu::waist::to_core_options(*options),
+                                         core_mode, dead_mask, corvu::waist::to_core_control(control));
   });
 }
 
@@ -76,8 +66,8 @@ int corvu_calculate_range_equity_ex(const corvu_range_t* hero, const corvu_range
 void corvu_range_equity_destroy(corvu_range_equity_t* result) { delete result; }
 
 int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary) {
-  if (!result) return fail(CORVU_E_INVALID, "corvu_range_equity_summary: result must not be NULL");
-  if (!out_summary) return fail(CORVU_E_INVALID, "corvu_range_equity_summary: out_summary must not be NULL");
+  CORVU_REQUIRE(result);
+  CORVU_REQUIRE(out_summary);
   const corvu::RangeEquityResult& r = result->result;
   out_summary->hero_aggregate_equity = r.hero_aggregate_equity;
   out_summary->villain_aggregate_equity = r.villain_aggregate_equity;
@@ -89,16 +79,16 @@ int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_e
 
 int corvu_range_equity_hero(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
                             double* out_weights, int capacity, int* out_total) {
-  if (!result) return fail(CORVU_E_INVALID, "corvu_range_equity_hero: result must not be NULL");
-  if (!out_total) return fail(CORVU_E_INVALID, "corvu_range_equity_hero: out_total must not be NULL");
+  CORVU_REQUIRE(result);
+  CORVU_REQUIRE(out_total);
   emit_entries(result->result.hero, out_masks, out_equities, out_weights, capacity, out_total);
   return CORVU_OK;
 }
 
 int corvu_range_equity_villain(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
                                double* out_weights, int capacity, int* out_total) {
-  if (!result) return fail(CORVU_E_INVALID, "corvu_range_equity_villain: result must not be NULL");
-  if (!out_total) return fail(CORVU_E_INVALID, "corvu_range_equity_villain: out_total must not be NULL");
+  CORVU_REQUIRE(result);
+  CORVU_REQUIRE(out_total);
   emit_entries(result->result.villain, out_masks, out_equities, out_weights, capacity, out_total);
   return CORVU_OK;
 }

@@ -9,7 +9,14 @@
 namespace corvu::waist {
 
 // Field by field; deterministic is any non-zero value.
-SimulationOptions to_core_options(const corvu_sim_options_t& options);
+inline SimulationOptions to_core_options(const corvu_sim_options_t& options) noexcept {
+  SimulationOptions core;
+  core.iterations = options.iterations;
+  core.seed = options.seed;
+  core.deterministic = options.deterministic != 0;
+  core.threads = options.threads;
+  return core;
+}
 
 // The figures of a player or multiway result into whichever arrays are given
 // (at most capacity entries) and the summary when given.

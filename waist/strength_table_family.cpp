@@ -53,7 +53,8 @@ extern "C" {
 int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, int* out_total) {
   if (!out_total) return fail(CORVU_E_INVALID, "corvu_canonical_boards: out_total must not be NULL");
   return guarded([&] {
-    corvu::waist::write_array(corvu::internal::canonical_boards(board_size), out_boards, capacity, out_total);
+    corvu::waist::write_columns(corvu::internal::canonical_boards(board_size), capacity, out_total,
+                                corvu::waist::column(out_boards));
   });
 }
 

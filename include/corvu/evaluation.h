@@ -94,13 +94,4 @@ std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t 
 // "Full House [14 13]", "Straight [5]", "Unknown".
 std::string describe_hand(const HandValue& value);
 
-namespace internal {
-
-// Showdowns for the equity engines' inner loops, without card validation:
-// bit i of the result is set when player i holds a best hand; 0 for no players.
-// Throws std::runtime_error above 10 Hold'em or 32 Omaha players.
-uint32_t judge_holdem_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask);
-uint32_t judge_plo_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask);
-
-}  // namespace internal
 }  // namespace corvu

@@ -79,19 +79,4 @@ std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
 // Every combo of those classes with weight 1.0, ascending by mask, Hold'em.
 Range generate_top_percent_range(double top_percent, GameType game);
 
-namespace internal {
-
-// Text of a mask in range messages: the cards of the set bits, lowest id first
-// ("AcKd"); "#" and the decimal value when a bit above 51 is set.
-std::string describe_mask(uint64_t mask);
-
-// Copy without leading and trailing white space.
-std::string trim(std::string_view text);
-
-// Reads a non-negative decimal weight ("0.5", ".5", "1e-1") in the "C" locale.
-// Returns 0 and sets out, or 1 not a number, 2 trailing characters, 3 out of
-// the representable range (out untouched).
-int parse_weight_literal(const std::string& text, double& out);
-
-}  // namespace internal
 }  // namespace corvu

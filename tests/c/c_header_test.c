@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "corvu/corvu.h"
+#include "corvu/version.h"
 
 static int failures = 0;
 
@@ -28,8 +29,8 @@ int main(void) {
   uint8_t dealt[2];
   int count = 0;
 
-  expect(corvu_c_abi_version() == 4, "abi version");
-  expect(strcmp(corvu_version_string(), "0.1.0") == 0, "version string");
+  expect(corvu_c_abi_version() == CORVU_C_ABI_VERSION, "abi version");
+  expect(strcmp(corvu_version_string(), CORVU_VERSION_STRING) == 0, "version string");
   expect(corvu_card_from_string("As", &id) == CORVU_OK && id == 51, "parse As");
   expect(corvu_card_to_string(id, text, (int)sizeof text, &length) == CORVU_OK && strcmp(text, "As") == 0,
          "print As");

@@ -6,6 +6,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "random_draw.h"
+
 namespace corvu {
 namespace {
 

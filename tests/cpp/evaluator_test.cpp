@@ -13,6 +13,8 @@
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
+#include "random_draw.h"
+#include "reference_hands.h"
 
 namespace corvu {
 namespace {
@@ -104,15 +106,9 @@ uint32_t reference_strength(uint64_t mask) {
 
 // Best of every two hole cards with every three board cards, by the reference.
 uint32_t reference_omaha(uint64_t board, uint64_t hole) {
-  const auto b = mask_to_ids(board), h = mask_to_ids(hole);
-  uint32_t best = 0;
-  for (size_t i = 0; i < b.size(); ++i)
-    for (size_t j = i + 1; j < b.size(); ++j)
-      for (size_t k = j + 1; k < b.size(); ++k)
-        for (size_t x = 0; x < h.size(); ++x)
-          for (size_t y = x + 1; y < h.size(); ++y)
-            best = std::max(best, reference_strength(ids_to_mask({b[i], b[j], b[k], h[x], h[y]})));
-  return best;
+  return reference::best_omaha_by(hole, board, [](const std::array<int, 5>& ids) {
+    return reference_strength(ids_to_mask({ids.begin(), ids.end()}));
+  });
 }
 
 #ifdef CORVU_SANITIZED

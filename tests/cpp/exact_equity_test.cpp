@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <numeric>
 
 #include "corvu/cards.h"
 #include "corvu/deck.h"
 #include "hand_score.h"
+#include "reference_hands.h"
 #include "test_util.h"
 
 namespace corvu::internal {
@@ -15,21 +15,12 @@ namespace {
 
 // The plain way: every completion in turn, every hand scored on it.
 ExactCounts direct_counts(const std::vector<uint64_t>& holes, uint64_t board, bool plo) {
-  uint64_t used = board;
-  for (const uint64_t h : holes) used |= h;
-  std::vector<int> rest;
-  for (int id = 0; id < 52; ++id) {
-    if (!(used >> id & 1)) rest.push_back(id);
-  }
-  const int k = 5 - std::popcount(board);
+  uint64_t dead = 0;
+  for (const uint64_t h : holes) dead |= h;
   ExactCounts counts;
   counts.wins.assign(holes.size(), 0);
   counts.split.assign(holes.size(), {});
-  std::vector<int> idx(static_cast<size_t>(k));
-  std::iota(idx.begin(), idx.end(), 0);
-  do {
-    uint64_t full = board;
-    for (const int i : idx) full |= uint64_t{1} << rest[static_cast<size_t>(i)];
+  reference::for_each_completion(board, dead, [&](uint64_t full) {
     uint32_t best = 0, winners = 0;
     for (size_t p = 0; p < holes.size(); ++p) {
       const uint32_t s = plo ? score_plo(full, holes[p]) : score_mask(full | holes[p]);
@@ -47,7 +38,7 @@ ExactCounts direct_counts(const std::vector<uint64_t>& holes, uint64_t board, bo
       ++counts.ties;
       for (uint32_t w = winners; w; w &= w - 1) ++counts.split[static_cast<size_t>(std::countr_zero(w))][m];
     }
-  } while (k > 0 && next_combination(idx, static_cast<int>(rest.size())));
+  });
   return counts;
 }
 
@@ -64,7 +55,8 @@ void check_random_deals(bool plo, int players, int board_cards, int deals, uint6
     Deck deck;
     deck.shuffle(seed + static_cast<uint64_t>(d));
     std::vector<uint64_t> holes;
-    for (int p = 0; p < players; ++p) holes.push_back(deck.deal_mask(plo ? 4 : 2));
+    const GameType game = plo ? GameType::Plo : GameType::Holdem;
+    for (int p = 0; p < players; ++p) holes.push_back(deck.deal_mask(hole_card_count(game)));
     const uint64_t board = deck.deal_mask(board_cards);
     const std::string what = std::string(plo ? "plo" : "holdem") + " players " + std::to_string(players) +
                              " board " + std::to_string(board_cards) + " deal " + std::to_string(d);

@@ -9,6 +9,7 @@
 #include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
+#include "judge_mask.h"
 
 namespace corvu {
 namespace {
@@ -100,9 +101,9 @@ TEST(Judge, InternalJudgesAgreeWithEvaluation) {
     deck.shuffle(rng());
     const int players = 2 + deal % 8;
     std::vector<uint64_t> holes;
-    for (int p = 0; p < players; ++p) holes.push_back(deck.deal_mask(plo ? 4 : 2));
-    const uint64_t board = deck.deal_mask(3 + deal % 3);
     const GameType game = plo ? GameType::Plo : GameType::Holdem;
+    for (int p = 0; p < players; ++p) holes.push_back(deck.deal_mask(hole_card_count(game)));
+    const uint64_t board = deck.deal_mask(3 + deal % 3);
     std::vector<HandValue> values;
     for (const uint64_t hole : holes) values.push_back(evaluate_hand(board, hole, game));
     const HandValue best = *std::max_element(values.begin(), values.end());

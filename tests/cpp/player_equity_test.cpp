@@ -31,28 +31,18 @@ using reference::Rank5;
 
 // Equities by enumerating every board with the reference ranking.
 std::vector<double> brute_force_equities(const std::vector<uint64_t>& holes, uint64_t board, bool plo) {
-  uint64_t used = board;
-  for (const uint64_t h : holes) used |= h;
-  std::vector<int> rest;
-  for (int id = 0; id < 52; ++id) {
-    if (!(used >> id & 1)) rest.push_back(id);
-  }
-  const int k = 5 - std::popcount(board);
+  uint64_t dead = 0;
+  for (const uint64_t h : holes) dead |= h;
   std::vector<double> share(holes.size());
   double boards = 0;
-  std::function<void(int, int, uint64_t)> walk = [&](int start, int left, uint64_t full) {
-    if (left == 0) {
-      std::vector<Rank5> values;
-      for (const uint64_t h : holes) values.push_back(plo ? best_omaha(h, full) : best_holdem(h | full));
-      const Rank5 top = *std::max_element(values.begin(), values.end());
-      const double winners = static_cast<double>(std::count(values.begin(), values.end(), top));
-      for (size_t i = 0; i < holes.size(); ++i) share[i] += values[i] == top ? 1.0 / winners : 0.0;
-      ++boards;
-      return;
-    }
-    for (int i = start; i <= static_cast<int>(rest.size()) - left; ++i) walk(i + 1, left - 1, full | uint64_t{1} << rest[i]);
-  };
-  walk(0, k, board);
+  reference::for_each_completion(board, dead, [&](uint64_t full) {
+    std::vector<Rank5> values;
+    for (const uint64_t h : holes) values.push_back(plo ? best_omaha(h, full) : best_holdem(h | full));
+    const Rank5 top = *std::max_element(values.begin(), values.end());
+    const double winners = static_cast<double>(std::count(values.begin(), values.end(), top));
+    for (size_t i = 0; i < holes.size(); ++i) share[i] += values[i] == top ? 1.0 / winners : 0.0;
+    ++boards;
+  });
   for (double& s : share) s /= boards;
   return share;
 }

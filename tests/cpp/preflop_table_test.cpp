@@ -11,6 +11,7 @@
 
 #include "corvu/ranges.h"
 #include "exact_equity.h"
+#include "range_internal.h"
 #include "test_util.h"
 
 namespace corvu::internal {

@@ -61,18 +61,7 @@ void expect_identical(const RangeEquityResult& a, const RangeEquityResult& b, co
 // Every completion of the board, in no particular order.
 std::vector<uint64_t> all_completions(uint64_t board) {
   std::vector<uint64_t> boards;
-  std::vector<int> rest;
-  for (int id = 0; id < 52; ++id) {
-    if (!(board >> id & 1)) rest.push_back(id);
-  }
-  std::function<void(size_t, int, uint64_t)> walk = [&](size_t start, int left, uint64_t full) {
-    if (left == 0) {
-      boards.push_back(full);
-      return;
-    }
-    for (size_t i = start; i < rest.size(); ++i) walk(i + 1, left - 1, full | uint64_t{1} << rest[i]);
-  };
-  walk(0, 5 - std::popcount(board), board);
+  reference::for_each_completion(board, 0, [&](uint64_t full) { boards.push_back(full); });
   return boards;
 }
 
@@ -171,10 +160,7 @@ std::vector<uint64_t> sampled_boards(uint64_t board, int count, uint64_t seed) {
     }
     return static_cast<uint32_t>(m >> 32);
   };
-  std::vector<int> cards;
-  for (int id = 0; id < 52; ++id) {
-    if (!(board >> id & 1)) cards.push_back(id);
-  }
+  std::vector<int> cards = reference::remaining_ids(board);
   const int k = 5 - std::popcount(board);
   std::vector<uint64_t> boards;
   for (int i = 0; i < count; ++i) {

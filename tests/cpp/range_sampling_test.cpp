@@ -11,6 +11,7 @@
 #include "corvu/evaluation.h"
 #include "corvu/ranges.h"
 #include "range_equity.h"
+#include "reference_hands.h"
 #include "simulation.h"
 #include "test_util.h"
 
@@ -118,10 +119,7 @@ std::pair<double, double> replay(const Range& hero, const Range& villain, uint64
     return AliasPicker(masks, weights);
   };
   const AliasPicker hp = picker(hero), vp = picker(villain);
-  std::vector<int> remaining;
-  for (int id = 0; id < 52; ++id) {
-    if (!(board >> id & 1)) remaining.push_back(id);
-  }
+  const std::vector<int> remaining = reference::remaining_ids(board);
   const int k = 5 - std::popcount(board);
   double s1 = 0, s2 = 0;
   for (int start = 0, chunk = 0; start < iterations; start += 65536, ++chunk) {

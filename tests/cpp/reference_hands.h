@@ -1,9 +1,12 @@
-// An independent reference for the equity tests: a plain five-card ranking
-// and the best hand of Hold'em and Omaha cards by trying every subset.
+// An independent reference for the evaluator and equity tests: a plain
+// five-card ranking, the best hand of Hold'em and Omaha cards by trying every
+// subset (best of 21 for seven cards, best of 60 for Omaha), and the plain
+// enumeration of board completions.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -58,29 +61,59 @@ inline Rank5 rank_five(const std::array<int, 5>& ids) {
 
 inline std::vector<int> ids_of(uint64_t mask) { return mask_to_ids(mask); }
 
-// Best five of any cards by trying every five-card subset.
-inline Rank5 best_holdem(uint64_t cards) {
+// The largest score(five card ids) over every five-card subset of the cards.
+template <class Score>
+auto best_five_by(uint64_t cards, Score&& score) {
   const auto ids = ids_of(cards);
-  Rank5 best{};
+  decltype(score(std::array<int, 5>{})) best{};
   const int n = static_cast<int>(ids.size());
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
       for (int c = b + 1; c < n; ++c)
         for (int d = c + 1; d < n; ++d)
-          for (int e = d + 1; e < n; ++e) best = std::max(best, rank_five({ids[a], ids[b], ids[c], ids[d], ids[e]}));
+          for (int e = d + 1; e < n; ++e) best = std::max(best, score({ids[a], ids[b], ids[c], ids[d], ids[e]}));
   return best;
 }
 
-// Exactly two hole cards with exactly three board cards.
-inline Rank5 best_omaha(uint64_t hole, uint64_t board) {
+// The largest score(five card ids) over every choice of exactly two hole
+// cards and exactly three board cards.
+template <class Score>
+auto best_omaha_by(uint64_t hole, uint64_t board, Score&& score) {
   const auto h = ids_of(hole), b = ids_of(board);
-  Rank5 best{};
+  decltype(score(std::array<int, 5>{})) best{};
   for (size_t i = 0; i < h.size(); ++i)
     for (size_t j = i + 1; j < h.size(); ++j)
       for (size_t x = 0; x < b.size(); ++x)
         for (size_t y = x + 1; y < b.size(); ++y)
-          for (size_t z = y + 1; z < b.size(); ++z) best = std::max(best, rank_five({h[i], h[j], b[x], b[y], b[z]}));
+          for (size_t z = y + 1; z < b.size(); ++z) best = std::max(best, score({h[i], h[j], b[x], b[y], b[z]}));
   return best;
+}
+
+// Best five of any cards by trying every five-card subset.
+inline Rank5 best_holdem(uint64_t cards) { return best_five_by(cards, rank_five); }
+
+// Exactly two hole cards with exactly three board cards.
+inline Rank5 best_omaha(uint64_t hole, uint64_t board) { return best_omaha_by(hole, board, rank_five); }
+
+// The ids 0..51 not in the mask, ascending.
+inline std::vector<int> remaining_ids(uint64_t used) { return ids_of(~used & kFullDeckMask); }
+
+// Calls visit(full board) for every five-card board that adds cards outside
+// `dead` to `board`, in lexicographic order of the added cards.
+template <class Visit>
+void for_each_completion(uint64_t board, uint64_t dead, Visit&& visit) {
+  const std::vector<int> rest = remaining_ids(board | dead);
+  const int k = 5 - std::popcount(board & kFullDeckMask);
+  const auto walk = [&](const auto& self, size_t start, int left, uint64_t full) -> void {
+    if (left == 0) {
+      visit(full);
+      return;
+    }
+    for (size_t i = start; i + static_cast<size_t>(left) <= rest.size(); ++i) {
+      self(self, i + 1, left - 1, full | uint64_t{1} << rest[i]);
+    }
+  };
+  walk(walk, 0, k, board);
 }
 
 }  // namespace corvu::reference

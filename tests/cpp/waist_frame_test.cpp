@@ -4,18 +4,25 @@
 #include <thread>
 
 #include "corvu/corvu.h"
+#include "corvu/version.h"
 
 namespace {
 
+// The functions report the version the build generated into corvu/version.h,
+// and the text agrees with the numbers.
 TEST(Frame, Versions) {
   EXPECT_EQ(corvu_c_abi_version(), 4);
-  EXPECT_STREQ(corvu_version_string(), "0.1.0");
+  EXPECT_EQ(corvu_c_abi_version(), CORVU_C_ABI_VERSION);
+  EXPECT_STREQ(corvu_version_string(), CORVU_VERSION_STRING);
   int major = -1, minor = -1, patch = -1;
   EXPECT_EQ(corvu_version(&major, &minor, &patch), CORVU_OK);
-  EXPECT_EQ(major * 100 + minor * 10 + patch, 10);
+  EXPECT_EQ(major, CORVU_VERSION_MAJOR);
+  EXPECT_EQ(minor, CORVU_VERSION_MINOR);
+  EXPECT_EQ(patch, CORVU_VERSION_PATCH);
+  EXPECT_EQ(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch), corvu_version_string());
   minor = -1;
   EXPECT_EQ(corvu_version(nullptr, &minor, nullptr), CORVU_OK);
-  EXPECT_EQ(minor, 1);
+  EXPECT_EQ(minor, CORVU_VERSION_MINOR);
 }
 
 TEST(Frame, LastErrorSurvivesSuccessUntilCleared) {

@@ -1,4 +1,7 @@
+import glob
+import importlib.metadata
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -7,6 +10,7 @@ from pathlib import Path
 import pytest
 
 import _corvu
+import corvu
 from corvu import _native
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -21,8 +25,16 @@ SUBMODULES = {
 }
 
 
+def test_one_version_everywhere():
+    # project(VERSION) in CMakeLists.txt is the only place the version is written.
+    declared = re.search(r"project\(corvu VERSION ([0-9]+\.[0-9]+\.[0-9]+)", (ROOT / "CMakeLists.txt").read_text())
+    assert declared is not None
+    assert _corvu.__version__ == declared[1]
+    assert corvu.__version__ == declared[1]
+    assert importlib.metadata.version("corvu") == declared[1]
+
+
 def test_module_attributes_and_layout():
-    assert _corvu.__version__ == "0.1.0"
     assert "corvu" in _corvu.__doc__ and "experimental python binding" in _corvu.__doc__.lower()
     registered = [name for name, value in vars(_corvu).items() if type(value) is type(_corvu)]
     assert registered == list(SUBMODULES)

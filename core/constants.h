@@ -1,0 +1,37 @@
+// Game facts and counting tables shared by the core units. The public ones
+// (kNumCards, kFullDeckMask, hole_card_count) live in corvu/cards.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "corvu/cards.h"
+
+namespace corvu::internal {
+
+// The game's name in messages: "PLO" or "Hold'em".
+constexpr const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+
+// Most players one showdown or player-equity call takes: 10 Hold'em, 32 Omaha
+// (the winners travel as a 32-bit mask).
+constexpr size_t max_players(GameType game) noexcept { return game == GameType::Plo ? 32 : 10; }
+
+// kBinomial[n][k] = C(n, k) for n <= 52 and k <= 5: every count of boards and
+// of hands up to five cards.
+inline constexpr int kBinomialMaxK = 5;
+inline constexpr auto kBinomial = [] {
+  std::array<std::array<uint64_t, kBinomialMaxK + 1>, kNumCards + 1> c{};
+  for (size_t n = 0; n <= kNumCards; ++n) {
+    c[n][0] = 1;
+    for (size_t k = 1; k <= kBinomialMaxK && k <= n; ++k) c[n][k] = c[n - 1][k - 1] + c[n - 1][k];
+  }
+  return c;
+}();
+
+// C(n, k) from the table; 0 outside 0 <= k <= min(n, 5), n <= 52.
+constexpr uint64_t binomial(int n, int k) noexcept {
+  return n < 0 || n > kNumCards || k < 0 || k > kBinomialMaxK || k > n ? 0 : kBinomial[n][k];
+}
+
+}  // namespace corvu::internal
