@@ -54,7 +54,7 @@ void BM_Random7CardMasks(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardMasks)->Unit(benchmark::kMillisecond);
 
-// The same hands built card by card from their seven card ids.
+// The same hands given by their seven card ids.
 void BM_Random7CardIds(benchmark::State& state) {
   std::vector<std::array<uint8_t, 7>> hands;
   for (uint64_t mask : seven_card_masks()) {
@@ -63,7 +63,7 @@ void BM_Random7CardIds(benchmark::State& state) {
   }
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (const auto& c : hands) sum += corvu::internal::score(HandState{} + c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6]);
+    for (const auto& c : hands) sum += corvu::internal::score_seven(c.data());
     benchmark::DoNotOptimize(sum);
   }
   set_items(state, hands.size());
