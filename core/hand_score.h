@@ -154,7 +154,10 @@ struct HandState {
 // Strength of the flush or straight flush of a hand with five or more cards
 // of one suit.
 inline uint32_t flush_score(const HandState& hand) noexcept {
-  const int suit = (std::countr_zero(hand.key & HandState::kFlushBits) - 35) / 4;
+  // Found from the counters shifted down rather than from key & kFlushBits,
+  // so that compilers test the flush bits in score() without keeping their
+  // value in a register for this rare path.
+  const auto suit = static_cast<unsigned>(std::countr_zero((hand.key >> 35) & 0x1111)) / 4;
   return kFlushStrength[suit_set(hand.mask, suit)];
 }
 
