@@ -55,13 +55,18 @@ HandValue evaluate_cards(const std::vector<Card>& cards) {
 
 namespace {
 
+// Out of line, so that evaluate_mask itself needs no stack frame.
+[[noreturn, gnu::noinline, gnu::cold]] void throw_evaluate_mask_count() {
+  throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
+}
+
 // evaluate_mask's body, compiled twice: with the population-count
 // instruction where the processor has it, and without.
 template <class Count>
 [[gnu::always_inline]] inline HandValue evaluate_mask_with(uint64_t mask, Count count) {
   mask &= kCardBits;
   const int n = count(mask);
-  if (n < 5 || n > 7) [[unlikely]] throw std::runtime_error("evaluate_mask requires 5 to 7 cards");
+  if (n < 5 || n > 7) [[unlikely]] throw_evaluate_mask_count();
   return internal::hand_value_of(internal::score_mask(mask));
 }
 
@@ -93,6 +98,13 @@ HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) 
 }
 
 namespace internal {
+
+[[gnu::noinline]] uint32_t flush_score_mask(uint64_t mask) noexcept {
+  uint32_t set = suit_set(mask, 0);
+  for (int suit = 1; suit < 4 && !(kSuitSetKey[set] & kFlushFlag); ++suit) set = suit_set(mask, suit);
+  return kFlushStrength[set];
+}
+
 namespace {
 
 // The best flush or straight flush of three board ranks and two hole ranks of

@@ -193,17 +193,16 @@ inline uint32_t score_seven(const uint8_t* ids) noexcept {
   return rank_strength(static_cast<uint32_t>(key));
 }
 
+// Strength of the flush or straight flush of a card mask with five or more
+// cards of one suit. Out of line, so that score_mask keeps no more than the
+// sum of the suit keys in registers.
+uint32_t flush_score_mask(uint64_t mask) noexcept;
+
 // Strength of the 5 to 7 cards of a card mask (bits 52..63 ignored).
 inline uint32_t score_mask(uint64_t mask) noexcept {
-  const uint32_t c = suit_set(mask, 0), d = suit_set(mask, 1), h = suit_set(mask, 2), s = suit_set(mask, 3);
-  const uint32_t sum = kSuitSetKey[c] + kSuitSetKey[d] + kSuitSetKey[h] + kSuitSetKey[s];
-  if (sum & kFlushFlag) [[unlikely]] {
-    const uint32_t flush_set = (kSuitSetKey[c] & kFlushFlag)   ? c
-                               : (kSuitSetKey[d] & kFlushFlag) ? d
-                               : (kSuitSetKey[h] & kFlushFlag) ? h
-                                                               : s;
-    return kFlushStrength[flush_set];
-  }
+  const uint32_t sum = kSuitSetKey[suit_set(mask, 0)] + kSuitSetKey[suit_set(mask, 1)] +
+                       kSuitSetKey[suit_set(mask, 2)] + kSuitSetKey[suit_set(mask, 3)];
+  if (sum & kFlushFlag) [[unlikely]] return flush_score_mask(mask);
   return rank_strength(sum);
 }
 
