@@ -55,7 +55,7 @@ void BM_Random7CardMasks(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardMasks)->Unit(benchmark::kMillisecond);
 
-// The same hands built card by card from their seven card ids.
+// The same hands given by their seven card ids.
 void BM_Random7CardIds(benchmark::State& state) {
   std::vector<std::array<uint8_t, 7>> hands;
   for (uint64_t mask : seven_card_masks()) {
@@ -64,12 +64,41 @@ void BM_Random7CardIds(benchmark::State& state) {
   }
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (const auto& c : hands) sum += corvu::internal::score(HandState{} + c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6]);
+    for (const auto& c : hands) sum += corvu::internal::score_seven(c.data());
     benchmark::DoNotOptimize(sum);
   }
   set_items(state, hands.size());
 }
 BENCHMARK(BM_Random7CardIds)->Unit(benchmark::kMillisecond);
+
+// All 133,784,560 seven-card sets, each hand one card added to a hand of six.
+void BM_AllSevenCardSets(benchmark::State& state) {
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (int a = 0; a < 46; ++a) {
+      const HandState h1 = HandState{} + a;
+      for (int b = a + 1; b < 47; ++b) {
+        const HandState h2 = h1 + b;
+        for (int c = b + 1; c < 48; ++c) {
+          const HandState h3 = h2 + c;
+          for (int d = c + 1; d < 49; ++d) {
+            const HandState h4 = h3 + d;
+            for (int e = d + 1; e < 50; ++e) {
+              const HandState h5 = h4 + e;
+              for (int f = e + 1; f < 51; ++f) {
+                const HandState h6 = h5 + f;
+                for (int g = f + 1; g < 52; ++g) sum += corvu::internal::score(h6 + g);
+              }
+            }
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, 133'784'560);
+}
+BENCHMARK(BM_AllSevenCardSets)->Unit(benchmark::kMillisecond);
 
 // The public C++ entry point, which checks the count and returns a HandValue.
 void BM_Random7CardEvaluateMask(benchmark::State& state) {

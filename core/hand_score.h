@@ -156,7 +156,10 @@ struct HandState {
 // Strength of the flush or straight flush of a hand with five or more cards
 // of one suit.
 inline uint32_t flush_score(const HandState& hand) noexcept {
-  const int suit = (std::countr_zero(hand.key & HandState::kFlushBits) - 35) / 4;
+  // Found from the counters shifted down rather than from key & kFlushBits,
+  // so that compilers test the flush bits in score() without keeping their
+  // value in a register for this rare path.
+  const auto suit = static_cast<unsigned>(std::countr_zero((hand.key >> 35) & 0x1111)) / 4;
   return kFlushStrength[suit_set(hand.mask, suit)];
 }
 
@@ -166,17 +169,42 @@ inline uint32_t score(const HandState& hand) noexcept {
   return rank_strength(static_cast<uint32_t>(hand.key));
 }
 
+// Keys of two cards at once (their HandState keys summed, without the empty
+// key), by the two ids read as one little-endian 16-bit word: id a + 256 * id
+// b. Scoring a hand from its card ids then takes one look-up per pair of
+// cards; the 2,704 entries in use take 21 KiB.
+inline constexpr std::array<uint64_t, 51 * 256 + 52> kCardPairKey = [] {
+  std::array<uint64_t, 51 * 256 + 52> keys{};
+  for (int a = 0; a < 52; ++a) {
+    for (int b = 0; b < 52; ++b) keys[a + 256 * b] = HandState::kCardKey[a] + HandState::kCardKey[b];
+  }
+  return keys;
+}();
+
+// Strength of the seven different cards whose ids 0..51 are given: three pair
+// look-ups and one card look-up; the card mask a flush needs is only built
+// for the few hands that have one.
+inline uint32_t score_seven(const uint8_t* ids) noexcept {
+  const auto pair = [ids](int i) { return kCardPairKey[ids[i] | unsigned{ids[i + 1]} << 8]; };
+  const uint64_t key = HandState::kEmptyKey + pair(0) + pair(2) + pair(4) + HandState::kCardKey[ids[6]];
+  if (key & HandState::kFlushBits) [[unlikely]] {
+    uint64_t mask = 0;
+    for (int i = 0; i < 7; ++i) mask |= uint64_t{1} << ids[i];
+    return flush_score(HandState{key, mask});
+  }
+  return rank_strength(static_cast<uint32_t>(key));
+}
+
+// Strength of the flush or straight flush of a card mask with five or more
+// cards of one suit. Out of line, so that score_mask keeps no more than the
+// sum of the suit keys in registers.
+uint32_t flush_score_mask(uint64_t mask) noexcept;
+
 // Strength of the 5 to 7 cards of a card mask (bits 52..63 ignored).
 inline uint32_t score_mask(uint64_t mask) noexcept {
-  const uint32_t c = suit_set(mask, 0), d = suit_set(mask, 1), h = suit_set(mask, 2), s = suit_set(mask, 3);
-  const uint32_t sum = kSuitSetKey[c] + kSuitSetKey[d] + kSuitSetKey[h] + kSuitSetKey[s];
-  if (sum & kFlushFlag) [[unlikely]] {
-    const uint32_t flush_set = (kSuitSetKey[c] & kFlushFlag)   ? c
-                               : (kSuitSetKey[d] & kFlushFlag) ? d
-                               : (kSuitSetKey[h] & kFlushFlag) ? h
-                                                               : s;
-    return kFlushStrength[flush_set];
-  }
+  const uint32_t sum = kSuitSetKey[suit_set(mask, 0)] + kSuitSetKey[suit_set(mask, 1)] +
+                       kSuitSetKey[suit_set(mask, 2)] + kSuitSetKey[suit_set(mask, 3)];
+  if (sum & kFlushFlag) [[unlikely]] return flush_score_mask(mask);
   return rank_strength(sum);
 }
 

@@ -174,6 +174,11 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
       const uint32_t strength = internal::score_mask(mask);
       ASSERT_EQ(packed_strength(strength), reference_strength(mask)) << std::hex << mask;
       ASSERT_EQ(internal::score(HandState::of_mask(mask)), strength) << std::hex << mask;
+      std::array<uint8_t, 7> ids{};
+      int n = 0;
+      for (uint64_t m = mask; m != 0; m &= m - 1) ids[n++] = static_cast<uint8_t>(std::countr_zero(m));
+      std::swap(ids[0], ids[internal::bounded_draw(rng, 0, 6)]);  // ids in any order
+      ASSERT_EQ(internal::score_seven(ids.data()), strength) << std::hex << mask;
     }
     return;
   }
@@ -194,9 +199,13 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
                 const HandState hand = h6 + g;
                 const uint32_t strength = internal::score(hand);
                 const uint32_t packed = packed_strength(strength);
-                if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask)) {
+                const std::array<uint8_t, 7> ids = {uint8_t(g), uint8_t(a), uint8_t(e), uint8_t(b),
+                                                    uint8_t(f), uint8_t(c), uint8_t(d)};  // unsorted on purpose
+                if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask) ||
+                    strength != internal::score_seven(ids.data())) {
                   FAIL() << "mask " << std::hex << hand.mask << " scores " << packed << ", reference "
-                         << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask);
+                         << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask) << ", by ids "
+                         << internal::score_seven(ids.data());
                 }
                 ++per_category[packed >> 20];
               }
