@@ -1,7 +1,8 @@
 """corvu: poker hand evaluation, ranges, equity and suit canonicalization.
 
 Text in, answers out: ``corvu.evaluate("AhKh", "QhJhTh")``,
-``corvu.equity("AhKh", "QQ+,AKs")``. The compiled engine is ``_corvu``; the
+``corvu.equity("AhKh", "QQ+,AKs")``, and NumPy batches:
+``corvu.evaluate_many(masks)``. The compiled engine is ``_corvu``; the
 command line is ``python -m corvu``.
 """
 
@@ -16,6 +17,7 @@ from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
 
+from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
 from corvu._cards import CardsLike, cards, mask
 from corvu._equity import Equity, equity
 from corvu._hand import Hand, evaluate, showdown
@@ -37,9 +39,12 @@ __all__ = [
     "HandCategory",
     "Range",
     "RangeEquity",
+    "canonical_situations",
     "cards",
     "equity",
     "evaluate",
+    "evaluate_many",
+    "evaluate_plo_many",
     "mask",
     "range_equity",
     "showdown",

@@ -126,7 +126,9 @@ def equity(
     hands only (they have at most 2 * 10**6 boards) and range questions whose
     distinct combos x boards stay within 2 * 10**6 and hero combos x villain
     combos x boards within 5 * 10**8 (combos: those the board leaves
-    possible); other range questions sample 10**6 deals.
+    possible), and every Hold'em range question on an empty board (read from
+    a precomputed table of all preflop pairs); other range questions sample
+    10**6 deals.
     ``iterations=0`` always enumerates; ``iterations=n`` samples n boards (n
     deals with a range), which the hand engine turns into enumeration when
     there are no more than n boards. ``seed`` makes sampling reproducible;
@@ -220,11 +222,11 @@ def _heads_up_ranges(
     hero, villain, hero_live, villain_live = prepare_ranges(first, second, board, game)
     boards = _plan.board_count(board.bit_count(), board.bit_count())
     if auto:
-        plan.iterations = 0 if _plan.range_is_cheap(hero_live, villain_live, boards) else _plan.SAMPLES
-    if plan.iterations == 0:
-        _plan.check_cache(hero_live, villain_live, boards, 0)
+        cheap = _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=_plan.preflop_table(board, game))
+        plan.iterations = 0 if cheap else _plan.SAMPLES
     mode = simulation.RangeEquityMode.AggregateOnly
-    result = simulation.calculate_range_equity(hero.native, villain.native, board, plan, mode)
+    with _plan.engine_limits():
+        result = simulation.calculate_range_equity(hero.native, villain.native, board, plan, mode)
     return Equity(
         players=labels,
         equity=[result.hero_aggregate_equity, result.villain_aggregate_equity],

@@ -8,15 +8,20 @@ evaluates each distinct combo once per board and then compares cached
 strengths at a fraction of a nanosecond each, so range equity is exact up to
 2 * 10**6 evaluations (distinct combos x boards, what 10**6 sampled deals of
 two hands cost) and 5 * 10**8 comparisons (hero combos x villain combos x
-boards).
+boards). Hold'em range equity on an empty board is read from a precomputed
+table of every pair of hands, so it is always exact and cheap. The memory
+limit of the range engine lives in the engine: its refusal becomes a
+ValueError here.
 """
 
 from __future__ import annotations
 
-from collections.abc import Sequence
+import re
+from collections.abc import Iterator, Sequence
+from contextlib import contextmanager
 from math import comb
 
-from _corvu.simulation import SimulationOptions
+from _corvu.simulation import GameType, SimulationOptions
 
 SAMPLES = 1_000_000
 EXACT_BOARDS = 2_000_000
@@ -24,7 +29,7 @@ EXACT_EVALUATIONS = 2_000_000
 EXACT_COMPARISONS = 500_000_000
 
 _INT32 = 2**31
-CACHE_LIMIT = 512 * 2**20  # bytes the range engine may hold: one 32-bit strength per combo and board
+_REFUSAL = re.compile(r"would allocate (~\d+ MB of evaluation cache \(limit \d+ MB\))")
 
 
 def options(iterations: int | None, seed: int | None, threads: int) -> SimulationOptions:
@@ -57,8 +62,15 @@ def player_iterations(boards: int) -> int:
     return 0 if boards <= EXACT_BOARDS else SAMPLES
 
 
-def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int) -> bool:
-    """Whether the exact range engine costs less than the default sampling."""
+def preflop_table(board: int, game: GameType, dead: int = 0) -> bool:
+    """Whether the range engine answers exactly from its table of every preflop pair of Hold'em hands."""
+    return game == GameType.Holdem and board == 0 and dead == 0
+
+
+def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int, *, precomputed: bool = False) -> bool:
+    """Whether the exact range engine costs less than the default sampling (always, from the preflop table)."""
+    if precomputed:
+        return True
     evaluations = len(set(hero) | set(villain)) * boards
     # Every hero-villain pair is looked at on every board, even the pairs that share a card.
     comparisons = len(hero) * len(villain) * boards
@@ -71,14 +83,16 @@ def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
     return max(1, min(EXACT_EVALUATIONS // max(distinct, 1), EXACT_COMPARISONS // max(len(hero) * len(villain), 1)))
 
 
-def check_cache(hero: Sequence[int], villain: Sequence[int], boards: int, iterations: int) -> None:
-    """Refuse, before any work, a per-combo request whose cache the range engine would refuse."""
-    scored = boards if iterations == 0 or iterations >= boards else iterations
-    distinct = len(set(hero) | set(villain))
-    needed = scored * distinct * 4
-    if needed > CACHE_LIMIT:
+@contextmanager
+def engine_limits() -> Iterator[None]:
+    """Turns the range engine's refusal of a request too large for its memory into a ValueError."""
+    try:
+        yield
+    except RuntimeError as error:
+        found = _REFUSAL.search(str(error))
+        if found is None:
+            raise
         raise ValueError(
-            f"scoring {distinct} distinct combos on {scored:,} boards needs ~{needed >> 20} MB of evaluation "
-            f"cache (limit {CACHE_LIMIT >> 20} MB): sample fewer boards (iterations=N), narrow the ranges "
-            "or give more board cards"
-        )
+            f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
+            "narrow the ranges or give more board cards"
+        ) from None

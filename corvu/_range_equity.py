@@ -124,7 +124,8 @@ def range_equity(
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
     hands. With ``iterations=None`` every board is enumerated when that costs
     less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
-    combos x villain combos x boards at most 5 * 10**8); otherwise about as much work goes into
+    combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
+    empty board, read from a precomputed table); otherwise about as much work goes into
     sampled boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n).
@@ -139,12 +140,13 @@ def range_equity(
     plan = _plan.options(iterations, seed, threads)
     hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind)
     boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
-    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards):
+    precomputed = _plan.preflop_table(board_mask, kind)
+    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
         plan.iterations = _plan.sampled_boards(hero_live, villain_live)
-    _plan.check_cache(hero_live, villain_live, boards, plan.iterations)
-    result = simulation.calculate_range_equity(
-        hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
-    )
+    with _plan.engine_limits():
+        result = simulation.calculate_range_equity(
+            hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
+        )
     return RangeEquity(
         hero_label=player_label(hero),
         villain_label=player_label(villain),

@@ -3,14 +3,20 @@
 from __future__ import annotations
 
 import argparse
+import json
 import os
+import re
 import sys
 import time
 from collections.abc import Sequence
-from typing import NoReturn
+from typing import Any, NoReturn
 
 import _corvu
 from corvu import __version__, _native
+from corvu._cards import cards as package_cards
+from corvu._cards import combo_text, spaced_text
+from corvu._hand import Hand, evaluate, showdown
+from corvu._range import Range
 from corvu.tables.cli import add_table_parser
 
 EXIT_USAGE = 2
@@ -68,10 +74,13 @@ def _non_negative(text: str) -> int:
 
 
 def _fraction(text: str) -> float:
+    """A fraction written as 0.15 or as 15%."""
+    number, percent = (text[:-1], True) if text.rstrip().endswith("%") else (text, False)
     try:
-        return float(text)
+        value = float(number.rstrip())
     except ValueError:
-        raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15") from None
+        raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15 or 15%") from None
+    return value / 100 if percent else value
 
 
 def _board_size(text: str) -> int:
@@ -107,42 +116,34 @@ def _one_line(message: str) -> str:
 
 def _cards(text: str, option: str, command: str) -> list[_corvu.card.Card]:
     """Cards written back to back ("Kd5dKc7c"), optionally separated by spaces or commas."""
-    compact = "".join(text.replace(",", " ").split())
-    if len(compact) % 2:
-        raise UsageError(f"corvu {command}: {option} {text!r}: cards are two characters each, like Kd or 7c")
-    cards = []
-    for i in range(0, len(compact), 2):
-        try:
-            cards.append(_corvu.card.Card.from_string(compact[i : i + 2]))
-        except ValueError as error:
-            raise UsageError(
-                f"corvu {command}: {option} {text!r}: {compact[i : i + 2]!r} is not a card ({error})"
-            ) from None
-    if len(set(cards)) != len(cards):
-        raise UsageError(f"corvu {command}: {option} {text!r} holds a card twice")
-    return cards
+    try:
+        return package_cards(text)
+    except ValueError as error:
+        raise UsageError(f"corvu {command}: {option} {text!r}: {error}") from None
 
 
 def _mask(text: str, option: str, command: str) -> int:
     return _corvu.utils.cards_to_mask(_cards(text, option, command))
 
 
-def _combo_text(mask: int) -> str:
-    return "".join(str(card) for card in _corvu.utils.mask_to_cards(mask))
+def _print_json(document: dict[str, Any]) -> int:
+    """The one JSON document of --json."""
+    print(json.dumps(document))
+    return 0
 
 
-def _hand_text(mask: int) -> str:
-    """The cards of a hand, high ranks first ("AhKh", "AsAhKdQc")."""
-    cards = sorted(_corvu.utils.mask_to_cards(mask), key=lambda card: (-card.rank, -card.id))
-    return "".join(str(card) for card in cards)
+def _category_name(hand: Hand) -> str:
+    """The category in words: "Straight flush", "Three of a kind"."""
+    return re.sub(r"(?<!^)([A-Z])", r" \1", hand.category.name).capitalize()
 
 
-def _print_range(found: _corvu.range.Range, listing: bool) -> None:
-    combos = found.combos()
-    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
-    if listing:
-        for combo in combos:
-            print(f"{_combo_text(combo.mask)} {combo.weight!r}")
+def _hand_document(hand: Hand) -> dict[str, Any]:
+    return {
+        "category": _category_name(hand),
+        "name": hand.name,
+        "strength": hand.strength,
+        "best": [str(card) for card in hand.best],
+    }
 
 
 def _percent(value: float) -> str:
@@ -154,16 +155,8 @@ def _show(cards: list[_corvu.card.Card]) -> str:
     return " ".join(str(card) for card in sorted(cards, key=lambda card: (card.id // 13, -card.rank)))
 
 
-def _strength(value: _corvu.eval.HandValue) -> int:
-    """The packed strength: the category in bits 20..23, then a 4-bit rank per kicker."""
-    strength = int(value.category) << 20
-    for i, kicker in enumerate(value.kickers):
-        strength |= kicker << (16 - 4 * i)
-    return strength
-
-
-def _hand_line(value: _corvu.eval.HandValue) -> str:
-    return f"{_corvu.eval.describe_hand(value):<28} 0x{_strength(value):06X}"
+def _hand_line(hand: Hand) -> str:
+    return f"{hand.name:<44} 0x{hand.strength:06X}"
 
 
 # ---- Commands -------------------------------------------------------------
@@ -179,8 +172,11 @@ def _cmd_deal(args: argparse.Namespace) -> int:
         deck.shuffle()
     else:
         deck.shuffle(args.seed)
-    for number in range(1, args.hands + 1):
-        cards = " ".join(str(card) for card in deck.deal(args.cards))
+    hands = [[str(card) for card in deck.deal(args.cards)] for _ in range(args.hands)]
+    if args.json:
+        return _print_json({"hands": hands})
+    for number, hand in enumerate(hands, start=1):
+        cards = " ".join(hand)
         print(f"Hand {number}: {cards}" if args.hands > 1 else cards)
     return 0
 
@@ -190,7 +186,7 @@ def _cmd_eval(args: argparse.Namespace) -> int:
     if args.cards:
         if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
             raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
-        value = _corvu.eval.evaluate_cards(_cards(" ".join(args.cards), "cards", "eval"))
+        hand = evaluate(_cards(" ".join(args.cards), "cards", "eval"))
     elif args.board is None:
         raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
     elif (args.hole is None) == (args.judge is None):
@@ -198,20 +194,26 @@ def _cmd_eval(args: argparse.Namespace) -> int:
     elif args.judge is not None:
         board = _mask(args.board, "--board", "eval")
         holes = [_mask(text, "--judge", "eval") for text in args.judge]
-        winners = _corvu.eval.judge(holes, board, game=game)
-        for number, (text, hole) in enumerate(zip(args.judge, holes), start=1):
-            hand = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
-            print(f"hand {number}: {hand:<12} {_hand_line(_corvu.eval.evaluate_hand(board, hole, game=game))}")
+        winners = showdown(holes, board, game=game)
+        hands = [evaluate(hole, board, game=game) for hole in holes]
+        if args.json:
+            documents = [{"cards": spaced_text(hole), **_hand_document(hand)} for hole, hand in zip(holes, hands)]
+            return _print_json({"hands": documents, "winners": [index + 1 for index in winners]})
+        for number, (text, hand) in enumerate(zip(args.judge, hands), start=1):
+            shown = " ".join(str(card) for card in _cards(text, "--judge", "eval"))
+            print(f"hand {number}: {shown:<12} {_hand_line(hand)}")
         names = ", ".join(f"hand {index + 1}" for index in winners)
         print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
         return 0
     else:
         board, hole = _mask(args.board, "--board", "eval"), _mask(args.hole, "--hole", "eval")
-        value = _corvu.eval.evaluate_hand(board, hole, game=game)
-    description = _corvu.eval.describe_hand(value)
-    print(f"category:    {description.partition(' [')[0]}")
-    print(f"description: {description}")
-    print(f"strength:    0x{_strength(value):06X}")
+        hand = evaluate(hole, board, game=game)
+    if args.json:
+        return _print_json(_hand_document(hand))
+    print(f"category:    {_category_name(hand)}")
+    print(f"description: {hand.name}")
+    print(f"best:        {' '.join(str(card) for card in hand.best)}")
+    print(f"strength:    0x{hand.strength:06X}")
     return 0
 
 
@@ -219,16 +221,36 @@ def _cmd_range(args: argparse.Namespace) -> int:
     game = _game(args.game)
     if (args.text is None) == (args.top is None):
         raise UsageError("corvu range: give either a range TEXT or --top FRACTION")
+    if args.grid and args.game != "holdem":
+        raise UsageError("corvu range: --grid shows the 169 Hold'em classes; it is for Hold'em ranges")
+    classes: list[str] | None = None
     try:
         if args.top is not None:
             classes = _corvu.range.rank_starting_hands(args.top, game)
             found = _corvu.range.generate_top_percent_range(args.top, game)
-            print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
         else:
             found = _corvu.range.Range.from_string(args.text, game)
     except ValueError as error:
         raise UsageError(f"corvu range: {_one_line(str(error))}") from None
-    _print_range(found, args.list)
+    combos = found.combos()
+    grid = Range(found, game).grid() if args.grid else None
+    if args.json:
+        document: dict[str, Any] = {"combos": len(combos), "total_weight": found.total_weight()}
+        if classes is not None:
+            document["classes"] = classes
+        if args.list:
+            document["list"] = [{"combo": combo_text(combo.mask), "weight": combo.weight} for combo in combos]
+        if grid is not None:
+            document["grid"] = grid
+        return _print_json(document)
+    if classes is not None:
+        print(f"{len(classes)} classes: {' '.join(classes)}".rstrip())
+    print(f"{len(combos)} combos, total weight {found.total_weight()!r}")
+    if args.list:
+        for combo in combos:
+            print(f"{combo_text(combo.mask)} {combo.weight!r}")
+    if grid is not None:
+        print(grid)
     return 0
 
 
@@ -236,6 +258,20 @@ def _cmd_equity(args: argparse.Namespace) -> int:
     holes = [_mask(hand, "hand", "equity") for hand in args.hands]
     board = _mask(args.board, "--board", "equity") if args.board else 0
     result = _corvu.simulation.calculate_equity(holes, board, _options(args), _game(args.game))
+    if args.json:
+        players = [
+            {
+                "hand": hand,
+                "win": player.winrate,
+                "tie": player.equity - player.winrate,
+                "equity": player.equity,
+                "std_error": player.std_error,
+            }
+            for hand, player in zip(args.hands, result.players)
+        ]
+        return _print_json(
+            {"players": players, "trials": result.trials, "exact": result.exact, "split_pots": result.chop_rate}
+        )
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
     for hand, player in zip(args.hands, result.players):
@@ -266,6 +302,19 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
     result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode)
 
     sampled_deals = args.aggregate and args.iterations > 0
+    ranked = sorted(result.hero, key=lambda entry: entry.equity, reverse=True)
+    if args.json:
+        document: dict[str, Any] = {
+            "hero": {"range": args.hero, "equity": result.hero_aggregate_equity},
+            "villain": {"range": args.villain, "equity": result.villain_aggregate_equity},
+            "std_error": result.aggregate_std_error if sampled_deals else None,
+            "trials": result.trials,
+            "exact": result.exact,
+        }
+        if args.top is not None:
+            for title, entries in (("best", ranked[: args.top]), ("worst", ranked[::-1][: args.top])):
+                document[title] = [{"combo": combo_text(entry.combo_mask), "equity": entry.equity} for entry in entries]
+        return _print_json(document)
     spread = f"  (std err {_percent(result.aggregate_std_error)})" if sampled_deals else ""
     width = max(len(args.hero), len(args.villain))
     print(f"hero     {args.hero:<{width}}  {_percent(result.hero_aggregate_equity):>9}{spread}")
@@ -278,12 +327,15 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
         kind = "sampled boards"
     print(f"trials: {result.trials} ({kind})")
     if args.top is not None:
-        ranked = sorted(result.hero, key=lambda entry: entry.equity, reverse=True)
         for title, entries in (("best", ranked[: args.top]), ("worst", ranked[::-1][: args.top])):
             print(f"{title} hero combos:")
             for entry in entries:
-                print(f"  {_hand_text(entry.combo_mask):<8}  {_percent(entry.equity):>9}")
+                print(f"  {combo_text(entry.combo_mask):<8}  {_percent(entry.equity):>9}")
     return 0
+
+
+def _canon_document(cards: list[_corvu.card.Card], role: str) -> dict[str, Any]:
+    return {role: _show(cards), f"{role}_mask": _corvu.utils.cards_to_mask(cards)}
 
 
 def _cmd_canon(args: argparse.Namespace) -> int:
@@ -296,6 +348,8 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         count = _native.canonical_situation_count(args.count)
         seconds = time.perf_counter() - start
         street = _STREETS[args.count]
+        if args.json:
+            return _print_json({"board_size": args.count, "street": street, "count": count, "seconds": seconds})
         print(f"{count} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
         return 0
     if args.hero is None and args.board is None:
@@ -305,6 +359,8 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         raise UsageError(f"corvu canon: --board {args.board!r} has {len(board)} cards; a board has at most 5")
     if args.hero is None:
         canonical_board = canon.canonicalize_board(board)
+        if args.json:
+            return _print_json(_canon_document(canonical_board, "board"))
         print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
         return 0
     hero = _cards(args.hero, "--hero", "canon")
@@ -316,6 +372,11 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         verb = "is" if len(shared) == 1 else "are"
         raise UsageError(f"corvu canon: {' '.join(map(str, shared))} {verb} both in --hero and on --board")
     canonical_hero, canonical_board = canon.canonicalize_hero_and_board(hero, board)
+    if args.json:
+        document = _canon_document(canonical_hero, "hero")
+        if board:
+            document.update(_canon_document(canonical_board, "board"))
+        return _print_json({**document, "hand": canon.canonicalize_hand(hero)})
     print(f"hero   {_show(canonical_hero)}  (mask {_corvu.utils.cards_to_mask(canonical_hero):#x})")
     if board:
         print(f"board  {_show(canonical_board)}  (mask {_corvu.utils.cards_to_mask(canonical_board):#x})")
@@ -342,6 +403,15 @@ def _simulation_flags() -> argparse.ArgumentParser:
     return flags
 
 
+def _json_flag() -> argparse.ArgumentParser:
+    """--json, taken by every command."""
+    flags = argparse.ArgumentParser(add_help=False)
+    flags.add_argument(
+        "--json", action="store_true", help="print one JSON document on stdout instead of text (fractions, not %%)"
+    )
+    return flags
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = _Parser(
         prog="corvu",
@@ -349,11 +419,12 @@ def build_parser() -> argparse.ArgumentParser:
     )
     parser.add_argument("--version", action="version", version=f"corvu {__version__}")
     commands = parser.add_subparsers(dest="command", metavar="COMMAND", parser_class=_Parser)
-    commands.required = True
+    output = _json_flag()
     simulation = _simulation_flags()
 
     deal = commands.add_parser(
         "deal",
+        parents=[output],
         help="shuffle a deck and deal cards",
         description="Shuffle a deck (reproducibly with --seed) and print the dealt cards.",
     )
@@ -364,11 +435,12 @@ def build_parser() -> argparse.ArgumentParser:
 
     evaluate = commands.add_parser(
         "eval",
+        parents=[output],
         help="evaluate a hand or judge a showdown",
         description=(
             "Evaluate 5 to 7 cards (as one string such as AsKsQsJsTs or as several arguments), a board with "
-            "--hole cards, or judge a showdown of several --judge hands on a board. Prints the category, the "
-            "description (kicker ranks as numbers, ace 14) and the packed strength in hex (larger is stronger)."
+            "--hole cards, or judge a showdown of several --judge hands on a board. Prints the "
+            "category, the hand in words, the five cards played and the packed strength in hex (larger is stronger)."
         ),
     )
     evaluate.add_argument("cards", nargs="*", help="5 to 7 cards, e.g. AsKsQsJsTs or As Ks Qs Js Ts")
@@ -382,6 +454,7 @@ def build_parser() -> argparse.ArgumentParser:
 
     ranged = commands.add_parser(
         "range",
+        parents=[output],
         help="parse a range or list the top starting hands",
         description=(
             'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s") or, with --game plo, '
@@ -392,14 +465,20 @@ def build_parser() -> argparse.ArgumentParser:
     ranged.add_argument("text", nargs="?", metavar="TEXT", help="the range text")
     ranged.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="notation of TEXT (default holdem)")
     ranged.add_argument(
-        "--top", type=_fraction, metavar="FRACTION", help="strongest fraction of the starting-hand classes, e.g. 0.15"
+        "--top",
+        type=_fraction,
+        metavar="FRACTION",
+        help="strongest fraction of the starting-hand classes, e.g. 0.15 or 15%%",
     )
     ranged.add_argument("--list", action="store_true", help="also print every combo with its weight")
+    ranged.add_argument(
+        "--grid", action="store_true", help="also print the 13 x 13 grid of Hold'em classes with their weights"
+    )
     ranged.set_defaults(run=_cmd_range)
 
     equity = commands.add_parser(
         "equity",
-        parents=[simulation],
+        parents=[simulation, output],
         help="equity of known hands on a partial board",
         description=(
             "Win, split and equity figures of players with known hole cards, by exact "
@@ -413,7 +492,7 @@ def build_parser() -> argparse.ArgumentParser:
 
     range_equity = commands.add_parser(
         "range-equity",
-        parents=[simulation],
+        parents=[simulation, output],
         help="equity of a hero range against a villain range",
         description=(
             "Equity of a hero range against a villain range on a partial board: exact over every board "
@@ -438,6 +517,7 @@ def build_parser() -> argparse.ArgumentParser:
 
     canon = commands.add_parser(
         "canon",
+        parents=[output],
         help="suit-canonical forms of boards and hands; count canonical situations",
         description=(
             "Print the suit-canonical form of a board (--board), of a hero hand with its board (--hero, "
@@ -457,7 +537,7 @@ def build_parser() -> argparse.ArgumentParser:
         ),
     )
     canon.set_defaults(run=_cmd_canon)
-    add_table_parser(commands)
+    add_table_parser(commands, output)
     return parser
 
 
@@ -465,6 +545,10 @@ def main(argv: Sequence[str] | None = None) -> int:
     parser = build_parser()
     try:
         args = parser.parse_args(argv)
+        if args.command is None:
+            # No command: the usage and the commands, on stderr as for any usage error.
+            parser.print_help(sys.stderr)
+            return EXIT_USAGE
         return args.run(args)
     except UsageError as error:
         print(error, file=sys.stderr)

@@ -1,13 +1,90 @@
 // corvu._native: the compiled helpers of the corvu package. Like _corvu it is
 // built on the C interface alone.
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "common.h"
 
 namespace corvu_py {
 namespace {
 
-// Generates the list in C and reads only its length: no Python object per
-// situation, so the river needs only what the generator itself needs.
-int64_t canonical_situation_count(int board_size) {
+using Masks = py::array_t<uint64_t, py::array::c_style>;
+using Strengths = py::array_t<uint32_t, py::array::c_style>;
+
+// Below this many hands per thread, starting a thread costs more than it saves.
+constexpr int64_t kHandsPerThread = int64_t{1} << 20;
+
+int thread_count(int64_t count, int threads) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int wanted = threads > 0 ? threads : cores;
+  return static_cast<int>(std::clamp<int64_t>(count / kHandsPerThread, 1, wanted));
+}
+
+// Runs evaluate(offset, count) over slices on `threads` threads and returns
+// the first failing status (CORVU_OK when none failed).
+template <class Evaluate>
+int split_evaluate(int64_t count, int threads, Evaluate&& evaluate) {
+  if (threads <= 1) return evaluate(0, count);
+  std::vector<int> statuses(static_cast<size_t>(threads), CORVU_OK);
+  std::vector<std::thread> workers;
+  const int64_t slice = (count + threads - 1) / threads;
+  for (int t = 0; t < threads; ++t) {
+    const int64_t begin = std::min(count, t * slice);
+    const int64_t size = std::min(count, begin + slice) - begin;
+    workers.emplace_back([&, t, begin, size] { statuses[static_cast<size_t>(t)] = evaluate(begin, size); });
+  }
+  for (auto& worker : workers) worker.join();
+  for (const int status : statuses) {
+    if (status != CORVU_OK) return status;
+  }
+  return CORVU_OK;
+}
+
+// Strengths of `count` hands. The slices fail with indices of their own, so
+// on failure the hands are checked again from the start on this thread: the
+// C message then names the first bad index of the whole array.
+template <class Evaluate>
+Strengths evaluate_batch(int64_t count, int threads, Evaluate&& evaluate) {
+  Strengths out(count);
+  uint32_t* strengths = out.mutable_data();
+  int status = CORVU_OK;
+  {
+    py::gil_scoped_release release;
+    const int used = thread_count(count, threads);
+    status = split_evaluate(count, used, [&](int64_t begin, int64_t size) { return evaluate(begin, size, strengths); });
+    if (status != CORVU_OK) status = evaluate(0, count, strengths);
+  }
+  check(status);  // the last error belongs to this thread, which ran the last call
+  return out;
+}
+
+Strengths evaluate_many(const Masks& masks, int threads) {
+  if (masks.ndim() != 1) raise_value_error("evaluate_many: masks must be a 1-D array");
+  const uint64_t* data = masks.data();
+  return evaluate_batch(masks.shape(0), threads, [data](int64_t begin, int64_t size, uint32_t* out) {
+    return corvu_evaluate_strengths(data + begin, size, out + begin);
+  });
+}
+
+Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads) {
+  if (holes.ndim() != 1 || boards.ndim() != 1) raise_value_error("evaluate_plo_many: holes and boards must be 1-D");
+  if (holes.shape(0) != boards.shape(0)) {
+    raise_value_error(("evaluate_plo_many: " + std::to_string(holes.shape(0)) + " holes but " +
+                       std::to_string(boards.shape(0)) + " boards")
+                          .c_str());
+  }
+  const uint64_t* hole_data = holes.data();
+  const uint64_t* board_data = boards.data();
+  return evaluate_batch(holes.shape(0), threads, [=](int64_t begin, int64_t size, uint32_t* out) {
+    return corvu_evaluate_plo_strengths(hole_data + begin, board_data + begin, size, out + begin);
+  });
+}
+
+SituationsHandle generate_situations(int board_size) {
   corvu_canonical_situations_t* raw = nullptr;
   int status = CORVU_OK;
   {
@@ -15,10 +92,43 @@ int64_t canonical_situation_count(int board_size) {
     status = corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw);
   }
   check(status);  // the last error belongs to this thread, which ran the call
-  const SituationsHandle handle(raw);
+  return SituationsHandle(raw);
+}
+
+// Generates the list in C and reads only its length: no Python object per
+// situation, so the river needs only what the generator itself needs.
+int64_t canonical_situation_count(int board_size) {
+  const SituationsHandle handle = generate_situations(board_size);
   int64_t total = 0;
   check(corvu_canonical_situations_count(handle.get(), &total));
   return total;
+}
+
+// The (hero, board) pairs as rows of an (N, 2) array, copied out of the C
+// list a page at a time so that only the array and one page are ever held
+// beside the list.
+Masks canonical_situations(int board_size) {
+  const SituationsHandle handle = generate_situations(board_size);
+  int64_t total = 0;
+  check(corvu_canonical_situations_count(handle.get(), &total));
+  Masks out({total, int64_t{2}});
+  uint64_t* rows = out.mutable_data();
+  constexpr int64_t kPage = int64_t{1} << 16;
+  std::vector<uint64_t> heroes(kPage), boards(kPage);
+  int status = CORVU_OK;
+  {
+    py::gil_scoped_release release;
+    for (int64_t offset = 0; offset < total && status == CORVU_OK; offset += kPage) {
+      int64_t written = 0;
+      status = corvu_canonical_situations_fill(handle.get(), offset, kPage, heroes.data(), boards.data(), &written);
+      for (int64_t i = 0; i < written && status == CORVU_OK; ++i) {
+        rows[2 * (offset + i)] = heroes[static_cast<size_t>(i)];
+        rows[2 * (offset + i) + 1] = boards[static_cast<size_t>(i)];
+      }
+    }
+  }
+  check(status);
+  return out;
 }
 
 }  // namespace
@@ -32,4 +142,21 @@ PYBIND11_MODULE(_native, m) {
       [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },
       py::arg("board_size"),
       "Number of canonical (hero, board) situations for a board of 3, 4 or 5 cards, counted without building them.");
+  m.def(
+      "canonical_situations",
+      [](Int<"canonical_situations", "board_size"> board_size) { return canonical_situations(board_size); },
+      py::arg("board_size"),
+      "Every canonical (hero, board) situation of a board of 3, 4 or 5 cards as rows of an (N, 2) uint64 array.");
+  m.def(
+      "evaluate_many",
+      [](const Masks& masks, Int<"evaluate_many", "threads"> threads) { return evaluate_many(masks, threads); },
+      py::arg("masks").noconvert(), py::arg("threads") = 0,
+      "Packed strengths of a contiguous 1-D uint64 array of 5- to 7-card masks; threads 0 uses every core.");
+  m.def(
+      "evaluate_plo_many",
+      [](const Masks& holes, const Masks& boards, Int<"evaluate_plo_many", "threads"> threads) {
+        return evaluate_plo_many(holes, boards, threads);
+      },
+      py::arg("holes").noconvert(), py::arg("boards").noconvert(), py::arg("threads") = 0,
+      "Packed Omaha strengths of contiguous 1-D uint64 arrays of 4-card holes and 5-card boards.");
 }

@@ -26,8 +26,8 @@ def _count(text: str) -> int:
     return value
 
 
-def add_table_parser(commands: Any) -> None:
-    """Adds `table build` and `table lookup` to the subcommands of the corvu parser."""
+def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
+    """Adds `table build` and `table lookup` to the subcommands of the corvu parser; ``output`` holds --json."""
     table = commands.add_parser(
         "table",
         help="build or read hand-strength tables over every canonical situation",
@@ -42,6 +42,7 @@ def add_table_parser(commands: Any) -> None:
 
     build = actions.add_parser(
         "build",
+        parents=[output],
         help="build a table on a local Dask cluster or an existing one",
         description=(
             "Build the table of a street into DIR (Parquet parts and manifest.json). Without --scheduler a "
@@ -62,13 +63,13 @@ def add_table_parser(commands: Any) -> None:
 
     lookup = actions.add_parser(
         "lookup",
+        parents=[output],
         help="print the row of a hero hand on a board",
         description="Print the row of a hero hand on a board, in any suit form, from the table in DIR.",
     )
     lookup.add_argument("directory", metavar="DIR", help="table directory")
     lookup.add_argument("--hero", required=True, help="two hero cards, e.g. AhKh")
     lookup.add_argument("--board", required=True, help="the board, e.g. Ts9s2d")
-    lookup.add_argument("--json", action="store_true", help="print the row as JSON")
     lookup.set_defaults(run=_cmd_lookup)
 
 
@@ -121,10 +122,15 @@ def _cmd_build(args: argparse.Namespace) -> int:
         if interactive:
             print(file=sys.stderr)
     size = sum(part["bytes"] for part in manifest["parts"])
+    seconds = time.perf_counter() - start
+    if args.json:
+        summary = {"street": manifest["street"], "rows": manifest["rows"], "parts": len(manifest["parts"])}
+        print(json.dumps({**summary, "bytes": size, "seconds": seconds, "out": args.out}))
+        return 0
     shown = f"{size / 2**20:.1f} MiB" if size >= 2**20 else f"{size / 2**10:.1f} KiB"
     print(
         f"{manifest['street']} table: {manifest['rows']:,} rows in {len(manifest['parts'])} parts, "
-        f"{shown}, {time.perf_counter() - start:.1f} s -> {args.out}"
+        f"{shown}, {seconds:.1f} s -> {args.out}"
     )
     return 0
 

@@ -116,11 +116,11 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh", "QsQd"), {"iterations": 1.5}, TypeError, "iterations must be an int, not float"),
         (("AhKh", 2.5), {}, TypeError, None),
         (
-            ("22+,AK", "QQ+"),
-            {"iterations": 0},
+            ("AA**", "KK**"),
+            {"iterations": 0, "game": "plo"},
             ValueError,
-            "scoring 94 distinct combos on 2,598,960 boards needs ~931 MB of evaluation cache (limit 512 MB): "
-            "sample fewer boards (iterations=N), narrow the ranges or give more board cards",
+            r"this request would allocate ~\d+ MB of evaluation cache \(limit 512 MB\): "
+            r"sample fewer boards \(iterations=N\), narrow the ranges or give more board cards",
         ),
     ],
 )
@@ -174,8 +174,8 @@ def test_range_equity_grid_and_sampled_boards():
     assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
     assert lines[1].startswith("AKo     - KK  ")
     assert corvu.range_equity("AhKh", "QQ", iterations=100, seed=2).trials == 100
-    with pytest.raises(ValueError, match="needs ~931 MB of evaluation cache"):
-        corvu.range_equity("22+,AK", "QQ+", iterations=0)
+    with pytest.raises(ValueError, match=r"would allocate ~\d+ MB of evaluation cache \(limit 512 MB\)"):
+        corvu.range_equity("22+,AK", "QQ+", iterations=2_000_000)
     with pytest.raises(ValueError, match="player must be 'hero' or 'villain'"):
         result.grid("both")
     with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):

@@ -1,0 +1,86 @@
+"""NumPy batch evaluation speed: corvu.evaluate_many on random 7-card masks
+(one thread and every core), against a Python loop of
+_corvu.eval.evaluate_mask and, when installed, phevaluator's evaluate_cards,
+all measured in this run, as hands per second.
+
+Run (from the repository root, with corvu installed in the venv):
+    .venv/bin/pip install --no-build-isolation .
+    .venv/bin/python bench/batch_python.py [--hands N] [--repeat R]
+"""
+
+from __future__ import annotations
+
+import argparse
+import time
+from collections.abc import Callable
+
+import _corvu
+import numpy
+
+import corvu
+
+
+def best_rate(run: Callable[[], object], calls: int, repeat: int) -> float:
+    """Calls per second of the fastest of `repeat` timed runs."""
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        run()
+        best = min(best, time.perf_counter() - start)
+    return calls / best
+
+
+def random_masks(count: int, seed: int) -> numpy.ndarray:
+    """Masks of 7 distinct random cards: the first 7 of a random permutation of 52 per row."""
+    rng = numpy.random.default_rng(seed)
+    masks = numpy.zeros(count, dtype=numpy.uint64)
+    for start in range(0, count, 1_000_000):  # in slices, to bound the temporary arrays
+        rows = min(1_000_000, count - start)
+        cards = numpy.argsort(rng.random((rows, 52)), axis=1)[:, :7].astype(numpy.uint64)
+        masks[start : start + rows] = numpy.bitwise_or.reduce(numpy.uint64(1) << cards, axis=1)
+    return masks
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--hands", type=int, default=10_000_000, help="random seven-card hands (default 10**7)")
+    parser.add_argument("--loop-hands", type=int, default=200_000, help="hands for the per-call loops")
+    parser.add_argument("--repeat", type=int, default=3, help="timed runs; the fastest counts (default 3)")
+    args = parser.parse_args()
+
+    masks = random_masks(args.hands, 2026)
+    one_thread = best_rate(lambda: corvu.evaluate_many(masks, threads=1), args.hands, args.repeat)
+    all_cores = best_rate(lambda: corvu.evaluate_many(masks), args.hands, args.repeat)
+    print(f"evaluate_many, 1 thread:   {one_thread / 1e6:8.1f} M hands/s ({args.hands:,} random 7-card masks)")
+    print(f"evaluate_many, all cores:  {all_cores / 1e6:8.1f} M hands/s")
+
+    loop_masks = [int(mask) for mask in masks[: args.loop_hands]]
+    evaluate_mask = _corvu.eval.evaluate_mask
+
+    def corvu_loop() -> None:
+        for mask in loop_masks:
+            evaluate_mask(mask)
+
+    loop = best_rate(corvu_loop, len(loop_masks), args.repeat)
+    print(f"evaluate_mask loop:        {loop / 1e6:8.2f} M hands/s  (evaluate_many 1 thread: {one_thread / loop:.0f}x)")
+
+    try:
+        import phevaluator
+    except ImportError:
+        print("phevaluator: not installed (pip install phevaluator to compare)")
+        return 0
+    # phevaluator numbers cards rank * 4 + suit (deuce 0, ace 12); corvu (rank - 2) + 13 * suit.
+    peer_hands = [tuple((card % 13) * 4 + card // 13 for card in range(52) if mask >> card & 1) for mask in loop_masks]
+    peer_evaluate = phevaluator.evaluate_cards
+
+    def peer_loop() -> None:
+        for hand in peer_hands:
+            peer_evaluate(*hand)
+
+    peer = best_rate(peer_loop, len(peer_hands), args.repeat)
+    print(f"phevaluator loop:          {peer / 1e6:8.2f} M hands/s  (evaluate_many 1 thread: {one_thread / peer:.0f}x)")
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
