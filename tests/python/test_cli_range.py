@@ -11,16 +11,16 @@ def test_list_prints_every_combo_with_its_weight(cli):
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines() == [
         "7 combos, total weight 4.0",
-        "AcAd 0.5",
-        "AcAh 0.5",
-        "AdAh 0.5",
-        "AcAs 0.5",
-        "AdAs 0.5",
-        "AhAs 0.5",
-        "KsAs 1.0",
+        "AdAc 0.5",
+        "AhAc 0.5",
+        "AhAd 0.5",
+        "AsAc 0.5",
+        "AsAd 0.5",
+        "AsAh 0.5",
+        "AsKs 1.0",
     ]
     plo = cli("range", "AsAdKhKc:0.25", "--game", "plo", "--list").stdout.splitlines()
-    assert plo == ["1 combos, total weight 0.25", "KcAdKhAs 0.25"]
+    assert plo == ["1 combos, total weight 0.25", "AsAdKhKc 0.25"]
 
 
 def test_top_fraction(cli):

@@ -43,14 +43,20 @@ def test_two_ranges_match_calculate_range_equity():
     hero, villain = "QQ+,AKs", "JJ-88,AQs+"
     exact = corvu.equity(hero, villain, board=FLOP)
     engine = simulation.calculate_range_equity(
-        NativeRange.from_string(hero), NativeRange.from_string(villain), corvu.mask(FLOP), SimulationOptions(),
+        NativeRange.from_string(hero),
+        NativeRange.from_string(villain),
+        corvu.mask(FLOP),
+        SimulationOptions(),
         RangeEquityMode.AggregateOnly,
     )
     assert exact.equity == [engine.hero_aggregate_equity, engine.villain_aggregate_equity]
     assert (exact.trials, exact.exact, exact.win, exact.tie) == (1176, True, None, None)
     sampled = corvu.equity(hero, corvu.Range(villain), iterations=20_000, seed=3)
     engine = simulation.calculate_range_equity(
-        NativeRange.from_string(hero), NativeRange.from_string(villain), 0, seeded(20_000, 3),
+        NativeRange.from_string(hero),
+        NativeRange.from_string(villain),
+        0,
+        seeded(20_000, 3),
         RangeEquityMode.AggregateOnly,
     )
     assert sampled.equity[0] == engine.hero_aggregate_equity and sampled.std_error[0] == engine.aggregate_std_error
@@ -77,8 +83,14 @@ def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
 def test_default_rule_samples_only_costly_range_questions():
     cheap = corvu.equity("AhKh", "QQ+", board=FLOP)
     assert cheap.exact and cheap.trials == 1176
-    costly = corvu.equity("AhKh", "22+,AKs", seed=1)
+    # Hold'em ranges on an empty board come from the table of every preflop pair, however wide.
+    preflop = corvu.equity("AhKh", "22+,AKs")
+    assert preflop.exact and preflop.equity[0] == pytest.approx(0.4577, abs=1e-4)
+    costly = corvu.equity("AhAdKsKc", "QQ**", game="plo", seed=1)
     assert not costly.exact and costly.trials == _plan.SAMPLES
+    refused = r"^this request would allocate ~\d+ MB of evaluation cache \(limit 512 MB\): sample fewer boards"
+    with pytest.raises(ValueError, match=refused):
+        corvu.equity("AA**", "KK**", game="plo", iterations=0)
     assert corvu.equity("AhKh", "22+", iterations=0, board="Ks 7d 2c 3c").exact
 
 
@@ -107,7 +119,12 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh",), {}, ValueError, "equity needs at least two players, got 1"),
         (("AhKhQh", "QsQd"), {}, ValueError, "player 1 has 3 cards; a Hold'em hand has 2"),
         (("AhKh", "QQ+ KK"), {}, ValueError, "player 2: 'QQ+ KK': unexpected characters"),
-        (("AhKh", corvu.Range("AA**", "plo")), {}, ValueError, "player 2 has a PLO range in a Hold'em question; pass game='plo'"),
+        (
+            ("AhKh", corvu.Range("AA**", "plo")),
+            {},
+            ValueError,
+            "player 2 has a PLO range in a Hold'em question; pass game='plo'",
+        ),
         (("AhKh", "QsQdJd2c"), {"game": "plo"}, ValueError, "player 1 has 2 cards; a PLO hand has 4"),
         (("AhKh", "22"), {"board": "2c 2d 2h"}, ValueError, "player 2's range has no hand left beside the board"),
         (("AhAd", "AhAc,AdAc"), {}, ValueError, "players 1 and 2 share a card in every pair of their hands"),
@@ -115,13 +132,6 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh", "QsQd"), {"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1, got -1"),
         (("AhKh", "QsQd"), {"iterations": 1.5}, TypeError, "iterations must be an int, not float"),
         (("AhKh", 2.5), {}, TypeError, None),
-        (
-            ("AA**", "KK**"),
-            {"iterations": 0, "game": "plo"},
-            ValueError,
-            r"this request would allocate ~\d+ MB of evaluation cache \(limit 512 MB\): "
-            r"sample fewer boards \(iterations=N\), narrow the ranges or give more board cards",
-        ),
     ],
 )
 def test_errors_name_the_piece(players, kwargs, error, message):
@@ -166,9 +176,11 @@ def test_range_equity_matches_the_engine_combo_by_combo():
 
 def test_range_equity_grid_and_sampled_boards():
     result = corvu.range_equity("AA,KK", "QQ", seed=5)
-    assert not result.exact and result.std_error is None
-    assert result.trials == _plan.sampled_boards(
-        [m for m in corvu.Range("AA,KK").weights()], [m for m in corvu.Range("QQ").weights()]
+    assert result.exact  # preflop Hold'em: from the table, whatever the ranges
+    sampled = corvu.range_equity("AA**", "KK**", game="plo", seed=5)
+    assert not sampled.exact and sampled.std_error is None
+    assert sampled.trials == _plan.sampled_boards(
+        list(corvu.Range("AA**", "plo").weights()), list(corvu.Range("KK**", "plo").weights())
     )
     lines = result.grid().splitlines()
     assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
