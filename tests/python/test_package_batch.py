@@ -1,0 +1,86 @@
+"""NumPy batches: every strength equals a single evaluation, and a bad hand is named by its index."""
+
+import _corvu
+import numpy
+import pytest
+
+import corvu
+
+
+def random_masks(rng, rows, cards):
+    picks = numpy.argsort(rng.random((rows, 52)), axis=1)[:, :cards].astype(numpy.uint64)
+    return numpy.bitwise_or.reduce(numpy.uint64(1) << picks, axis=1)
+
+
+@pytest.fixture
+def rng():
+    return numpy.random.default_rng(13)
+
+
+@pytest.mark.parametrize("cards", [5, 6, 7])
+def test_evaluate_many_equals_single_evaluations(rng, cards):
+    masks = random_masks(rng, 3000, cards)
+    expected = [corvu.evaluate(int(mask)).strength for mask in masks]
+    assert corvu.evaluate_many(masks).tolist() == expected
+    # Slices over several threads, read in place from a strided view or a plain list alike.
+    assert corvu.evaluate_many(masks, threads=3).tolist() == expected
+    assert corvu.evaluate_many(masks[::2]).tolist() == expected[::2]
+    assert corvu.evaluate_many([int(mask) for mask in masks[:10]]).tolist() == expected[:10]
+
+
+def test_evaluate_many_on_millions_splits_and_agrees(rng):
+    masks = numpy.tile(random_masks(rng, 1000, 7), 2500)  # 2.5 million: more than one thread's share
+    strengths = corvu.evaluate_many(masks)
+    assert strengths.dtype == numpy.uint32 and strengths.shape == masks.shape
+    assert (strengths == numpy.tile(corvu.evaluate_many(masks[:1000], threads=1), 2500)).all()
+
+
+@pytest.mark.parametrize(
+    "masks, error, message",
+    [
+        ([31, 3, 127], ValueError, r"masks\[1\] must hold 5 to 7 cards"),
+        ([31, 127, 255], ValueError, r"masks\[2\] must hold 5 to 7 cards"),
+        ([[31]], ValueError, "masks must be a 1-D array, got 2 dimensions"),
+        (numpy.array([31, -1]), ValueError, r"masks\[1\] is negative"),
+        (numpy.array([31.0]), TypeError, "masks must hold integer card masks, not float64"),
+    ],
+)
+def test_evaluate_many_errors(masks, error, message):
+    with pytest.raises(error, match=message):
+        corvu.evaluate_many(masks)
+
+
+def test_a_bad_hand_far_into_a_threaded_batch_is_named_by_its_own_index():
+    masks = numpy.full(3_000_000, 127, dtype=numpy.uint64)
+    masks[2_500_001] = 3
+    with pytest.raises(ValueError, match=r"masks\[2500001\] must hold 5 to 7 cards"):
+        corvu.evaluate_many(masks, threads=2)
+
+
+def test_evaluate_many_of_nothing():
+    assert corvu.evaluate_many(numpy.zeros(0, dtype=numpy.uint64)).tolist() == []
+
+
+def test_evaluate_plo_many_equals_single_evaluations(rng):
+    nine = numpy.argsort(rng.random((2000, 52)), axis=1)[:, :9].astype(numpy.uint64)
+    holes = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, :4], axis=1)
+    boards = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, 4:], axis=1)
+    expected = [corvu.evaluate(int(h), int(b), game="plo").strength for h, b in zip(holes, boards)]
+    assert corvu.evaluate_plo_many(holes, boards).tolist() == expected
+    boards[7] = holes[7]
+    with pytest.raises(ValueError, match=r"\[7\]"):
+        corvu.evaluate_plo_many(holes, boards)
+    with pytest.raises(ValueError, match="2000 holes but 1999 boards"):
+        corvu.evaluate_plo_many(holes, boards[1:])
+
+
+def test_canonical_situations_are_the_engines():
+    array = corvu.canonical_situations(3)
+    assert array.shape == (1_286_792, 2) and array.dtype == numpy.uint64
+    listed = _corvu.canonicalize.generate_canonical_situations(3)
+    assert len(listed) == len(array)
+    assert set(map(tuple, array.tolist())) == set(listed)
+    with pytest.raises(ValueError):
+        corvu.canonical_situations(6)
+    with pytest.raises(TypeError):
+        corvu.canonical_situations("3")
