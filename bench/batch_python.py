@@ -14,9 +14,9 @@ import argparse
 import time
 from collections.abc import Callable
 
-import _corvu
 import numpy
 
+import _corvu
 import corvu
 
 

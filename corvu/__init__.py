@@ -16,7 +16,6 @@ __path__ = pkgutil.extend_path(__path__, __name__)
 from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-
 from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
 from corvu._cards import CardsLike, cards, mask
 from corvu._equity import Equity, equity

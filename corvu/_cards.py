@@ -3,12 +3,11 @@
 from __future__ import annotations
 
 from collections.abc import Iterable
-from typing import Union
 
 from _corvu.card import Card
 from _corvu.utils import mask_to_cards
 
-CardsLike = Union[str, int, Card, Iterable[Union[str, int, Card]]]
+CardsLike = str | int | Card | Iterable[str | int | Card]
 """Anything that means a set of cards: "AhKh", "Ah Kh", "ah,kh", a mask int, a Card,
 or an iterable of Cards, card ids (0..51) and card texts."""
 

@@ -9,7 +9,6 @@ from __future__ import annotations
 from collections.abc import Sequence
 
 from _corvu.simulation import GameType
-
 from corvu._cards import spaced_text
 from corvu._game import game_label, hole_count, is_plo
 

@@ -9,7 +9,6 @@ from typing import Any
 
 from _corvu import simulation
 from _corvu.simulation import GameType
-
 from corvu import _plan
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board, check_deal, player_labels
@@ -200,8 +199,11 @@ def prepare_ranges(
     first: RangeLike, second: RangeLike, board: int, game: GameType
 ) -> tuple[Range, Range, list[int], list[int]]:
     """Both players as ranges with their live combos, checked against the board and each other."""
-    hands = [(label, hand) for label, hand in zip(player_labels(2), (one_hand(first, game), one_hand(second, game)))
-             if hand is not None]
+    hands = [
+        (label, hand)
+        for label, hand in zip(player_labels(2), (one_hand(first, game), one_hand(second, game)))
+        if hand is not None
+    ]
     check_deal(hands, game, board=board)
     hero, villain = as_range(first, game, "player 1"), as_range(second, game, "player 2")
     hero_live, villain_live = live_combos(hero, board, 1), live_combos(villain, board, 2)

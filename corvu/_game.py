@@ -2,11 +2,9 @@
 
 from __future__ import annotations
 
-from typing import Union
-
 from _corvu.simulation import GameType
 
-GameLike = Union[str, GameType]
+GameLike = str | GameType
 
 _BY_NAME = {"holdem": GameType.Holdem, "hold'em": GameType.Holdem, "plo": GameType.Plo, "omaha": GameType.Plo}
 

@@ -39,9 +39,7 @@ def class_size(name: str) -> int:
 
 def text(cells: Mapping[str, str], width: int) -> str:
     """The grid as text, each cell the class and its value right-aligned in ``width``."""
-    return "\n".join(
-        " ".join(f"{name:<3} {cells.get(name, '-'):>{width}}" for name in row) for row in LABELS
-    )
+    return "\n".join(" ".join(f"{name:<3} {cells.get(name, '-'):>{width}}" for name in row) for row in LABELS)
 
 
 def html_table(cells: Mapping[str, str], shade: Callable[[str], float]) -> str:

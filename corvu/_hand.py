@@ -10,13 +10,25 @@ import _corvu.eval
 from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.utils import mask_to_cards
-
 from corvu._cards import CardsLike, mask
 from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_key, game_type, is_plo
 
-_SINGULAR = {2: "two", 3: "three", 4: "four", 5: "five", 6: "six", 7: "seven", 8: "eight",
-             9: "nine", 10: "ten", 11: "jack", 12: "queen", 13: "king", 14: "ace"}
+_SINGULAR = {
+    2: "two",
+    3: "three",
+    4: "four",
+    5: "five",
+    6: "six",
+    7: "seven",
+    8: "eight",
+    9: "nine",
+    10: "ten",
+    11: "jack",
+    12: "queen",
+    13: "king",
+    14: "ace",
+}
 _PLURAL = {rank: "sixes" if rank == 6 else f"{word}s" for rank, word in _SINGULAR.items()}
 
 

@@ -4,17 +4,17 @@ from __future__ import annotations
 
 import math
 from collections.abc import Iterable, Iterator
-from typing import Any, Union
+from typing import Any
 
 from _corvu import range as native_range
 from _corvu.simulation import GameType
-
 from corvu import _grid
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._game import GameLike, game_key, game_label, game_type, hole_count, is_plo
 
-ComboLike = Union[CardsLike, tuple[CardsLike, float]]
+ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
+
 
 def _items(text: str) -> list[str]:
     return [item.strip() for item in text.split(",") if item.strip()]
@@ -292,7 +292,7 @@ class Range:
         return _grid.html_table(cells, lambda name: weights.get(name, 0.0))
 
 
-RangeLike = Union[str, Range, CardsLike]
+RangeLike = str | Range | CardsLike
 
 
 def as_range(player: RangeLike, game: GameType, label: str = "the player") -> Range:

@@ -6,7 +6,6 @@ from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
-
 from corvu import _grid, _plan
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board
@@ -159,4 +158,3 @@ def range_equity(
         exact=result.exact,
         game=game_key(kind),
     )
-

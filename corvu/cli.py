@@ -8,7 +8,7 @@ import os
 import re
 import sys
 import time
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import Any, NoReturn
 
 import _corvu
@@ -365,8 +365,8 @@ def _cmd_canon(args: argparse.Namespace) -> int:
         return 0
     hero = _cards(args.hero, "--hero", "canon")
     if len(hero) != 2:
-        count = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
-        raise UsageError(f"corvu canon: --hero {args.hero!r} has {count}; a Hold'em hand has 2")
+        held = f"{len(hero)} card" + ("" if len(hero) == 1 else "s")
+        raise UsageError(f"corvu canon: --hero {args.hero!r} has {held}; a Hold'em hand has 2")
     shared = sorted(set(hero) & set(board))
     if shared:
         verb = "is" if len(shared) == 1 else "are"
@@ -387,9 +387,9 @@ def _cmd_canon(args: argparse.Namespace) -> int:
 # ---- The parser -----------------------------------------------------------
 
 
-def _simulation_flags() -> argparse.ArgumentParser:
+def _simulation_flags() -> _Parser:
     """The flags shared by the equity commands: --iterations, --seed, --threads."""
-    flags = argparse.ArgumentParser(add_help=False)
+    flags = _Parser(add_help=False)
     flags.add_argument(
         "--iterations",
         type=_non_negative,
@@ -403,9 +403,9 @@ def _simulation_flags() -> argparse.ArgumentParser:
     return flags
 
 
-def _json_flag() -> argparse.ArgumentParser:
+def _json_flag() -> _Parser:
     """--json, taken by every command."""
-    flags = argparse.ArgumentParser(add_help=False)
+    flags = _Parser(add_help=False)
     flags.add_argument(
         "--json", action="store_true", help="print one JSON document on stdout instead of text (fractions, not %%)"
     )
@@ -549,7 +549,8 @@ def main(argv: Sequence[str] | None = None) -> int:
             # No command: the usage and the commands, on stderr as for any usage error.
             parser.print_help(sys.stderr)
             return EXIT_USAGE
-        return args.run(args)
+        run: Callable[[argparse.Namespace], int] = args.run
+        return run(args)
     except UsageError as error:
         print(error, file=sys.stderr)
         return EXIT_USAGE

@@ -67,7 +67,7 @@ def read_manifest(directory: Path) -> dict[str, Any] | None:
     if not path.exists():
         return None
     with open(path, encoding="utf-8") as f:
-        manifest = json.load(f)
+        manifest: dict[str, Any] = json.load(f)
     if manifest.get("format") != FORMAT:
         raise ValueError(f"{path} is not a corvu strength-table manifest")
     return manifest
@@ -81,4 +81,4 @@ def part_is_intact(directory: Path, part: dict[str, Any]) -> bool:
             return False
     except OSError:
         return False
-    return sha256_of(path) == part["sha256"]
+    return bool(sha256_of(path) == part["sha256"])

@@ -15,14 +15,15 @@ import functools
 import logging
 import os
 import time
+from collections.abc import Callable
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, Callable
+from typing import Any
 
-import _corvu
 import pyarrow as pa
 import pyarrow.parquet as pq
 
+import _corvu
 from corvu import __version__
 from corvu.tables._format import (
     DEFAULT_BINS,
@@ -40,6 +41,7 @@ from corvu.tables._format import (
     temporary_name,
     write_json_atomically,
 )
+
 
 @dataclass(frozen=True)
 class BuildSpec:

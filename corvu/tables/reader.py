@@ -3,13 +3,14 @@
 from __future__ import annotations
 
 import bisect
+from collections.abc import Sequence
 from pathlib import Path
-from typing import Any, Sequence
+from typing import Any
 
-import _corvu
 import pyarrow as pa
 import pyarrow.parquet as pq
 
+import _corvu
 from corvu.tables._format import MANIFEST, STREETS, read_manifest
 
 
@@ -45,7 +46,7 @@ class _Keys(Sequence[tuple[int, int]]):
     def __len__(self) -> int:
         return len(self._board)
 
-    def __getitem__(self, i):  # type: ignore[override]
+    def __getitem__(self, i: Any) -> Any:
         return (self._board[i].as_py(), self._hero[i].as_py())
 
 
@@ -106,7 +107,8 @@ class Table:
             table, keys = self._part(part)
             row = bisect.bisect_left(keys, key)
             if row < len(keys) and keys[row] == key:
-                return table.slice(row, 1).to_pylist()[0]
+                found: dict[str, Any] = table.slice(row, 1).to_pylist()[0]
+                return found
         raise KeyError(f"the table holds no row for hero {hero_mask:#x} on board {board_mask:#x}")
 
     def to_arrow(self) -> pa.Table:
@@ -119,7 +121,7 @@ class Table:
             import pandas  # noqa: F401
         except ImportError:
             raise ImportError("Table.to_pandas needs pandas: pip install pandas") from None
-        return self.to_arrow().to_pandas()
+        return self.to_arrow().to_pandas()  # pandas is optional: its frame is typed Any
 
 
 def open(directory: str | Path) -> Table:  # noqa: A001 - the package's reader, corvu.tables.open

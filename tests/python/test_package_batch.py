@@ -1,9 +1,9 @@
 """NumPy batches: every strength equals a single evaluation, and a bad hand is named by its index."""
 
-import _corvu
 import numpy
 import pytest
 
+import _corvu
 import corvu
 
 

@@ -1,4 +1,5 @@
-"""The corvu package documents itself: every example runs, every public name has one, and mypy --strict passes."""
+"""The corvu package documents itself: every example runs, every public name has one, and mypy --strict passes
+on the whole package, command line and sub-packages included."""
 
 import doctest
 import importlib
@@ -16,11 +17,11 @@ import corvu
 
 PACKAGE = Path(corvu.__file__).parent
 SOURCE = Path(__file__).resolve().parents[2]  # the checkout, whose corvu/ the type checks read
-# The command line has its own tests; these modules make up the library.
-LIBRARY = sorted(
-    name
-    for _, name, is_package in pkgutil.iter_modules([str(PACKAGE)])
-    if not is_package and name not in ("cli", "__main__", "_native")
+# Every Python module of the package and its sub-packages (__main__ would run the command line).
+MODULES = sorted(
+    name.removeprefix("corvu.")
+    for _, name, _ in pkgutil.walk_packages([str(PACKAGE)], "corvu.")
+    if name not in ("corvu.__main__", "corvu._native")
 )
 
 
@@ -35,7 +36,7 @@ def examples(module):
     return tests
 
 
-@pytest.mark.parametrize("name", LIBRARY)
+@pytest.mark.parametrize("name", MODULES)
 def test_docstring_examples_run(name):
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     for test in examples(importlib.import_module(f"corvu.{name}")):
@@ -59,10 +60,11 @@ def test_every_public_name_has_an_example(name):
 def test_package_passes_mypy_strict():
     if shutil.which("mypy", path=os.path.dirname(sys.executable)) is None:
         pytest.skip("mypy not installed")
-    files = ["corvu/__init__.py"] + [f"corvu/{name}.py" for name in LIBRARY]
     out = subprocess.run(
-        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", *files],
-        capture_output=True, text=True, cwd=SOURCE,
+        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", "corvu"],
+        capture_output=True,
+        text=True,
+        cwd=SOURCE,
     )
     assert out.returncode == 0, out.stdout
 

@@ -143,7 +143,11 @@ def test_hands_order_hash_and_compare_by_strength():
 
 @pytest.mark.parametrize(
     "hand",
-    [corvu.evaluate("AhKhQhJhTh"), corvu.evaluate("AsKsQsJs", "Ts 9s 2d", game="plo"), corvu.evaluate("7c7d", "7h2s3d")],
+    [
+        corvu.evaluate("AhKhQhJhTh"),
+        corvu.evaluate("AsKsQsJs", "Ts 9s 2d", game="plo"),
+        corvu.evaluate("7c7d", "7h2s3d"),
+    ],
 )
 def test_pickling_round_trip(hand):
     assert b"corvu\nHand\n" in pickle.dumps(hand, protocol=0)  # saved under its public name

@@ -79,7 +79,7 @@ def test_from_combos_and_wrapping():
         ("QQ,ZZ", "holdem", "'ZZ': invalid rank char"),
         ("T9s-64s", "holdem", "'T9s-64s': '-' range for connectors must preserve gap"),
         ("AA,KK,AcAd", "holdem", "'AcAd': AdAc is already in the range (from 'AA')"),
-        ("AA** KK", "plo", 'PLO range item "AA** KK": whitespace is allowed around \',\' and \':\' only'),
+        ("AA** KK", "plo", "PLO range item \"AA** KK\": whitespace is allowed around ',' and ':' only"),
     ],
 )
 def test_text_errors_name_the_item(text, game, message):

@@ -209,7 +209,10 @@ def test_lookup_command(reference):
         (["--street", "preflop"], "invalid choice: 'preflop'"),
         (["--street", "flop", "--villain", "AKx"], "corvu table build: "),
         (["--street", "flop", "--bins", "0"], "count 0 must be at least 1"),
-        (["--street", "flop", "--scheduler", "tcp://127.0.0.1:9"], "cannot reach the Dask scheduler at tcp://127.0.0.1:9"),
+        (
+            ["--street", "flop", "--scheduler", "tcp://127.0.0.1:9"],
+            "cannot reach the Dask scheduler at tcp://127.0.0.1:9",
+        ),
     ],
 )
 def test_bad_build_arguments_exit_2_before_any_work(tmp_path, args, message):
@@ -238,4 +241,6 @@ def test_build_command_on_its_own_local_cluster_then_resumes_without_work(tmp_pa
     assert [part["boards"] for part in manifest["parts"]] == [[0, 20], [20, 40]]
     again = run_cli(*args)
     assert again.returncode == 0
-    assert again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows") and len(again.stderr.splitlines()) == 1
+    assert (
+        again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows") and len(again.stderr.splitlines()) == 1
+    )
