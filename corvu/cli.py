@@ -15,6 +15,7 @@ import _corvu
 from corvu import __version__, _native
 from corvu._cards import cards as package_cards
 from corvu._cards import combo_text, spaced_text
+from corvu._game import game_type as _game
 from corvu._hand import Hand, evaluate, showdown
 from corvu._range import Range
 from corvu.tables.cli import add_table_parser
@@ -92,10 +93,6 @@ def _board_size(text: str) -> int:
 # ---- Helpers --------------------------------------------------------------
 
 _STREETS = {3: "flop", 4: "turn", 5: "river"}
-
-
-def _game(name: str) -> _corvu.simulation.GameType:
-    return _corvu.simulation.GameType.Plo if name == "plo" else _corvu.simulation.GameType.Holdem
 
 
 def _options(args: argparse.Namespace) -> _corvu.simulation.SimulationOptions:
