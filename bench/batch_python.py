@@ -50,9 +50,12 @@ def main() -> int:
 
     masks = random_masks(args.hands, 2026)
     one_thread = best_rate(lambda: corvu.evaluate_many(masks, threads=1), args.hands, args.repeat)
-    all_cores = best_rate(lambda: corvu.evaluate_many(masks), args.hands, args.repeat)
+    out = numpy.empty(args.hands, dtype=numpy.uint32)
+    reused = best_rate(lambda: corvu.evaluate_many(masks, threads=1, out=out), args.hands, args.repeat)
+    all_cores = best_rate(lambda: corvu.evaluate_many(masks, out=out), args.hands, args.repeat)
     print(f"evaluate_many, 1 thread:   {one_thread / 1e6:8.1f} M hands/s ({args.hands:,} random 7-card masks)")
-    print(f"evaluate_many, all cores:  {all_cores / 1e6:8.1f} M hands/s")
+    print(f"  into a reused out array: {reused / 1e6:8.1f} M hands/s")
+    print(f"evaluate_many, all cores:  {all_cores / 1e6:8.1f} M hands/s (reused out array)")
 
     loop_masks = [int(mask) for mask in masks[: args.loop_hands]]
     evaluate_mask = _corvu.eval.evaluate_mask

@@ -20,13 +20,25 @@ def _mask_array(values: npt.ArrayLike, name: str) -> npt.NDArray[numpy.uint64]:
     return numpy.ascontiguousarray(array, dtype=numpy.uint64)
 
 
-def evaluate_many(masks: npt.ArrayLike, *, threads: int = 0) -> npt.NDArray[numpy.uint32]:
+def _out_array(out: npt.NDArray[numpy.uint32] | None) -> npt.NDArray[numpy.uint32] | None:
+    if out is not None and not (
+        isinstance(out, numpy.ndarray) and out.dtype == numpy.uint32 and out.flags.c_contiguous
+    ):
+        raise TypeError("out must be a contiguous numpy array of uint32")
+    return out
+
+
+def evaluate_many(
+    masks: npt.ArrayLike, *, threads: int = 0, out: npt.NDArray[numpy.uint32] | None = None
+) -> npt.NDArray[numpy.uint32]:
     """The packed strength of every 5- to 7-card Hold'em mask of a 1-D array (larger wins).
 
     A contiguous ``uint64`` array is read in place; the interpreter lock is
     released, and large arrays are split over ``threads`` threads (0: every
     core). A mask that is not 5 to 7 cards raises ValueError naming its index.
-    Strengths equal ``corvu.evaluate(mask).strength``.
+    Strengths equal ``corvu.evaluate(mask).strength``. ``out``, a ``uint32``
+    array of the same length, receives them instead of a new array (reusing
+    it spares the memory system a fresh array per batch).
 
     >>> import numpy
     >>> from corvu import mask
@@ -34,14 +46,21 @@ def evaluate_many(masks: npt.ArrayLike, *, threads: int = 0) -> npt.NDArray[nump
     >>> strengths.dtype, bool(strengths[0] > strengths[1])
     (dtype('uint32'), True)
     """
-    return _native.evaluate_many(_mask_array(masks, "masks"), threads)
+    return _native.evaluate_many(_mask_array(masks, "masks"), threads, _out_array(out))
 
 
-def evaluate_plo_many(holes: npt.ArrayLike, boards: npt.ArrayLike, *, threads: int = 0) -> npt.NDArray[numpy.uint32]:
+def evaluate_plo_many(
+    holes: npt.ArrayLike,
+    boards: npt.ArrayLike,
+    *,
+    threads: int = 0,
+    out: npt.NDArray[numpy.uint32] | None = None,
+) -> npt.NDArray[numpy.uint32]:
     """The packed Omaha strength of every (4-card hole, 5-card board) pair of two 1-D arrays.
 
     The best hand uses two hole and three board cards, as in
-    ``corvu.evaluate(hole, board, game="plo")``.
+    ``corvu.evaluate(hole, board, game="plo")``. ``threads`` and ``out`` are
+    those of :func:`evaluate_many`.
 
     >>> import numpy
     >>> from corvu import mask
@@ -50,7 +69,8 @@ def evaluate_plo_many(holes: npt.ArrayLike, boards: npt.ArrayLike, *, threads: i
     >>> [hex(int(s)) for s in evaluate_plo_many(holes, boards)]
     ['0x9e0000', '0x22cba0']
     """
-    return _native.evaluate_plo_many(_mask_array(holes, "holes"), _mask_array(boards, "boards"), threads)
+    holes_array, boards_array = _mask_array(holes, "holes"), _mask_array(boards, "boards")
+    return _native.evaluate_plo_many(holes_array, boards_array, threads, _out_array(out))
 
 
 def canonical_situations(board_size: int) -> npt.NDArray[numpy.uint64]:

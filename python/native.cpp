@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,12 +45,23 @@ int split_evaluate(int64_t count, int threads, Evaluate&& evaluate) {
   return CORVU_OK;
 }
 
+// The array the strengths go to: the caller's (reused, which saves the page
+// faults of a fresh one) or a new one.
+Strengths output(std::optional<Strengths> out, int64_t count, const char* function) {
+  if (!out) return Strengths(count);
+  if (out->ndim() != 1 || out->shape(0) != count || !out->writeable()) {
+    raise_value_error(
+        (std::string(function) + ": out must be a writeable 1-D array of " + std::to_string(count) + " uint32")
+            .c_str());
+  }
+  return *std::move(out);
+}
+
 // Strengths of `count` hands. The slices fail with indices of their own, so
 // on failure the hands are checked again from the start on this thread: the
 // C message then names the first bad index of the whole array.
 template <class Evaluate>
-Strengths evaluate_batch(int64_t count, int threads, Evaluate&& evaluate) {
-  Strengths out(count);
+Strengths evaluate_batch(int64_t count, int threads, Strengths out, Evaluate&& evaluate) {
   uint32_t* strengths = out.mutable_data();
   int status = CORVU_OK;
   {
@@ -62,15 +74,17 @@ Strengths evaluate_batch(int64_t count, int threads, Evaluate&& evaluate) {
   return out;
 }
 
-Strengths evaluate_many(const Masks& masks, int threads) {
+Strengths evaluate_many(const Masks& masks, int threads, std::optional<Strengths> out) {
   if (masks.ndim() != 1) raise_value_error("evaluate_many: masks must be a 1-D array");
   const uint64_t* data = masks.data();
-  return evaluate_batch(masks.shape(0), threads, [data](int64_t begin, int64_t size, uint32_t* out) {
-    return corvu_evaluate_strengths(data + begin, size, out + begin);
-  });
+  const int64_t count = masks.shape(0);
+  return evaluate_batch(count, threads, output(std::move(out), count, "evaluate_many"),
+                        [data](int64_t begin, int64_t size, uint32_t* strengths) {
+                          return corvu_evaluate_strengths(data + begin, size, strengths + begin);
+                        });
 }
 
-Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads) {
+Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads, std::optional<Strengths> out) {
   if (holes.ndim() != 1 || boards.ndim() != 1) raise_value_error("evaluate_plo_many: holes and boards must be 1-D");
   if (holes.shape(0) != boards.shape(0)) {
     raise_value_error(("evaluate_plo_many: " + std::to_string(holes.shape(0)) + " holes but " +
@@ -79,9 +93,12 @@ Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads
   }
   const uint64_t* hole_data = holes.data();
   const uint64_t* board_data = boards.data();
-  return evaluate_batch(holes.shape(0), threads, [=](int64_t begin, int64_t size, uint32_t* out) {
-    return corvu_evaluate_plo_strengths(hole_data + begin, board_data + begin, size, out + begin);
-  });
+  const int64_t count = holes.shape(0);
+  return evaluate_batch(count, threads, output(std::move(out), count, "evaluate_plo_many"),
+                        [=](int64_t begin, int64_t size, uint32_t* strengths) {
+                          return corvu_evaluate_plo_strengths(hole_data + begin, board_data + begin, size,
+                                                              strengths + begin);
+                        });
 }
 
 SituationsHandle generate_situations(int board_size) {
@@ -149,14 +166,16 @@ PYBIND11_MODULE(_native, m) {
       "Every canonical (hero, board) situation of a board of 3, 4 or 5 cards as rows of an (N, 2) uint64 array.");
   m.def(
       "evaluate_many",
-      [](const Masks& masks, Int<"evaluate_many", "threads"> threads) { return evaluate_many(masks, threads); },
-      py::arg("masks").noconvert(), py::arg("threads") = 0,
-      "Packed strengths of a contiguous 1-D uint64 array of 5- to 7-card masks; threads 0 uses every core.");
+      [](const Masks& masks, Int<"evaluate_many", "threads"> threads, std::optional<Strengths> out) {
+        return evaluate_many(masks, threads, std::move(out));
+      },
+      py::arg("masks").noconvert(), py::arg("threads") = 0, py::arg("out").noconvert() = py::none(),
+      "Packed strengths of a contiguous 1-D uint64 array of 5- to 7-card masks, into out when given.");
   m.def(
       "evaluate_plo_many",
-      [](const Masks& holes, const Masks& boards, Int<"evaluate_plo_many", "threads"> threads) {
-        return evaluate_plo_many(holes, boards, threads);
-      },
+      [](const Masks& holes, const Masks& boards, Int<"evaluate_plo_many", "threads"> threads,
+         std::optional<Strengths> out) { return evaluate_plo_many(holes, boards, threads, std::move(out)); },
       py::arg("holes").noconvert(), py::arg("boards").noconvert(), py::arg("threads") = 0,
+      py::arg("out").noconvert() = py::none(),
       "Packed Omaha strengths of contiguous 1-D uint64 arrays of 4-card holes and 5-card boards.");
 }

@@ -57,6 +57,17 @@ def test_a_bad_hand_far_into_a_threaded_batch_is_named_by_its_own_index():
         corvu.evaluate_many(masks, threads=2)
 
 
+def test_evaluate_many_into_a_given_array(rng):
+    masks = random_masks(rng, 100, 7)
+    out = numpy.zeros(100, dtype=numpy.uint32)
+    assert corvu.evaluate_many(masks, out=out) is not None
+    assert out.tolist() == corvu.evaluate_many(masks).tolist()
+    with pytest.raises(ValueError, match="out must be a writeable 1-D array of 100 uint32"):
+        corvu.evaluate_many(masks, out=out[:99])
+    with pytest.raises(TypeError, match="out must be a contiguous numpy array of uint32"):
+        corvu.evaluate_many(masks, out=numpy.zeros(100, dtype=numpy.int64))
+
+
 def test_evaluate_many_of_nothing():
     assert corvu.evaluate_many(numpy.zeros(0, dtype=numpy.uint64)).tolist() == []
 
