@@ -20,6 +20,14 @@ def _mask_array(values: npt.ArrayLike, name: str) -> npt.NDArray[numpy.uint64]:
     return numpy.ascontiguousarray(array, dtype=numpy.uint64)
 
 
+def _threads(threads: int) -> int:
+    if not isinstance(threads, int) or isinstance(threads, bool):
+        raise TypeError(f"threads must be an int, not {type(threads).__name__}")
+    if not -(2**31) <= threads < 2**31:
+        raise ValueError(f"threads must fit 32 bits, got {threads}")
+    return threads
+
+
 def _out_array(out: npt.NDArray[numpy.uint32] | None) -> npt.NDArray[numpy.uint32] | None:
     if out is not None and not (
         isinstance(out, numpy.ndarray) and out.dtype == numpy.uint32 and out.flags.c_contiguous
@@ -46,7 +54,7 @@ def evaluate_many(
     >>> strengths.dtype, bool(strengths[0] > strengths[1])
     (dtype('uint32'), True)
     """
-    return _native.evaluate_many(_mask_array(masks, "masks"), threads, _out_array(out))
+    return _native.evaluate_many(_mask_array(masks, "masks"), _threads(threads), _out_array(out))
 
 
 def evaluate_plo_many(
@@ -70,7 +78,7 @@ def evaluate_plo_many(
     ['0x9e0000', '0x22cba0']
     """
     holes_array, boards_array = _mask_array(holes, "holes"), _mask_array(boards, "boards")
-    return _native.evaluate_plo_many(holes_array, boards_array, threads, _out_array(out))
+    return _native.evaluate_plo_many(holes_array, boards_array, _threads(threads), _out_array(out))
 
 
 def canonical_situations(board_size: int) -> npt.NDArray[numpy.uint64]:

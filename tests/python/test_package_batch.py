@@ -48,6 +48,8 @@ def test_evaluate_many_on_millions_splits_and_agrees(rng):
 def test_evaluate_many_errors(masks, error, message):
     with pytest.raises(error, match=message):
         corvu.evaluate_many(masks)
+    with pytest.raises(TypeError, match="threads must be an int, not str"):
+        corvu.evaluate_many([127], threads="2")
 
 
 def test_a_bad_hand_far_into_a_threaded_batch_is_named_by_its_own_index():
