@@ -14,7 +14,6 @@
 #include "range_handle.h"
 #include "strength_table.h"
 
-using corvu::waist::fail;
 using corvu::waist::guarded;
 
 namespace {
@@ -51,7 +50,7 @@ int worker_count(int threads, int boards) {
 extern "C" {
 
 int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, int* out_total) {
-  if (!out_total) return fail(CORVU_E_INVALID, "corvu_canonical_boards: out_total must not be NULL");
+  CORVU_REQUIRE(out_total);
   return guarded([&] {
     corvu::waist::write_columns(corvu::internal::canonical_boards(board_size), capacity, out_total,
                                 corvu::waist::column(out_boards));
@@ -59,38 +58,28 @@ int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, i
 }
 
 int corvu_strength_table_row_count(const uint64_t* boards, int board_count, int64_t* out_rows) {
-  if (!out_rows) return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: out_rows must not be NULL");
-  if (board_count < 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: board_count must not be negative");
-  }
-  if (!boards && board_count > 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: boards must not be NULL when board_count > 0");
-  }
-  return guarded([&] { *out_rows = row_offsets(boards, board_count, "corvu_strength_table_row_count").back(); });
+  CORVU_REQUIRE(out_rows);
+  CORVU_REQUIRE_ARRAY(boards, board_count);
+  const char* const function = __func__;  // the lambda's own __func__ is operator()
+  return guarded([&] { *out_rows = row_offsets(boards, board_count, function).back(); });
 }
 
 int corvu_strength_table_fill(const uint64_t* boards, int board_count, const corvu_range_t* villain, int bins,
                               int threads, corvu_strength_progress_fn progress, void* progress_user_data,
                               uint64_t* out_heroes, uint64_t* out_boards, double* out_equities, double* out_ehs2,
                               float* out_histograms, int64_t capacity, int64_t* out_rows) {
-  constexpr const char* kName = "corvu_strength_table_fill";
-  if (!out_rows) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: out_rows must not be NULL");
-  if (board_count < 0) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: board_count must not be negative");
-  if (!boards && board_count > 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: boards must not be NULL when board_count > 0");
-  }
-  if (!villain) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: villain must not be NULL");
-  if (!out_heroes || !out_boards || !out_equities || !out_ehs2 || !out_histograms) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: output arrays must not be NULL");
-  }
-  if (bins < 1 || bins > corvu::internal::kMaxStrengthBins) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: bins must be between 1 and 1000");
-  }
+  CORVU_REQUIRE(out_rows);
+  CORVU_REQUIRE_ARRAY(boards, board_count);
+  CORVU_REQUIRE(villain);
+  CORVU_CHECK(out_heroes && out_boards && out_equities && out_ehs2 && out_histograms, "output arrays must not be NULL");
+  static_assert(corvu::internal::kMaxStrengthBins == 1000, "the message below states the limit");
+  CORVU_CHECK(bins >= 1 && bins <= corvu::internal::kMaxStrengthBins, "bins must be between 1 and 1000");
+  const char* const function = __func__;  // the lambda's own __func__ is operator()
   return guarded([&] {
     if (villain->range.game() != corvu::GameType::Holdem) {
       throw std::invalid_argument("corvu_strength_table_fill: the villain range must be a Hold'em range");
     }
-    const std::vector<int64_t> offsets = row_offsets(boards, board_count, kName);
+    const std::vector<int64_t> offsets = row_offsets(boards, board_count, function);
     if (capacity < offsets.back()) {
       throw std::invalid_argument("corvu_strength_table_fill: capacity " + std::to_string(capacity) +
                                   " is below the row count " + std::to_string(offsets.back()));
@@ -111,10 +100,9 @@ int corvu_strength_table_fill(const uint64_t* boards, int board_count, const cor
       try {
         for (int i; !stop.load() && (i = next.fetch_add(1)) < board_count;) {
           const auto row = static_cast<size_t>(offsets[static_cast<size_t>(i)]);
-          corvu::internal::fill_strength_rows(
-              boards[i], weights, bins,
-              {out_heroes + row, out_boards + row, out_equities + row, out_ehs2 + row,
-               out_histograms + row * static_cast<size_t>(bins)});
+          corvu::internal::fill_strength_rows(boards[i], weights, bins,
+                                              {out_heroes + row, out_boards + row, out_equities + row, out_ehs2 + row,
+                                               out_histograms + row * static_cast<size_t>(bins)});
           const int64_t finished = done.fetch_add(1) + 1;
           if (worker == 0 && progress) {
             reported = finished;
