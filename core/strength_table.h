@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "constants.h"
 #include "corvu/ranges.h"
 #include "corvu/run_control.h"
 
@@ -16,7 +17,6 @@ namespace corvu::internal {
 
 class RunMonitor;
 
-inline constexpr int kHoldemHandCount = 1326;
 inline constexpr int kMaxStrengthBins = 1000;
 
 // Position of the two-card hand {c1, c2} (c1 < c2) in the order c1 = 0..50,
