@@ -29,6 +29,9 @@ inline constexpr auto kBinomial = [] {
   return c;
 }();
 
+// Two-card hands: C(52, 2).
+inline constexpr int kHoldemHandCount = static_cast<int>(kBinomial[kNumCards][2]);
+
 // C(n, k) from the table; 0 outside 0 <= k <= min(n, 5), n <= 52.
 constexpr uint64_t binomial(int n, int k) noexcept {
   return n < 0 || n > kNumCards || k < 0 || k > kBinomialMaxK || k > n ? 0 : kBinomial[n][k];

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "constants.h"
 #include "corvu/equity.h"
 #include "hand_score.h"
 #include "player_equity.h"
@@ -121,8 +122,8 @@ int workers_for(int threads, double work) {
 
 class ExactMultiway {
  public:
-  ExactMultiway(const std::vector<std::vector<FilteredCombo>>& lists, const BoardList& boards, bool plo,
-                int threads, double work, RunMonitor& monitor)
+  ExactMultiway(const std::vector<std::vector<FilteredCombo>>& lists, const BoardList& boards, bool plo, int threads,
+                double work, RunMonitor& monitor)
       : lists_(lists), boards_(boards), plo_(plo), threads_(threads), work_(work), monitor_(monitor) {
     for (const auto& list : lists_) {
       for (const auto& combo : list) masks_.push_back(combo.mask);
@@ -132,8 +133,8 @@ class ExactMultiway {
     rows_.resize(lists_.size());
     for (size_t r = 0; r < lists_.size(); ++r) {
       for (const auto& combo : lists_[r]) {
-        rows_[r].push_back(static_cast<uint32_t>(std::lower_bound(masks_.begin(), masks_.end(), combo.mask) -
-                                                 masks_.begin()));
+        rows_[r].push_back(
+            static_cast<uint32_t>(std::lower_bound(masks_.begin(), masks_.end(), combo.mask) - masks_.begin()));
       }
     }
   }
@@ -271,8 +272,8 @@ class ExactMultiway {
   int threads_;
   double work_;
   RunMonitor& monitor_;
-  std::vector<uint64_t> masks_;               // distinct masks of all ranges, ascending: the cache rows
-  std::vector<std::vector<uint32_t>> rows_;   // per range, per combo: its cache row
+  std::vector<uint64_t> masks_;              // distinct masks of all ranges, ascending: the cache rows
+  std::vector<std::vector<uint32_t>> rows_;  // per range, per combo: its cache row
   std::vector<uint64_t> board_masks_;
   std::unique_ptr<uint32_t[]> cache_;
 };
@@ -347,17 +348,10 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
           }
           // The board completion draw, redrawing a position that holds a card of a hand.
           HandState dealt = known;
-          for (int i = 0; i < k; ++i) {
-            uint32_t j;
-            do {
-              j = bounded_draw32(rng, n - static_cast<uint32_t>(i));
-            } while (hands >> cards[static_cast<size_t>(i) + j] & 1);
-            std::swap(cards[static_cast<size_t>(i)], cards[static_cast<size_t>(i) + j]);
-            dealt += cards[static_cast<size_t>(i)];
-          }
+          draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
           for (size_t r = 0; r < players; ++r) {
-            strengths[r] = plo ? score_plo(dealt.mask, draws[r].masks[picked[r]])
-                               : score(draws[r].states[picked[r]] + dealt);
+            strengths[r] =
+                plo ? score_plo(dealt.mask, draws[r].masks[picked[r]]) : score(draws[r].states[picked[r]] + dealt);
           }
           chunk.count(winners_of(strengths.data(), players));
         }
@@ -386,8 +380,6 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
   return result;
 }
 
-const char* game_name(GameType game) { return game == GameType::Plo ? "PLO" : "Hold'em"; }
-
 }  // namespace
 }  // namespace internal
 
@@ -400,7 +392,8 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
                                 std::to_string(ranges.size()) + ")");
   }
   for (size_t i = 0; i < ranges.size(); ++i) {
-    if (ranges[i] == nullptr) throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
+    if (ranges[i] == nullptr)
+      throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
   }
   const GameType game = ranges[0]->game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
   for (size_t i = 1; i < ranges.size(); ++i) {
@@ -418,7 +411,7 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
     throw std::runtime_error(std::string(kName) + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
   }
   const bool plo = game == GameType::Plo;
-  const int cards_per_hand = plo ? 4 : 2;
+  const int cards_per_hand = hole_card_count(game);
   check_dead_cards(board, dead, cards_per_hand * static_cast<int>(ranges.size()), kName);
 
   std::vector<std::vector<FilteredCombo>> lists;

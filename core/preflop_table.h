@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "constants.h"
+
 namespace corvu::internal {
 
-inline constexpr uint32_t kPreflopBoards = 1712304;  // boards missing both hands
-inline constexpr uint32_t kHoleCount = 1326;         // two-card hands
+inline constexpr uint32_t kPreflopBoards =
+    static_cast<uint32_t>(kBinomial[kNumCards - 4][5]);   // boards missing both hands
+inline constexpr uint32_t kHoleCount = kHoldemHandCount;  // two-card hands
 
 // Position of the hand of cards a and b (a != b) in ascending mask order:
 // C(hi, 2) + lo. For a two-card mask use hole_index_of.
@@ -67,7 +70,7 @@ class PreflopTable {
   PreflopTable();
 
   struct HeroView {
-    const uint32_t* row = nullptr;  // by hole index of the renamed villain
+    const uint32_t* row = nullptr;   // by hole index of the renamed villain
     std::array<uint8_t, 52> card{};  // card renaming
   };
   HeroView view(uint64_t hero) const noexcept;

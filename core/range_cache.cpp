@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "constants.h"
 #include "corvu/cards.h"
 #include "player_equity.h"
 #include "range_kernels.h"
@@ -11,24 +12,12 @@
 namespace corvu::internal {
 namespace {
 
-// Binomial coefficients up to C(52, 5).
-constexpr auto kChoose = [] {
-  std::array<std::array<uint64_t, 6>, 53> c{};
-  for (int n = 0; n <= 52; ++n) {
-    c[n][0] = 1;
-    for (int k = 1; k <= 5 && k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k <= n - 1 ? c[n - 1][k] : 0);
-  }
-  return c;
-}();
-
 // The suit counters of a hand state (each starts at 3) and what, added to
 // them, sets bit 3 of a counter from three cards of its suit.
 constexpr uint64_t kSuitCounters = uint64_t{0xFFFF} << 32;
 constexpr uint64_t kThreeOfSuit = uint64_t{0x2222} << 32;
 
 }  // namespace
-
-uint64_t choose(int n, int k) noexcept { return n < 0 || k < 0 || k > n || k > 5 ? 0 : kChoose[n][k]; }
 
 BoardList::Plan BoardList::plan(uint64_t board, int iterations, uint64_t dead) noexcept {
   const int known = bit_count(board & kFullDeckMask);
@@ -65,7 +54,7 @@ void BoardList::load(uint64_t first, size_t n, HandState* out) const noexcept {
   std::array<int, 5> idx{};
   uint64_t rank = first;
   for (int j = 0, x = 0; j < k_; ++j, ++x) {
-    for (uint64_t after; (after = choose(n_ - x - 1, k_ - j - 1)) <= rank; ++x) rank -= after;
+    for (uint64_t after; (after = binomial(n_ - x - 1, k_ - j - 1)) <= rank; ++x) rank -= after;
     idx[static_cast<size_t>(j)] = x;
   }
   std::array<HandState, 6> prefix;
@@ -96,11 +85,13 @@ CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, bool plo) : masks_(
   class_sum_ = distinct;
   class_of_.resize(masks_.size());
   for (size_t m = 0; m < masks_.size(); ++m) {
-    class_of_[m] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), sums[m]) - distinct.begin());
+    class_of_[m] =
+        static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), sums[m]) - distinct.begin());
   }
   by_class_.resize(masks_.size());
   for (size_t m = 0; m < masks_.size(); ++m) by_class_[m] = static_cast<uint32_t>(m);
-  std::stable_sort(by_class_.begin(), by_class_.end(), [&](uint32_t a, uint32_t b) { return class_of_[a] < class_of_[b]; });
+  std::stable_sort(by_class_.begin(), by_class_.end(),
+                   [&](uint32_t a, uint32_t b) { return class_of_[a] < class_of_[b]; });
   for (size_t m = 0; m < masks_.size(); ++m) {
     for (int suit = 0; suit < 4; ++suit) {
       const int held = bit_count(suit_set(masks_[m], suit));
@@ -110,8 +101,8 @@ CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, bool plo) : masks_(
   }
 }
 
-void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, uint32_t* rows, size_t stride,
-          FillScratch& scratch) const {
+void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, uint32_t* rows,
+                       size_t stride, FillScratch& scratch) const {
   for (uint64_t first = b0; first < b1; first += kFillTile) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kFillTile, b1 - first));
     boards.load(first, n, scratch.boards.data());
@@ -124,7 +115,8 @@ void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b
   }
 }
 
-void CacheFiller::fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, const FillScratch& s) const {
+void CacheFiller::fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride,
+                           const FillScratch& s) const {
   for (size_t m = m0; m < m1; ++m) {
     uint32_t* row = column + (m - m0) * stride;
     const uint64_t mask = masks_[m];

@@ -13,9 +13,6 @@
 
 namespace corvu::internal {
 
-// C(n, k) for 0 <= n <= 52 and 0 <= k <= 5; 0 outside.
-uint64_t choose(int n, int k) noexcept;
-
 // The boards to score: every completion of the known board, in lexicographic
 // order of the remaining cards (generated on demand), or `iterations` of them
 // when that is fewer, drawn from rng with one work array for the whole list
@@ -91,9 +88,9 @@ class CacheFiller {
 
   const std::vector<uint64_t>& masks_;
   bool plo_;
-  std::vector<uint32_t> class_of_;       // rank class of each mask
-  std::vector<uint32_t> class_sum_;      // per class: its rank-key sum
-  std::vector<uint32_t> by_class_;       // mask indices ordered by class
+  std::vector<uint32_t> class_of_;                                // rank class of each mask
+  std::vector<uint32_t> class_sum_;                               // per class: its rank-key sum
+  std::vector<uint32_t> by_class_;                                // mask indices ordered by class
   std::array<std::vector<uint32_t>, 4> suited_one_, suited_two_;  // masks with >= 1 / 2 cards of a suit
 };
 

@@ -37,8 +37,8 @@
 
 #include "constants.h"
 #include "flat_u64_set.h"
-#include "player_equity.h"
 #include "hand_score.h"
+#include "player_equity.h"
 #include "preflop_table.h"
 #include "range_cache.h"
 #include "range_kernels.h"
@@ -300,7 +300,8 @@ void check_memory_limit(const ExactShape& shape) {
 }
 
 // The distinct masks of both lists, ascending: the rows of the cache.
-std::vector<uint64_t> distinct_masks(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain) {
+std::vector<uint64_t> distinct_masks(const std::vector<FilteredCombo>& hero,
+                                     const std::vector<FilteredCombo>& villain) {
   std::vector<uint64_t> masks;
   masks.reserve(hero.size() + villain.size());
   for (const auto& c : hero) masks.push_back(c.mask);
@@ -334,8 +335,8 @@ class ExactEngine {
     // number of boards missing both hands, and blocked boards cancel out of
     // the sign sums (see count_pairs); a sampled list is counted board by board.
     if (boards_.enumerated()) {
-      const int cards = plo_ ? 4 : 2;
-      common_valid_ = static_cast<int64_t>(choose(boards_.remaining() - 2 * cards, boards_.missing()));
+      const int cards = hole_card_count(plo_ ? GameType::Plo : GameType::Holdem);
+      common_valid_ = static_cast<int64_t>(binomial(boards_.remaining() - 2 * cards, boards_.missing()));
     }
   }
 
@@ -525,26 +526,25 @@ class ExactEngine {
 
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
-                                        FastRng& rng, int threads, GameType game, uint64_t dead,
-                                        RunMonitor* monitor) {
+                                        FastRng& rng, int threads, GameType game, uint64_t dead, RunMonitor* monitor) {
   std::vector<uint64_t> masks = distinct_masks(hero, villain);
   const BoardList::Plan plan = BoardList::plan(board, iterations, dead);
-  const ExactShape shape{hero.size(), villain.size(), masks.size(), plan.count, plan.enumerated,
-                         game == GameType::Plo, threads};
+  const ExactShape shape{hero.size(),     villain.size(),        masks.size(), plan.count,
+                         plan.enumerated, game == GameType::Plo, threads};
   check_memory_limit(shape);
   const BoardList boards(board, iterations, rng, dead);
   RunMonitor unmonitored;
   return ExactEngine(hero, villain, std::move(masks), boards, shape, monitor ? *monitor : unmonitored).run();
 }
 
-RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
-                                      const std::vector<FilteredCombo>& villain, int threads) {
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                      int threads) {
   const PreflopTable& table = preflop_table();
   std::vector<std::array<uint8_t, 2>> villain_cards;
   villain_cards.reserve(villain.size());
   for (const auto& c : villain) {
-    villain_cards.push_back({static_cast<uint8_t>(std::countr_zero(c.mask)),
-                             static_cast<uint8_t>(63 - std::countl_zero(c.mask))});
+    villain_cards.push_back(
+        {static_cast<uint8_t>(std::countr_zero(c.mask)), static_cast<uint8_t>(63 - std::countl_zero(c.mask))});
   }
   PairSums sums(hero, villain);
   // A look-up per pair: threads only pay for very many pairs, or on request.
@@ -557,7 +557,7 @@ RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
       };
     });
   });
-  return sums.reduce(choose(kNumCards, 5), true);
+  return sums.reduce(binomial(kNumCards, 5), true);
 }
 
 }  // namespace internal
@@ -573,8 +573,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   if (hero.game() != villain.game()) {
     throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") +
                                 internal::game_name(hero.game()) + " but villain range is " +
-                                internal::game_name(villain.game()) +
-                                "; both ranges must be the same game");
+                                internal::game_name(villain.game()) + "; both ranges must be the same game");
   }
   if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
   board &= kFullDeckMask;
@@ -601,8 +600,8 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
     internal::RunMonitor monitor(control, "calculate_range_equity", static_cast<uint64_t>(options.iterations));
     const auto sample = plo ? internal::sample_range_equity<true>(heroes, villains, board, options.iterations, seed,
                                                                   options.threads, dead, &monitor)
-                            : internal::sample_range_equity<false>(heroes, villains, board, options.iterations,
-                                                                   seed, options.threads, dead, &monitor);
+                            : internal::sample_range_equity<false>(heroes, villains, board, options.iterations, seed,
+                                                                   options.threads, dead, &monitor);
     result.exact = false;
     result.trials = sample.trials;
     result.hero_aggregate_equity = sample.mean;
@@ -613,7 +612,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 
   internal::RangeEquityAccum accum;
   if (!plo && board == 0 && dead == 0 &&
-      (options.iterations == 0 || static_cast<uint64_t>(options.iterations) >= internal::choose(kNumCards, 5))) {
+      (options.iterations == 0 || static_cast<uint64_t>(options.iterations) >= internal::binomial(kNumCards, 5))) {
     // Every heads-up preflop pair is precomputed; dead cards change the deck, so they take the engine.
     accum = internal::preflop_range_equity(heroes, villains, options.threads);
   } else {

@@ -83,9 +83,7 @@ class ComboSource {
  public:
   explicit ComboSource(const std::vector<FilteredCombo>& combos) : picker_(make_picker(combos)) {}
 
-  uint64_t next(FastRng& rng) const noexcept {
-    return picker_.size() == 1 ? picker_.first_value() : picker_.pick(rng);
-  }
+  uint64_t next(FastRng& rng) const noexcept { return picker_.size() == 1 ? picker_.first_value() : picker_.pick(rng); }
 
  private:
   static AliasPicker make_picker(const std::vector<FilteredCombo>& combos) {
@@ -107,8 +105,8 @@ class ComboSource {
 
 template <bool Plo>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                    uint64_t board, int iterations, uint64_t master_seed, int threads,
-                                    uint64_t dead, RunMonitor* monitor) {
+                                    uint64_t board, int iterations, uint64_t master_seed, int threads, uint64_t dead,
+                                    RunMonitor* monitor) {
   RunMonitor unmonitored;
   RunMonitor& run = monitor ? *monitor : unmonitored;
   const ComboSource heroes(hero);
@@ -145,14 +143,7 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
           // a card of either hand.
           const uint64_t hands = h | v;
           HandState dealt = known;
-          for (int i = 0; i < k; ++i) {
-            uint32_t j;
-            do {
-              j = bounded_draw32(rng, n - static_cast<uint32_t>(i));
-            } while (hands >> cards[static_cast<size_t>(i) + j] & 1);
-            std::swap(cards[static_cast<size_t>(i)], cards[static_cast<size_t>(i) + j]);
-            dealt += cards[static_cast<size_t>(i)];
-          }
+          draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
           uint32_t hero_strength, villain_strength;
           if constexpr (Plo) {
             hero_strength = score_plo(dealt.mask, h);
@@ -188,9 +179,8 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
   return sample;
 }
 
-template AggregateSample sample_range_equity<true>(const std::vector<FilteredCombo>&,
-                                                   const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int,
-                                                   uint64_t, RunMonitor*);
+template AggregateSample sample_range_equity<true>(const std::vector<FilteredCombo>&, const std::vector<FilteredCombo>&,
+                                                   uint64_t, int, uint64_t, int, uint64_t, RunMonitor*);
 template AggregateSample sample_range_equity<false>(const std::vector<FilteredCombo>&,
                                                     const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int,
                                                     uint64_t, RunMonitor*);

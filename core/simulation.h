@@ -298,6 +298,20 @@ void draw_cards(int k, Id* cards, uint32_t n, FastRng& rng, OnCard&& on_card) no
   }
 }
 
+// draw_cards, except that a drawn position holding a card of `held` (the
+// cards of the hands in play) is drawn again.
+template <class Id, class OnCard>
+void draw_cards_avoiding(int k, Id* cards, uint32_t n, uint64_t held, FastRng& rng, OnCard&& on_card) noexcept {
+  for (int i = 0; i < k; ++i) {
+    uint32_t j;
+    do {
+      j = bounded_draw32(rng, n - static_cast<uint32_t>(i));
+    } while (held >> cards[i + j] & 1);
+    std::swap(cards[i], cards[i + j]);
+    on_card(static_cast<int>(cards[i]));
+  }
+}
+
 // The known board plus k cards drawn as above.
 template <class Id>
 uint64_t draw_board(uint64_t board, int k, Id* cards, uint32_t n, FastRng& rng) noexcept {

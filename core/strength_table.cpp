@@ -16,10 +16,12 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "hand_score.h"
 #include "range_equity.h"
+#include "simulation.h"
 #include "suit_order.h"
 
 namespace corvu::internal {
@@ -148,8 +150,7 @@ class BoardScorer {
       for (size_t i = g0; i < g1; ++i) {
         const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
         if (hand.row < 0) continue;
-        const int villains =
-            total_in_range - card_in_range[hand.card1] - card_in_range[hand.card2] + hand.in_range;
+        const int villains = total_in_range - card_in_range[hand.card1] - card_in_range[hand.card2] + hand.in_range;
         if (villains == 0) continue;
         const double faced = total - card_total[hand.card1] - card_total[hand.card2] + hand.weight;
         const double wins = below - card_below[hand.card1] - card_below[hand.card2];
@@ -232,7 +233,7 @@ class BoardScorer {
 }  // namespace
 
 size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
-                          const StrengthRowsOut& out) {
+                          const StrengthRowsOut& out, RunMonitor* monitor) {
   const int size = bit_count(board);
   if (size < 3 || size > 5 || (board & ~kFullDeckMask) != 0 || canonicalize_board(board) != board) {
     throw std::invalid_argument("fill_strength_rows: the board must be a canonical board of 3 to 5 cards");
@@ -251,14 +252,13 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
     if (!(board >> id & 1)) rest[n++] = id;
   }
   switch (size) {
-    case 5:
-      scorer.add_completion(base, 0);
-      break;
+    case 5: scorer.add_completion(base, 0); break;
     case 4:
       for (int i = 0; i < n; ++i) scorer.add_completion(base + rest[i], uint64_t{1} << rest[i]);
       break;
     default:
       for (int i = 0; i < n - 1; ++i) {
+        if (monitor) monitor->checkpoint();
         const HandState turn = base + rest[i];
         for (int j = i + 1; j < n; ++j) {
           scorer.add_completion(turn + rest[j], (uint64_t{1} << rest[i]) | (uint64_t{1} << rest[j]));
@@ -267,6 +267,54 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
       break;
   }
   return scorer.write(board, out);
+}
+
+namespace {
+
+int strength_worker_count(int threads, size_t boards) {
+  size_t workers = 1;
+  if (threads > 0) {
+    workers = static_cast<size_t>(threads);
+  } else if (threads == 0) {
+    workers = std::max(1u, std::thread::hardware_concurrency());
+  }
+  return static_cast<int>(std::max<size_t>(1, std::min(workers, boards)));
+}
+
+}  // namespace
+
+StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<const int64_t> row_offsets,
+                                 const std::vector<double>& villain_weight, int bins, int threads,
+                                 const RunControl& control) {
+  if (row_offsets.size() != boards.size() + 1) {
+    throw std::invalid_argument("strength_table_rows: one row offset per board and the total are needed");
+  }
+  const auto rows = static_cast<size_t>(row_offsets.back());
+  StrengthRows table;
+  table.hero.resize(rows);
+  table.board.resize(rows);
+  table.equity.resize(rows);
+  table.ehs2.resize(rows);
+  table.histogram.resize(rows * static_cast<size_t>(std::max(bins, 0)));
+  // Every board writes its own rows, so the result does not depend on which
+  // worker computed it.
+  RunMonitor monitor(control, "strength_table_rows", boards.size());
+  RunMonitor* const watch = monitor.active() ? &monitor : nullptr;
+  const auto fill_board = [&](uint64_t i) {
+    const auto row = static_cast<size_t>(row_offsets[i]);
+    fill_strength_rows(boards[i], villain_weight, bins,
+                       {table.hero.data() + row, table.board.data() + row, table.equity.data() + row,
+                        table.ehs2.data() + row, table.histogram.data() + row * static_cast<size_t>(bins)},
+                       watch);
+    monitor.add_done(1);
+  };
+  const int workers = strength_worker_count(threads, boards.size());
+  if (watch) {
+    run_chunks_monitored(boards.size(), workers, monitor, fill_board, [](uint64_t) { return false; });
+  } else {
+    run_chunks_parallel(boards.size(), workers, fill_board);
+  }
+  return table;
 }
 
 }  // namespace corvu::internal

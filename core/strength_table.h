@@ -6,13 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "constants.h"
 #include "corvu/ranges.h"
+#include "corvu/run_control.h"
 
 namespace corvu::internal {
 
-inline constexpr int kHoldemHandCount = 1326;
+class RunMonitor;
+
 inline constexpr int kMaxStrengthBins = 1000;
 
 // Position of the two-card hand {c1, c2} (c1 < c2) in the order c1 = 0..50,
@@ -54,7 +58,29 @@ struct StrengthRowsOut {
 // the fraction of completions whose river equity falls in [b, b + 1) / bins
 // (1.0 in the last bin). Completions where no villain hand remains are left
 // out; when none remains at all, equity and ehs2 are NaN and the histogram 0.
+// A monitor, when given, is checkpointed between turn cards of a flop.
 size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
-                          const StrengthRowsOut& out);
+                          const StrengthRowsOut& out, RunMonitor* monitor = nullptr);
+
+// The rows of a list of boards in columns of their own (histogram: bins
+// floats per row).
+struct StrengthRows {
+  std::vector<uint64_t> hero;
+  std::vector<uint64_t> board;
+  std::vector<double> equity;
+  std::vector<double> ehs2;
+  std::vector<float> histogram;
+};
+
+// The rows of canonical boards, board by board in the order given.
+// row_offsets holds where the rows of every board begin plus the total
+// (boards.size() + 1 entries; the sizes of canonical_heroes). threads: > 0 at
+// most that many workers, 0 one per hardware thread, < 0 the calling thread
+// only; the rows do not depend on it. Progress counts boards; a cancellation
+// throws Cancelled ("strength_table_rows: cancelled") once every worker has
+// stopped, and nothing is returned.
+StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<const int64_t> row_offsets,
+                                 const std::vector<double>& villain_weight, int bins, int threads,
+                                 const RunControl& control);
 
 }  // namespace corvu::internal

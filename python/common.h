@@ -34,6 +34,8 @@ inline int c_game(PyGame game) { return game == PyGame::Plo ? CORVU_GAME_PLO : C
 inline PyGame py_game(int game) { return game == CORVU_GAME_PLO ? PyGame::Plo : PyGame::Holdem; }
 // The game as messages name it.
 inline const char* game_name(PyGame game) { return game == PyGame::Plo ? "PLO" : "Hold'em"; }
+// The game as the enumeration GameType names its members.
+inline const char* game_member_name(PyGame game) { return game == PyGame::Plo ? "Plo" : "Holdem"; }
 
 // The `game` argument, Hold'em by default; the default is spelled out so that
 // signatures and stub generators show a readable value.
@@ -106,8 +108,8 @@ py::cpp_function property_setter(const py::class_<Class>& cls, Set&& set) {
 
 // Loads src as pybind loads a 64-bit integer and checks it against
 // [min, max]; false where pybind would not read it (TypeError then).
-bool load_bounded_signed(py::handle src, bool convert, int64_t min, int64_t max, const char* function,
-                         const char* name, int64_t& out);
+bool load_bounded_signed(py::handle src, bool convert, int64_t min, int64_t max, const char* function, const char* name,
+                         int64_t& out);
 bool load_bounded_unsigned(py::handle src, bool convert, uint64_t max, const char* function, const char* name,
                            uint64_t& out);
 

@@ -5,8 +5,8 @@ namespace corvu_py {
 
 void register_game_type(py::module_& simulation) {
   py::enum_<PyGame>(simulation, "GameType")
-      .value("Holdem", PyGame::Holdem)
-      .value("Plo", PyGame::Plo);
+      .value(game_member_name(PyGame::Holdem), PyGame::Holdem)
+      .value(game_member_name(PyGame::Plo), PyGame::Plo);
 }
 
 }  // namespace corvu_py

@@ -25,8 +25,8 @@ using SetOperation = int (*)(const corvu_range_t*, const corvu_range_t*, corvu_r
 // The games are compared here, before any C call, with the core's own words.
 PyRange combine(const PyRange& a, const PyRange& b, const char* name, SetOperation operation) {
   if (a.game() != b.game()) {
-    const std::string message = std::string(name) + ": left range is " + game_name(a.game()) +
-                                " but right range is " + game_name(b.game()) + "; both ranges must be the same game";
+    const std::string message = std::string(name) + ": left range is " + game_name(a.game()) + " but right range is " +
+                                game_name(b.game()) + "; both ranges must be the same game";
     raise_value_error(message.c_str());
   }
   return created([&](corvu_range_t** out) { return operation(a.get(), b.get(), out); });
@@ -44,10 +44,13 @@ std::string describe_combo(const PyCombo& combo) {
 void register_range(py::module_& m) {
   py::class_<PyCombo> combo(m, "Combo");
   combo.def(py::init<>())
-      .def(py::init([](UInt64<"Combo", "mask"> mask, double weight) { return PyCombo{mask, weight}; }),
+      .def(py::init([](UInt64<"Combo", "mask"> mask, double weight) {
+             return PyCombo{mask, weight};
+           }),
            py::arg("mask"), py::arg("weight") = 1.0)
-      .def_property("mask", [](const PyCombo& c) { return c.mask; },
-                    property_setter(combo, [](PyCombo& c, UInt64<"Combo", "mask"> mask) { c.mask = mask; }))
+      .def_property(
+          "mask", [](const PyCombo& c) { return c.mask; },
+          property_setter(combo, [](PyCombo& c, UInt64<"Combo", "mask"> mask) { c.mask = mask; }))
       .def_readwrite("weight", &PyCombo::weight)
       .def("__repr__", &describe_combo);
 
@@ -71,7 +74,9 @@ void register_range(py::module_& m) {
       .def("combos", [](PyRange& r) { return r.exposed_combos(); })
       .def(
           "valid_combos",
-          [](const PyRange& r, UInt64<"Range.valid_combos", "dead_mask"> dead_mask) { return r.valid_combos(dead_mask); },
+          [](const PyRange& r, UInt64<"Range.valid_combos", "dead_mask"> dead_mask) {
+            return r.valid_combos(dead_mask);
+          },
           py::arg("dead_mask"))
       .def(
           "total_weight",
@@ -117,7 +122,7 @@ void register_range(py::module_& m) {
           py::is_operator(), py::arg("other"))
       .def("__repr__", [](const PyRange& r) {
         const int n = r.size();
-        return std::string("<Range ") + (r.game() == PyGame::Plo ? "Plo" : "Holdem") + ", " + std::to_string(n) +
+        return std::string("<Range ") + game_member_name(r.game()) + ", " + std::to_string(n) +
                (n == 1 ? " combo>" : " combos>");
       });
 
@@ -155,9 +160,8 @@ void register_range(py::module_& m) {
   m.def(
       "generate_top_percent_range",
       [](double top_percent, PyGame game) {
-        return created([&](corvu_range_t** out) {
-          return corvu_generate_top_percent_range(top_percent, c_game(game), out);
-        });
+        return created(
+            [&](corvu_range_t** out) { return corvu_generate_top_percent_range(top_percent, c_game(game), out); });
       },
       py::arg("top_percent"), game_arg());
 }

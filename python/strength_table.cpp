@@ -61,7 +61,7 @@ py::tuple strength_table_rows(const std::vector<uint64_t>& boards, const PyRange
   {
     py::gil_scoped_release release;
     int64_t written = 0;
-    status = corvu_strength_table_fill(boards.data(), count, villain.get(), bins, threads, nullptr, nullptr, hero_data,
+    status = corvu_strength_table_fill(boards.data(), count, villain.get(), bins, threads, nullptr, hero_data,
                                        board_data, equity_data, ehs2_data, histogram_data, rows, &written);
     if (status != CORVU_OK) text = corvu_last_error_message();
   }
@@ -74,8 +74,8 @@ py::tuple strength_table_rows(const std::vector<uint64_t>& boards, const PyRange
 void register_strength_table(py::module_& m) {
   m.def("canonical_boards", &canonical_boards, py::arg("board_size"));
   m.def("canonicalize_situation", &canonicalize_situation, py::arg("hero_mask"), py::arg("board_mask"));
-  m.def("strength_table_rows", &strength_table_rows, py::arg("boards"), py::arg("villain_range"),
-        py::arg("bins") = 10, py::arg("threads") = -1);
+  m.def("strength_table_rows", &strength_table_rows, py::arg("boards"), py::arg("villain_range"), py::arg("bins") = 10,
+        py::arg("threads") = -1);
 }
 
 }  // namespace corvu_py

@@ -27,13 +27,11 @@ CanonVersion version_of(int version) noexcept { return static_cast<CanonVersion>
 // The situation list under either C name (messages carry it).
 int generate_situations(const char* name, int board_size, int version, const corvu_run_control_t* control,
                         corvu_canonical_situations_t** out_situations) {
-  if (!out_situations) return corvu::waist::fail_invalid(name, ": out_situations must not be NULL");
-  *out_situations = nullptr;
-  if (const int status = corvu::waist::check_control(control, name)) return status;
-  return guarded([&] {
-    auto pairs = corvu::generate_canonical_situations(board_size, version_of(version),
-                                                      corvu::waist::to_core_control(control));
-    *out_situations = new corvu_canonical_situations{std::move(pairs)};
+  CORVU_REQUIRE_HANDLE_OUT_IN(name, out_situations);
+  CORVU_REQUIRE_CONTROL_IN(name, control);
+  return corvu::waist::create_handle(out_situations, [&] {
+    return corvu::generate_canonical_situations(board_size, version_of(version),
+                                                corvu::waist::to_core_control(control));
   });
 }
 

@@ -1,6 +1,5 @@
 // C equity family: simulation options and player equity.
 #include <algorithm>
-#include <string>
 #include <span>
 #include <vector>
 
@@ -45,24 +44,19 @@ void write_options(corvu_sim_options_t* out, int iterations, uint64_t seed, bool
 // The player equity call under either C name (messages carry it).
 int calculate_equity(const char* name, const uint64_t* hole_masks, int num_players, uint64_t board_mask,
                      uint64_t dead_mask, const corvu_sim_options_t* options, const corvu_run_control_t* control,
-                     int game, double* out_winrates, double* out_equities, double* out_std_errors,
-                     int players_capacity, corvu_equity_summary_t* out_summary) {
-  if (!options) return corvu::waist::fail_invalid(name, ": options must not be NULL");
-  if (num_players < 0) return corvu::waist::fail_invalid(name, ": num_players must not be negative");
-  if (!hole_masks && num_players > 0) {
-    return corvu::waist::fail_invalid(name, ": hole_masks must not be NULL when num_players > 0");
-  }
-  if (!corvu::waist::known_game(game)) return corvu::waist::fail_invalid(name, ": unknown game");
+                     int game, double* out_winrates, double* out_equities, double* out_std_errors, int players_capacity,
+                     corvu_equity_summary_t* out_summary) {
+  CORVU_REQUIRE_IN(name, options);
+  CORVU_REQUIRE_ARRAY_IN(name, hole_masks, num_players);
+  CORVU_REQUIRE_GAME_IN(name, game);
   const bool any_array = out_winrates || out_equities || out_std_errors;
-  if (any_array && num_players > players_capacity) {
-    return corvu::waist::fail_invalid(name, ": players_capacity must be >= num_players");
-  }
-  if (const int status = corvu::waist::check_control(control, name)) return status;
+  CORVU_REQUIRE_CAPACITY_IF_IN(name, any_array, players_capacity, num_players);
+  CORVU_REQUIRE_CONTROL_IN(name, control);
   return guarded([&] {
     const std::vector<uint64_t> holes(hole_masks, hole_masks + num_players);
-    const auto result = corvu::calculate_equity(holes, board_mask, corvu::waist::to_core_options(*options),
-                                                static_cast<corvu::GameType>(game), dead_mask,
-                                                corvu::waist::to_core_control(control));
+    const auto result =
+        corvu::calculate_equity(holes, board_mask, corvu::waist::to_core_options(*options),
+                                static_cast<corvu::GameType>(game), dead_mask, corvu::waist::to_core_control(control));
     corvu::waist::write_equity(result, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
   });
 }
@@ -97,20 +91,18 @@ int corvu_sim_options_effective_mode(const corvu_sim_options_t* options, int* ou
 }
 
 int corvu_calculate_equity(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
-                           const corvu_sim_options_t* options, int game, double* out_winrates,
-                           double* out_equities, double* out_std_errors, int players_capacity,
-                           corvu_equity_summary_t* out_summary) {
+                           const corvu_sim_options_t* options, int game, double* out_winrates, double* out_equities,
+                           double* out_std_errors, int players_capacity, corvu_equity_summary_t* out_summary) {
   return calculate_equity("corvu_calculate_equity", hole_masks, num_players, board_mask, 0, options, nullptr, game,
                           out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
 }
 
-int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint64_t board_mask,
-                              uint64_t dead_mask, const corvu_sim_options_t* options,
-                              const corvu_run_control_t* control, int game, double* out_winrates,
-                              double* out_equities, double* out_std_errors, int players_capacity,
+int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint64_t board_mask, uint64_t dead_mask,
+                              const corvu_sim_options_t* options, const corvu_run_control_t* control, int game,
+                              double* out_winrates, double* out_equities, double* out_std_errors, int players_capacity,
                               corvu_equity_summary_t* out_summary) {
-  return calculate_equity("corvu_calculate_equity_ex", hole_masks, num_players, board_mask, dead_mask, options,
-                          control, game, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
+  return calculate_equity("corvu_calculate_equity_ex", hole_masks, num_players, board_mask, dead_mask, options, control,
+                          game, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
 }
 
 }  // extern "C"

@@ -44,9 +44,9 @@ int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out
   const auto n = static_cast<size_t>(count);
   // Every mask is checked before any strength is written.
   if (const size_t bad = corvu::internal::first_invalid_holdem(masks, n); bad < n) {
-    char message[96];
-    std::snprintf(message, sizeof message, "corvu_evaluate_strengths: masks[%zu] must hold 5 to 7 cards", bad);
-    return corvu::waist::fail(CORVU_E_INVALID, message);
+    char complaint[64];
+    std::snprintf(complaint, sizeof complaint, "masks[%zu] must hold 5 to 7 cards", bad);
+    return corvu::waist::fail_argument(__func__, complaint);
   }
   corvu::internal::packed_strengths(masks, n, out_strengths);
   return CORVU_OK;
@@ -61,16 +61,15 @@ int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, 
   const auto n = static_cast<size_t>(count);
   if (const size_t bad = corvu::internal::first_invalid_plo(holes, boards, n); bad < n) {
     const uint64_t hole = holes[bad] & corvu::kFullDeckMask, board = boards[bad] & corvu::kFullDeckMask;
-    char message[128];
+    char complaint[96];
     if (corvu::internal::bit_count(hole) != 4) {
-      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: holes[%zu] must hold 4 cards", bad);
+      std::snprintf(complaint, sizeof complaint, "holes[%zu] must hold 4 cards", bad);
     } else if (corvu::internal::bit_count(board) != 5) {
-      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: boards[%zu] must hold 5 cards", bad);
+      std::snprintf(complaint, sizeof complaint, "boards[%zu] must hold 5 cards", bad);
     } else {
-      std::snprintf(message, sizeof message, "corvu_evaluate_plo_strengths: holes[%zu] and boards[%zu] share a card",
-                    bad, bad);
+      std::snprintf(complaint, sizeof complaint, "holes[%zu] and boards[%zu] share a card", bad, bad);
     }
-    return corvu::waist::fail(CORVU_E_INVALID, message);
+    return corvu::waist::fail_argument(__func__, complaint);
   }
   corvu::internal::packed_plo_strengths(holes, boards, n, out_strengths);
   return CORVU_OK;

@@ -111,38 +111,56 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
 
 // Argument checks, one line each at the top of a C function: on failure they
 // store "<C function name>: <complaint>" (the parameter names as written) and
-// return CORVU_E_INVALID. Use them only in the body of the C function itself,
-// where __func__ is its name.
-#define CORVU_CHECK(condition, complaint)                                        \
+// return CORVU_E_INVALID. The plain forms take the name from __func__, so use
+// them in the body of the C function itself; the _IN forms take it as their
+// first argument, for a helper shared by several C functions.
+#define CORVU_CHECK_IN(function, condition, complaint)                           \
   do {                                                                           \
-    if (!(condition)) return ::corvu::waist::fail_argument(__func__, complaint); \
+    if (!(condition)) return ::corvu::waist::fail_argument(function, complaint); \
   } while (0)
+#define CORVU_CHECK(condition, complaint) CORVU_CHECK_IN(__func__, condition, complaint)
 
 // "<ptr> must not be NULL".
-#define CORVU_REQUIRE(ptr) CORVU_CHECK((ptr) != nullptr, #ptr " must not be NULL")
+#define CORVU_REQUIRE_IN(function, ptr) CORVU_CHECK_IN(function, (ptr) != nullptr, #ptr " must not be NULL")
+#define CORVU_REQUIRE(ptr) CORVU_REQUIRE_IN(__func__, ptr)
 
 // "<value> must not be negative".
-#define CORVU_REQUIRE_NOT_NEGATIVE(value) CORVU_CHECK((value) >= 0, #value " must not be negative")
+#define CORVU_REQUIRE_NOT_NEGATIVE_IN(function, value) \
+  CORVU_CHECK_IN(function, (value) >= 0, #value " must not be negative")
+#define CORVU_REQUIRE_NOT_NEGATIVE(value) CORVU_REQUIRE_NOT_NEGATIVE_IN(__func__, value)
 
 // A handle out-parameter: "<out> must not be NULL", then NULL stored into it
 // before any other check (the handle rule).
-#define CORVU_REQUIRE_HANDLE_OUT(out) \
-  do {                                \
-    CORVU_REQUIRE(out);               \
-    *(out) = nullptr;                 \
+#define CORVU_REQUIRE_HANDLE_OUT_IN(function, out) \
+  do {                                             \
+    CORVU_REQUIRE_IN(function, out);               \
+    *(out) = nullptr;                              \
   } while (0)
+#define CORVU_REQUIRE_HANDLE_OUT(out) CORVU_REQUIRE_HANDLE_OUT_IN(__func__, out)
 
 // An input array with its count: "<count> must not be negative", then
 // "<ptr> must not be NULL when <count> > 0".
-#define CORVU_REQUIRE_ARRAY(ptr, count)                                                          \
-  do {                                                                                           \
-    CORVU_REQUIRE_NOT_NEGATIVE(count);                                                           \
-    CORVU_CHECK((ptr) != nullptr || (count) == 0, #ptr " must not be NULL when " #count " > 0"); \
+#define CORVU_REQUIRE_ARRAY_IN(function, ptr, count)                                                          \
+  do {                                                                                                        \
+    CORVU_REQUIRE_NOT_NEGATIVE_IN(function, count);                                                           \
+    CORVU_CHECK_IN(function, (ptr) != nullptr || (count) == 0, #ptr " must not be NULL when " #count " > 0"); \
   } while (0)
+#define CORVU_REQUIRE_ARRAY(ptr, count) CORVU_REQUIRE_ARRAY_IN(__func__, ptr, count)
 
 // "unknown game" unless the game is CORVU_GAME_HOLDEM or CORVU_GAME_PLO.
-#define CORVU_REQUIRE_GAME(game) CORVU_CHECK(::corvu::waist::known_game(game), "unknown game")
+#define CORVU_REQUIRE_GAME_IN(function, game) CORVU_CHECK_IN(function, ::corvu::waist::known_game(game), "unknown game")
+#define CORVU_REQUIRE_GAME(game) CORVU_REQUIRE_GAME_IN(__func__, game)
 
 // An output array whose element count is fixed in advance:
-// "<capacity> must be >= <count>".
-#define CORVU_REQUIRE_CAPACITY(capacity, count) CORVU_CHECK((capacity) >= (count), #capacity " must be >= " #count)
+// "<capacity> must be >= <count>". The _IF form checks only when `given`
+// (some output array is given).
+#define CORVU_REQUIRE_CAPACITY_IF_IN(function, given, capacity, count) \
+  CORVU_CHECK_IN(function, !(given) || (capacity) >= (count), #capacity " must be >= " #count)
+#define CORVU_REQUIRE_CAPACITY_IF(given, capacity, count) CORVU_REQUIRE_CAPACITY_IF_IN(__func__, given, capacity, count)
+#define CORVU_REQUIRE_CAPACITY(capacity, count) CORVU_REQUIRE_CAPACITY_IF(true, capacity, count)
+
+// A run-control record (NULL allowed): "target_std_error must be >= 0" for a
+// negative or NaN target.
+#define CORVU_REQUIRE_CONTROL_IN(function, control) \
+  CORVU_CHECK_IN(function, !(control) || (control)->target_std_error >= 0.0, "target_std_error must be >= 0")
+#define CORVU_REQUIRE_CONTROL(control) CORVU_REQUIRE_CONTROL_IN(__func__, control)

@@ -29,17 +29,14 @@ void emit_entries(const std::vector<RangeEquityEntry>& entries, uint64_t* out_ma
 int calculate_range_equity(const char* name, const corvu_range_t* hero, const corvu_range_t* villain, uint64_t board,
                            uint64_t dead_mask, const corvu_sim_options_t* options, int mode,
                            const corvu_run_control_t* control, corvu_range_equity_t** out_result) {
-  using corvu::waist::fail_invalid;
-  if (!out_result) return fail_invalid(name, ": out_result must not be NULL");
-  *out_result = nullptr;
-  if (!hero || !villain) return fail_invalid(name, ": ranges must not be NULL");
-  if (!options) return fail_invalid(name, ": options must not be NULL");
-  if (mode != CORVU_RANGE_EQUITY_PER_COMBO && mode != CORVU_RANGE_EQUITY_AGGREGATE_ONLY) {
-    return fail_invalid(name, ": unknown mode");
-  }
-  if (const int status = corvu::waist::check_control(control, name)) return status;
+  CORVU_REQUIRE_HANDLE_OUT_IN(name, out_result);
+  CORVU_CHECK_IN(name, hero && villain, "ranges must not be NULL");
+  CORVU_REQUIRE_IN(name, options);
+  CORVU_CHECK_IN(name, mode == CORVU_RANGE_EQUITY_PER_COMBO || mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY,
+                 "unknown mode");
+  CORVU_REQUIRE_CONTROL_IN(name, control);
   const auto core_mode = mode == CORVU_RANGE_EQUITY_AGGREGATE_ONLY ? corvu::RangeEquityMode::AggregateOnly
-                                                                    : corvu::RangeEquityMode::PerCombo;
+                                                                   : corvu::RangeEquityMode::PerCombo;
   return corvu::waist::create_handle(out_result, [&] {
     return corvu::calculate_range_equity(hero->range, villain->range, board, corvu::waist::to_core_options(*options),
                                          core_mode, dead_mask, corvu::waist::to_core_control(control));

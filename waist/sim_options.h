@@ -23,14 +23,7 @@ inline SimulationOptions to_core_options(const corvu_sim_options_t& options) noe
 void write_equity(const EquityResult& result, double* out_winrates, double* out_equities, double* out_std_errors,
                   int capacity, corvu_equity_summary_t* out_summary) noexcept;
 
-// fail(CORVU_E_INVALID, "<function><what>"), never throwing.
-int fail_invalid(const char* function, const char* what) noexcept;
-
 // NULL gives the empty control (no progress, no target).
 RunControl to_core_control(const corvu_run_control_t* control) noexcept;
-
-// CORVU_OK, or a failure "<function>: target_std_error must be >= 0" for a
-// negative or NaN target.
-int check_control(const corvu_run_control_t* control, const char* function) noexcept;
 
 }  // namespace corvu::waist

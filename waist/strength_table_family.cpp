@@ -1,20 +1,18 @@
 // C hand-strength table family: the canonical boards of a street and the
-// table rows of a list of them, spread over worker threads board by board.
+// table rows of a list of them.
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <exception>
+#include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "corvu/canonicalization.h"
 #include "frame.h"
 #include "range_handle.h"
+#include "sim_options.h"
 #include "strength_table.h"
 
-using corvu::waist::fail;
 using corvu::waist::guarded;
 
 namespace {
@@ -36,22 +34,12 @@ std::vector<int64_t> row_offsets(const uint64_t* boards, int board_count, const 
   return offsets;
 }
 
-int worker_count(int threads, int boards) {
-  int workers = 1;
-  if (threads > 0) {
-    workers = threads;
-  } else if (threads == 0) {
-    workers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  }
-  return std::max(1, std::min(workers, boards));
-}
-
 }  // namespace
 
 extern "C" {
 
 int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, int* out_total) {
-  if (!out_total) return fail(CORVU_E_INVALID, "corvu_canonical_boards: out_total must not be NULL");
+  CORVU_REQUIRE(out_total);
   return guarded([&] {
     corvu::waist::write_columns(corvu::internal::canonical_boards(board_size), capacity, out_total,
                                 corvu::waist::column(out_boards));
@@ -59,87 +47,44 @@ int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, i
 }
 
 int corvu_strength_table_row_count(const uint64_t* boards, int board_count, int64_t* out_rows) {
-  if (!out_rows) return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: out_rows must not be NULL");
-  if (board_count < 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: board_count must not be negative");
-  }
-  if (!boards && board_count > 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_row_count: boards must not be NULL when board_count > 0");
-  }
-  return guarded([&] { *out_rows = row_offsets(boards, board_count, "corvu_strength_table_row_count").back(); });
+  CORVU_REQUIRE(out_rows);
+  CORVU_REQUIRE_ARRAY(boards, board_count);
+  const char* const function = __func__;  // the lambda's own __func__ is operator()
+  return guarded([&] { *out_rows = row_offsets(boards, board_count, function).back(); });
 }
 
 int corvu_strength_table_fill(const uint64_t* boards, int board_count, const corvu_range_t* villain, int bins,
-                              int threads, corvu_strength_progress_fn progress, void* progress_user_data,
-                              uint64_t* out_heroes, uint64_t* out_boards, double* out_equities, double* out_ehs2,
-                              float* out_histograms, int64_t capacity, int64_t* out_rows) {
-  constexpr const char* kName = "corvu_strength_table_fill";
-  if (!out_rows) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: out_rows must not be NULL");
-  if (board_count < 0) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: board_count must not be negative");
-  if (!boards && board_count > 0) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: boards must not be NULL when board_count > 0");
-  }
-  if (!villain) return fail(CORVU_E_INVALID, "corvu_strength_table_fill: villain must not be NULL");
-  if (!out_heroes || !out_boards || !out_equities || !out_ehs2 || !out_histograms) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: output arrays must not be NULL");
-  }
-  if (bins < 1 || bins > corvu::internal::kMaxStrengthBins) {
-    return fail(CORVU_E_INVALID, "corvu_strength_table_fill: bins must be between 1 and 1000");
-  }
+                              int threads, const corvu_run_control_t* control, uint64_t* out_heroes,
+                              uint64_t* out_boards, double* out_equities, double* out_ehs2, float* out_histograms,
+                              int64_t capacity, int64_t* out_rows) {
+  CORVU_REQUIRE(out_rows);
+  CORVU_REQUIRE_ARRAY(boards, board_count);
+  CORVU_REQUIRE(villain);
+  CORVU_CHECK(out_heroes && out_boards && out_equities && out_ehs2 && out_histograms, "output arrays must not be NULL");
+  static_assert(corvu::internal::kMaxStrengthBins == 1000, "the message below states the limit");
+  CORVU_CHECK(bins >= 1 && bins <= corvu::internal::kMaxStrengthBins, "bins must be between 1 and 1000");
+  CORVU_CHECK(!control || control->target_std_error == 0.0, "target_std_error must be 0 (the rows are exact)");
+  const char* const function = __func__;  // the lambda's own __func__ is operator()
   return guarded([&] {
     if (villain->range.game() != corvu::GameType::Holdem) {
       throw std::invalid_argument("corvu_strength_table_fill: the villain range must be a Hold'em range");
     }
-    const std::vector<int64_t> offsets = row_offsets(boards, board_count, kName);
+    const std::vector<int64_t> offsets = row_offsets(boards, board_count, function);
     if (capacity < offsets.back()) {
       throw std::invalid_argument("corvu_strength_table_fill: capacity " + std::to_string(capacity) +
                                   " is below the row count " + std::to_string(offsets.back()));
     }
-    const std::vector<double> weights = corvu::internal::villain_weights(villain->range.combos());
-
-    // Workers claim boards from a counter; every board writes its own rows,
-    // so the result does not depend on who computed it. Only the calling
-    // thread reports progress.
-    const int workers = worker_count(threads, board_count);
-    std::atomic<int> next{0};
-    std::atomic<int64_t> done{0};
-    std::atomic<bool> stop{false};
-    bool cancelled = false;
-    int64_t reported = 0;
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(workers));
-    const auto work = [&](int worker) {
-      try {
-        for (int i; !stop.load() && (i = next.fetch_add(1)) < board_count;) {
-          const auto row = static_cast<size_t>(offsets[static_cast<size_t>(i)]);
-          corvu::internal::fill_strength_rows(
-              boards[i], weights, bins,
-              {out_heroes + row, out_boards + row, out_equities + row, out_ehs2 + row,
-               out_histograms + row * static_cast<size_t>(bins)});
-          const int64_t finished = done.fetch_add(1) + 1;
-          if (worker == 0 && progress) {
-            reported = finished;
-            if (progress(progress_user_data, finished, board_count) != 0) {
-              cancelled = true;
-              stop = true;
-            }
-          }
-        }
-      } catch (...) {
-        errors[static_cast<size_t>(worker)] = std::current_exception();
-        stop = true;
-      }
-    };
-    {
-      std::vector<std::jthread> helpers;  // joined when this scope ends
-      helpers.reserve(static_cast<size_t>(workers - 1));
-      for (int w = 1; w < workers; ++w) helpers.emplace_back(work, w);
-      work(0);
-    }
-    for (const auto& error : errors) {
-      if (error) std::rethrow_exception(error);
-    }
-    if (cancelled) throw std::runtime_error("corvu_strength_table_fill: cancelled by the progress callback");
-    if (progress && reported < board_count) progress(progress_user_data, board_count, board_count);
+    // Rows go to buffers of this call first, so a cancelled or failed fill
+    // leaves the caller's arrays untouched.
+    const auto table =
+        corvu::internal::strength_table_rows(std::span<const uint64_t>(boards, static_cast<size_t>(board_count)),
+                                             offsets, corvu::internal::villain_weights(villain->range.combos()), bins,
+                                             threads, corvu::waist::to_core_control(control));
+    std::ranges::copy(table.hero, out_heroes);
+    std::ranges::copy(table.board, out_boards);
+    std::ranges::copy(table.equity, out_equities);
+    std::ranges::copy(table.ehs2, out_ehs2);
+    std::ranges::copy(table.histogram, out_histograms);
     *out_rows = offsets.back();
   });
 }

@@ -27,16 +27,26 @@ struct Table {
   int64_t rows = -1;
 };
 
+// The arrays start as 0 (masks) and -1 (figures), which no row holds.
 int fill(const std::vector<uint64_t>& boards, const corvu_range_t* villain, int bins, int threads, Table& t,
-         int64_t capacity, corvu_strength_progress_fn progress = nullptr, void* user = nullptr) {
+         int64_t capacity, const corvu_run_control_t* control = nullptr) {
+  t.rows = -1;
   t.heroes.assign(static_cast<size_t>(capacity) + 1, 0);
   t.boards.assign(static_cast<size_t>(capacity) + 1, 0);
-  t.equities.assign(static_cast<size_t>(capacity) + 1, 0.0);
-  t.ehs2.assign(static_cast<size_t>(capacity) + 1, 0.0);
-  t.histograms.assign(static_cast<size_t>((capacity + 1) * bins), 0.0f);
-  return corvu_strength_table_fill(boards.data(), static_cast<int>(boards.size()), villain, bins, threads, progress,
-                                   user, t.heroes.data(), t.boards.data(), t.equities.data(), t.ehs2.data(),
+  t.equities.assign(static_cast<size_t>(capacity) + 1, -1.0);
+  t.ehs2.assign(static_cast<size_t>(capacity) + 1, -1.0);
+  t.histograms.assign(static_cast<size_t>((capacity + 1) * bins), -1.0f);
+  return corvu_strength_table_fill(boards.data(), static_cast<int>(boards.size()), villain, bins, threads, control,
+                                   t.heroes.data(), t.boards.data(), t.equities.data(), t.ehs2.data(),
                                    t.histograms.data(), capacity, &t.rows);
+}
+
+bool untouched(const Table& t) {
+  const auto all = [](const auto& v, auto x) {
+    return std::all_of(v.begin(), v.end(), [&](auto y) { return y == x; });
+  };
+  return t.rows == -1 && all(t.heroes, uint64_t{0}) && all(t.boards, uint64_t{0}) && all(t.equities, -1.0) &&
+         all(t.ehs2, -1.0) && all(t.histograms, -1.0f);
 }
 
 std::vector<uint64_t> canonical_boards(int size) {
@@ -86,37 +96,43 @@ TEST(WaistStrengthTable, RowsDoNotDependOnTheWorkerCount) {
 }
 
 struct Progress {
-  std::vector<int64_t> seen;
-  int64_t stop_at = -1;
+  std::vector<uint64_t> seen;
+  uint64_t total = 0;
+  bool stop = false;
 };
 
-int record(void* user, int64_t done, int64_t total) {
+int record(void* user, uint64_t done, uint64_t total) {
   auto& p = *static_cast<Progress*>(user);
-  EXPECT_EQ(total, 20);
+  EXPECT_EQ(total, p.total);
   p.seen.push_back(done);
-  return done == p.stop_at ? 1 : 0;
+  return p.stop ? 1 : 0;
 }
 
+// Progress counts boards; a stop fails with CORVU_E_CANCELLED and writes
+// nothing, on the calling thread and with workers alike.
 TEST(WaistStrengthTable, ProgressAndCancel) {
-  const RangeHandle villain("AA,KK,QQ");
-  const auto rivers = canonical_boards(5);
-  const std::vector<uint64_t> boards(rivers.begin(), rivers.begin() + 20);
+  const RangeHandle villain("22+,A2s+,K9o+");
+  const auto flops = canonical_boards(3);
+  const std::vector<uint64_t> boards(flops.begin(), flops.begin() + 40);
   const int64_t rows = row_count(boards);
-  for (const int threads : {1, 2}) {
-    Progress progress;
+  for (const int threads : {-1, 2}) {
+    SCOPED_TRACE(threads);
+    const std::vector<uint64_t> few(boards.begin(), boards.begin() + 3);
+    Progress watch{.seen = {}, .total = few.size()};
+    corvu_run_control_t control{record, &watch, 0.0};
     Table t;
-    ASSERT_EQ(fill(boards, villain.range, 10, threads, t, rows, record, &progress), CORVU_OK);
-    ASSERT_FALSE(progress.seen.empty());
-    EXPECT_EQ(progress.seen.back(), 20);
-    EXPECT_TRUE(std::is_sorted(progress.seen.begin(), progress.seen.end()));
+    ASSERT_EQ(fill(few, villain.range, 10, threads, t, row_count(few), &control), CORVU_OK);
+    EXPECT_EQ(t.rows, row_count(few));
+    EXPECT_TRUE(std::is_sorted(watch.seen.begin(), watch.seen.end()));
+    EXPECT_TRUE(watch.seen.empty() || watch.seen.back() <= few.size());
+
+    Progress stop{.seen = {}, .total = boards.size(), .stop = true};
+    control.user = &stop;
+    ASSERT_EQ(fill(boards, villain.range, 10, threads, t, rows, &control), CORVU_E_CANCELLED);
+    EXPECT_STREQ(corvu_last_error_message(), "strength_table_rows: cancelled");
+    EXPECT_EQ(stop.seen.size(), 1u);
+    EXPECT_TRUE(untouched(t));
   }
-  Progress cancel;
-  cancel.stop_at = 3;
-  Table t;
-  EXPECT_EQ(fill(boards, villain.range, 10, 1, t, rows, record, &cancel), CORVU_E_OTHER);
-  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: cancelled by the progress callback");
-  EXPECT_EQ(cancel.seen, (std::vector<int64_t>{1, 2, 3}));
-  EXPECT_EQ(t.rows, -1);
 }
 
 TEST(WaistStrengthTable, Errors) {
@@ -126,36 +142,41 @@ TEST(WaistStrengthTable, Errors) {
   const int64_t rows = row_count(good);
   Table t;
   EXPECT_EQ(fill(good, holdem.range, 10, 1, t, rows - 1), CORVU_E_INVALID);
-  EXPECT_EQ(std::string(corvu_last_error_message()),
-            "corvu_strength_table_fill: capacity " + std::to_string(rows - 1) + " is below the row count " +
-                std::to_string(rows));
+  EXPECT_EQ(std::string(corvu_last_error_message()), "corvu_strength_table_fill: capacity " + std::to_string(rows - 1) +
+                                                         " is below the row count " + std::to_string(rows));
   EXPECT_EQ(fill(good, omaha.range, 10, 1, t, rows), CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: the villain range must be a Hold'em range");
   const std::vector<uint64_t> bad = {good[0], c_mask_of("2c3d4d")};
   EXPECT_EQ(fill(bad, holdem.range, 10, 1, t, 5000), CORVU_E_INVALID);
-  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: boards[1] is not a canonical board of 3 to 5 cards");
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_fill: boards[1] is not a canonical board of 3 to 5 cards");
   int64_t n = 0;
   EXPECT_EQ(corvu_strength_table_row_count(bad.data(), 2, &n), CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(),
                "corvu_strength_table_row_count: boards[1] is not a canonical board of 3 to 5 cards");
   EXPECT_EQ(fill(good, holdem.range, 0, 1, t, rows), CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: bins must be between 1 and 1000");
-  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, nullptr, 10, 1, nullptr, nullptr, t.heroes.data(), t.boards.data(),
+  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, nullptr, 10, 1, nullptr, t.heroes.data(), t.boards.data(),
                                       t.equities.data(), t.ehs2.data(), t.histograms.data(), rows, &n),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: villain must not be NULL");
-  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, holdem.range, 10, 1, nullptr, nullptr, nullptr, t.boards.data(),
+  EXPECT_EQ(corvu_strength_table_fill(good.data(), 1, holdem.range, 10, 1, nullptr, nullptr, t.boards.data(),
                                       t.equities.data(), t.ehs2.data(), t.histograms.data(), rows, &n),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: output arrays must not be NULL");
   EXPECT_EQ(corvu_strength_table_fill(nullptr, -1, holdem.range, 10, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, 0, &n),
+                                      nullptr, 0, &n),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: board_count must not be negative");
   EXPECT_EQ(corvu_strength_table_fill(nullptr, 0, holdem.range, 10, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, 0, nullptr),
+                                      nullptr, 0, nullptr),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_fill: out_rows must not be NULL");
+  const corvu_run_control_t sampled{nullptr, nullptr, 0.01};
+  EXPECT_EQ(fill(good, holdem.range, 10, 1, t, rows, &sampled), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_fill: target_std_error must be 0 (the rows are exact)");
+  EXPECT_TRUE(untouched(t));
   // No boards: nothing to do.
   EXPECT_EQ(fill({}, holdem.range, 10, 0, t, 0), CORVU_OK);
   EXPECT_EQ(t.rows, 0);

@@ -1,20 +1,27 @@
 import json
+import re
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
 import corvu
 
+# The version as project(VERSION) in CMakeLists.txt states it, the one place it is written.
+PROJECT_VERSION = re.search(
+    r"project\(corvu VERSION ([0-9.]+)", (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+).group(1)
+
 
 def test_python_dash_m_corvu_runs_the_command_line():
     out = subprocess.run([sys.executable, "-m", "corvu", "--version"], capture_output=True, text=True, timeout=120)
-    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == "corvu 0.1.0"
+    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
 
 
 def test_version_and_help(cli):
     out = cli("--version")
-    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == "corvu 0.1.0"
+    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
     out = cli("--help")
     assert out.returncode == 0 and "deal" in out.stdout
 
