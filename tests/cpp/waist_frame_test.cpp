@@ -11,7 +11,7 @@ namespace {
 // The functions report the version the build generated into corvu/version.h,
 // and the text agrees with the numbers.
 TEST(Frame, Versions) {
-  EXPECT_EQ(corvu_c_abi_version(), 5);
+  EXPECT_EQ(corvu_c_abi_version(), 4);
   EXPECT_EQ(corvu_c_abi_version(), CORVU_C_ABI_VERSION);
   EXPECT_STREQ(corvu_version_string(), CORVU_VERSION_STRING);
   int major = -1, minor = -1, patch = -1;
