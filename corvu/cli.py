@@ -6,14 +6,17 @@ import argparse
 import os
 import sys
 import time
-from collections.abc import Sequence
-from typing import NoReturn
+from collections.abc import Iterator, Sequence
+from contextlib import contextmanager
+from typing import Any, NoReturn
 
 import _corvu
 from corvu import __version__, _native
+from corvu._progress import progress_bar
 from corvu.tables.cli import add_table_parser
 
 EXIT_USAGE = 2
+EXIT_INTERRUPTED = 130  # 128 + SIGINT, as shells report it
 
 
 class UsageError(Exception):
@@ -74,6 +77,16 @@ def _fraction(text: str) -> float:
         raise argparse.ArgumentTypeError(f"invalid fraction {text!r}: expected a number such as 0.15") from None
 
 
+def _std_error(text: str) -> float:
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid standard error {text!r}: expected a number such as 0.001") from None
+    if not 0 < value < float("inf"):
+        raise argparse.ArgumentTypeError(f"standard error {text} must be a positive number")
+    return value
+
+
 def _board_size(text: str) -> int:
     if text not in ("3", "4", "5"):
         raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
@@ -98,6 +111,22 @@ def _options(args: argparse.Namespace) -> _corvu.simulation.SimulationOptions:
         options.deterministic = True
     options.threads = args.threads
     return options
+
+
+@contextmanager
+def _steering(args: argparse.Namespace, command: str) -> Iterator[dict[str, Any]]:
+    """The keyword arguments of a long calculation: --dead, --target-std-error and a
+    progress bar on stderr (only on a terminal, and only once the work lasts
+    half a second)."""
+    steering: dict[str, Any] = {
+        "dead_mask": _mask(args.dead, "--dead", command) if args.dead else 0,
+        "target_std_error": args.target_std_error or 0.0,
+    }
+    if not sys.stderr.isatty():
+        yield steering
+        return
+    with progress_bar(command, delay=0.5) as report:
+        yield {**steering, "progress": report}
 
 
 def _one_line(message: str) -> str:
@@ -232,10 +261,31 @@ def _cmd_range(args: argparse.Namespace) -> int:
     return 0
 
 
+def _player(text: str, game: _corvu.simulation.GameType) -> int | _corvu.range.Range:
+    """A player of the equity command: cards (a hand) or else range text."""
+    try:
+        return _mask(text, "hand", "equity")
+    except UsageError as as_cards:
+        try:
+            return _corvu.range.Range.from_string(text, game)
+        except ValueError as as_range:
+            raise UsageError(f"{as_cards}; as a range: {_one_line(str(as_range))}") from None
+
+
 def _cmd_equity(args: argparse.Namespace) -> int:
-    holes = [_mask(hand, "hand", "equity") for hand in args.hands]
+    game = _game(args.game)
+    players = [_player(text, game) for text in args.hands]
     board = _mask(args.board, "--board", "equity") if args.board else 0
-    result = _corvu.simulation.calculate_equity(holes, board, _options(args), _game(args.game))
+    with _steering(args, "equity") as steering:
+        if all(isinstance(player, int) for player in players):
+            holes = [player for player in players if isinstance(player, int)]
+            result = _corvu.simulation.calculate_equity(holes, board, _options(args), game, **steering)
+        else:
+            ranges = [
+                _corvu.range.Range([_corvu.range.Combo(player, 1.0)], game) if isinstance(player, int) else player
+                for player in players
+            ]
+            result = _corvu.simulation.calculate_multiway_range_equity(ranges, board, _options(args), **steering)
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
     for hand, player in zip(args.hands, result.players):
@@ -263,7 +313,8 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
     board = _mask(args.board, "--board", command) if args.board else 0
     modes = _corvu.simulation.RangeEquityMode
     mode = modes.AggregateOnly if args.aggregate else modes.PerCombo
-    result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode)
+    with _steering(args, command) as steering:
+        result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode, **steering)
 
     sampled_deals = args.aggregate and args.iterations > 0
     spread = f"  (std err {_percent(result.aggregate_std_error)})" if sampled_deals else ""
@@ -327,7 +378,7 @@ def _cmd_canon(args: argparse.Namespace) -> int:
 
 
 def _simulation_flags() -> argparse.ArgumentParser:
-    """The flags shared by the equity commands: --iterations, --seed, --threads."""
+    """The flags shared by the equity commands: --iterations, --seed, --threads, --target-std-error."""
     flags = argparse.ArgumentParser(add_help=False)
     flags.add_argument(
         "--iterations",
@@ -338,6 +389,13 @@ def _simulation_flags() -> argparse.ArgumentParser:
     flags.add_argument("--seed", type=_seed, help="seed for a reproducible sampled run")
     flags.add_argument(
         "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
+    )
+    flags.add_argument(
+        "--target-std-error",
+        type=_std_error,
+        metavar="X",
+        help="stop sampling once every standard error is at most X (a fraction, e.g. 0.001); "
+        "--iterations stays the upper bound",
     )
     return flags
 
@@ -400,14 +458,18 @@ def build_parser() -> argparse.ArgumentParser:
     equity = commands.add_parser(
         "equity",
         parents=[simulation],
-        help="equity of known hands on a partial board",
+        help="equity of hands or ranges on a partial board",
         description=(
-            "Win, split and equity figures of players with known hole cards, by exact "
-            "enumeration of every board (default) or by Monte Carlo with --iterations."
+            "Win, split and equity figures of players holding known hole cards or ranges, by exact "
+            "enumeration of every board (default) or by Monte Carlo with --iterations. With a range, each "
+            "deal gives every player one combo (weighted, sharing no card), among 2 to 10 players."
         ),
     )
-    equity.add_argument("hands", nargs="+", metavar="HAND", help="hole cards per player, e.g. AhKh QsQd")
+    equity.add_argument(
+        "hands", nargs="+", metavar="HAND", help='hole cards or a range per player, e.g. AhKh QsQd or AhKh "QQ+,AK"'
+    )
     equity.add_argument("--board", default="", help="known board cards, e.g. 2c7d9h (0, 3, 4 or 5 cards)")
+    equity.add_argument("--dead", default="", metavar="CARDS", help="cards out of play (folded, burned), e.g. 8c2d")
     equity.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="game (default holdem)")
     equity.set_defaults(run=_cmd_equity)
 
@@ -425,6 +487,9 @@ def build_parser() -> argparse.ArgumentParser:
     range_equity.add_argument("hero", metavar="HERO", help='hero range, e.g. "QQ+,AKs"')
     range_equity.add_argument("villain", metavar="VILLAIN", help='villain range, e.g. "JJ-88,AQs+"')
     range_equity.add_argument("--board", default="", help="known board cards, e.g. Ts9s2d (0, 3, 4 or 5 cards)")
+    range_equity.add_argument(
+        "--dead", default="", metavar="CARDS", help="cards out of play; combos holding one are left out"
+    )
     range_equity.add_argument(
         "--game", choices=["holdem", "plo"], default="holdem", help="notation of the ranges and game (default holdem)"
     )
@@ -472,6 +537,9 @@ def main(argv: Sequence[str] | None = None) -> int:
     except (ValueError, OverflowError, IndexError, RuntimeError, MemoryError) as error:
         print(f"corvu: {error}", file=sys.stderr)
         return EXIT_USAGE
+    except KeyboardInterrupt:
+        print("corvu: interrupted", file=sys.stderr)
+        return EXIT_INTERRUPTED
     except BrokenPipeError:
         # The reader went away (`| head`): stop quietly, as command-line tools do.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
