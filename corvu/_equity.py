@@ -226,6 +226,8 @@ def _hands_equity(
         progress=steer.progress,
         target_std_error=steer.target_std_error,
     )
+    if result.trials == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
     return _from_players(labels, result)
 
 
@@ -317,4 +319,6 @@ def _multiway_ranges(
         progress=steer.progress,
         target_std_error=steer.target_std_error,
     )
+    if result.trials == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
     return _from_players(labels, result)

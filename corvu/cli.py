@@ -281,11 +281,20 @@ def _cmd_equity(args: argparse.Namespace) -> int:
             holes = [player for player in players if isinstance(player, int)]
             result = _corvu.simulation.calculate_equity(holes, board, _options(args), game, **steering)
         else:
+            # The engine would quietly leave out a one-combo range that meets a known card.
+            known = board | steering["dead_mask"]
+            for text, player in zip(args.hands, players):
+                if isinstance(player, int):
+                    if player & known:
+                        raise UsageError(f"corvu equity: hand {text!r} shares a card with the board, --dead or a hand")
+                    known |= player
             ranges = [
                 _corvu.range.Range([_corvu.range.Combo(player, 1.0)], game) if isinstance(player, int) else player
                 for player in players
             ]
             result = _corvu.simulation.calculate_multiway_range_equity(ranges, board, _options(args), **steering)
+            if result.trials == 0:
+                raise UsageError("corvu equity: no deal gives every player a hand: the hands and ranges always collide")
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
     for hand, player in zip(args.hands, result.players):
