@@ -16,7 +16,9 @@ def progress_bar(description: str, *, delay: float = 0.0) -> Iterator[Progress]:
     ``delay`` seconds have passed (so quick work shows none) and cleared at the end."""
     # Imported when a bar is drawn: tqdm ships no type information, and most runs need no bar.
     tqdm = importlib.import_module("tqdm").tqdm
-    bar = tqdm(total=0, desc=description, delay=delay, leave=False, file=sys.stderr, dynamic_ncols=True)
+    bar = tqdm(
+        total=0, desc=description, delay=delay, leave=False, file=sys.stderr, dynamic_ncols=True, unit_scale=True
+    )
     try:
 
         def report(done: int, total: int) -> None:
