@@ -6,12 +6,12 @@ from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
-
 from corvu import _grid, _plan
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
+from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
 
 ComboEquity = tuple[str, float, float]
@@ -118,6 +118,8 @@ def range_equity(
     iterations: int | None = None,
     seed: int | None = None,
     threads: int = 0,
+    dead: CardsLike = "",
+    progress: bool | Progress = False,
 ) -> RangeEquity:
     """The equity of every hero and villain combo against the other range, and overall.
 
@@ -127,7 +129,8 @@ def range_equity(
     combos x villain combos x boards at most 5 * 10**8); otherwise about as much work goes into
     sampled boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
-    no more than n).
+    no more than n). ``dead`` cards are out of play (combos holding one are
+    left out); ``progress`` is as for :func:`equity`.
 
     >>> result = range_equity("AA", "KK", board="Ks 7d 2c")
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
@@ -136,15 +139,23 @@ def range_equity(
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
+    dead_mask = mask(dead)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind)
-    boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
+    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
+    boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())
     if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards):
         plan.iterations = _plan.sampled_boards(hero_live, villain_live)
     _plan.check_cache(hero_live, villain_live, boards, plan.iterations)
-    result = simulation.calculate_range_equity(
-        hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
-    )
+    with reporter(progress, "range equity") as report:
+        result = simulation.calculate_range_equity(
+            hero_range.native,
+            villain_range.native,
+            board_mask,
+            plan,
+            simulation.RangeEquityMode.PerCombo,
+            dead_mask=dead_mask,
+            progress=report,
+        )
     return RangeEquity(
         hero_label=player_label(hero),
         villain_label=player_label(villain),
@@ -157,4 +168,3 @@ def range_equity(
         exact=result.exact,
         game=game_key(kind),
     )
-

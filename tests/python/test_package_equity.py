@@ -248,3 +248,16 @@ def test_range_equity_grid_and_sampled_boards():
         result.grid("both")
     with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):
         corvu.range_equity("AA**", "KK**", "Ts 9s 2d 3c 4h", game="plo").grid()
+
+
+def test_range_equity_leaves_dead_combos_out():
+    result = corvu.range_equity("QQ+,AKs", "JJ-88,AQs+", FLOP, dead="Ks 8d")
+    direct = simulation.calculate_range_equity(
+        NativeRange.from_string("QQ+,AKs"),
+        NativeRange.from_string("JJ-88,AQs+"),
+        corvu.mask(FLOP),
+        SimulationOptions(),
+        dead_mask=corvu.mask("Ks 8d"),
+    )
+    assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
+    assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
