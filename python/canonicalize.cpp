@@ -69,6 +69,8 @@ SituationList situation_list(const corvu_canonical_situations_t* handle, int64_t
     return shared;
   };
   for (int64_t offset = 0; offset < total;) {
+    // Building the river's list takes a while too: Ctrl-C stops it between pages.
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     int64_t written = 0;
     check(corvu_canonical_situations_fill(handle, offset, kPage, heroes.data(), boards.data(), &written));
     if (written < 1) raise_runtime_error("canonical situations fill stalled");
