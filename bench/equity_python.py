@@ -11,7 +11,8 @@ from __future__ import annotations
 import time
 
 from _corvu.card import Card
-from _corvu.simulation import GameType, SimulationOptions, calculate_equity
+from _corvu.range import Range
+from _corvu.simulation import GameType, SimulationOptions, calculate_equity, calculate_multiway_range_equity
 from _corvu.utils import cards_to_mask
 
 
@@ -29,6 +30,13 @@ def timed(fn, repeat: int = 3) -> float:
     return best
 
 
+def cpu_time(fn) -> float:
+    """CPU seconds of every thread of the process during one run."""
+    start = time.process_time()
+    fn()
+    return time.process_time() - start
+
+
 def report(
     name: str,
     ours: float,
@@ -37,7 +45,7 @@ def report(
     theirs: float | None = None,
     higher_is_better: bool = True,
 ) -> None:
-    line = f"{name:<44} corvu {ours:>14,.2f} {unit}"
+    line = f"{name:<48} corvu {ours:>14,.2f} {unit}"
     if theirs is not None:
         ratio = ours / theirs if higher_is_better else theirs / ours
         line += f"   {peer_name} {theirs:>14,.2f} {unit}   corvu is {ratio:,.1f}x faster"
@@ -121,6 +129,30 @@ def main() -> None:
             1,
         )
     report("4-way Omaha Monte Carlo, 1 thread", ours, "trials/s", "pokerkit", theirs)
+
+    # Three ranges, Monte Carlo, one and two threads; then the cost of a Python progress callable
+    # (called about every 50 ms) on the same run.
+    ranges = [Range.from_string(text, GameType.Holdem) for text in ("QQ+,AKs", "JJ-88,AQs+", "22+,A2s+,K9s+")]
+    m = 10_000_000
+    one = single_thread(m)
+    plain = timed(lambda: calculate_multiway_range_equity(ranges, 0, one))
+    report("3-range Hold'em multiway Monte Carlo, 1 thread", m / plain, "trials/s")
+    two = SimulationOptions.mc_seeded(m, 1)
+    two.threads = 2
+    report(
+        "3-range Hold'em multiway Monte Carlo, 2 threads",
+        m / timed(lambda: calculate_multiway_range_equity(ranges, 0, two)),
+        "trials/s",
+    )
+    # CPU time, best of runs taken in turns: on a shared machine wall time varies by more than the cost.
+    quiet, watched = float("inf"), float("inf")
+    for _ in range(5):
+        quiet = min(quiet, cpu_time(lambda: calculate_multiway_range_equity(ranges, 0, one)))
+        watched = min(
+            watched,
+            cpu_time(lambda: calculate_multiway_range_equity(ranges, 0, one, progress=lambda done, total: None)),
+        )
+    report("  a Python progress callable: extra CPU time", 100 * (watched - quiet) / quiet, "%")
 
     # Call overhead: one river board, two hands.
     river = mask("2c7d9hJcTs")

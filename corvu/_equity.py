@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import html
-from collections.abc import Callable
+from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
@@ -13,10 +13,10 @@ from corvu import _plan
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_type
+from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
 
 _COLUMNS = ["player", "equity", "win", "tie", "std err"]
-_COMING = "{what} is not available yet: it arrives with the multiway range engine"
 
 
 @dataclass(frozen=True)
@@ -27,7 +27,8 @@ class Equity:
     counts 1/m), ``win`` the fraction of boards won alone, ``tie`` the share of
     the pot won through split pots (``equity - win``) and ``std_error`` the
     standard error of ``equity`` (0 when exact). ``win`` and ``tie`` are None
-    when a range took part: the range engine reports equity only. ``trials`` is
+    when two players with a range took part: the range engine reports equity
+    only. ``trials`` is
     the number of boards (or deals) counted; ``exact`` says whether every one
     was.
 
@@ -101,6 +102,16 @@ def player_label(player: RangeLike) -> str:
     return combo_text(mask(player))
 
 
+@dataclass(frozen=True)
+class Steering:
+    """What every engine call of one question takes besides the deal: dead cards,
+    the progress callable and the target standard error (0: off)."""
+
+    dead: int
+    progress: Progress | None
+    target_std_error: float
+
+
 def equity(
     *players: RangeLike,
     board: CardsLike = "",
@@ -118,24 +129,33 @@ def equity(
     "QQ+,AKs", or a :class:`Range`); text that reads as exactly one hand of the
     game is a hand. With hands only, every player's win, tie and equity come
     from the player-equity engine. With two players and a range, the hand (if
-    any) is a one-combo range and the range engine gives both equities.
+    any) is a one-combo range and the range engine gives both equities. With
+    three or more players and a range, the multiway engine deals one combo to
+    each player (weighted by the product of the weights, among the deals that
+    share no card) and gives win, tie and equity.
+
+    ``dead`` cards are out of play: no player holds them and no board uses
+    them (combos of a range holding one are left out).
 
     Exact or sampled: ``iterations=None`` (the default) enumerates exactly
     whenever that costs less than 10**6 samples, which is every question with
     hands only (they have at most 2 * 10**6 boards) and range questions whose
     distinct combos x boards stay within 2 * 10**6 and hero combos x villain
-    combos x boards within 5 * 10**8 (combos: those the board leaves
-    possible), and every Hold'em range question on an empty board (read from
-    a precomputed table of all preflop pairs); other range questions sample
-    10**6 deals.
+    combos x boards (with three or more players: the product of the players'
+    combo counts x boards) within 5 * 10**8 (combos: those the board and the
+    dead cards leave possible), and every heads-up Hold'em range question on
+    an empty board without dead cards (read from a precomputed table of all
+    preflop pairs); other range questions sample 10**6 deals.
     ``iterations=0`` always enumerates; ``iterations=n`` samples n boards (n
-    deals with a range), which the hand engine turns into enumeration when
-    there are no more than n boards. ``seed`` makes sampling reproducible;
-    ``threads`` 0 picks the worker count, a negative value runs on this thread.
-    ``dead`` cards, ``target_std_error`` (sample until the standard error is
-    that small) and ``progress`` (True for a progress bar, or a callable given
-    ``(done, total)``) arrive with the multiway range engine and raise
-    ``NotImplementedError`` until then, as do three or more players with a range.
+    deals with a range), which the engines turn into enumeration when there
+    are no more than n. ``seed`` makes sampling reproducible; ``threads`` 0
+    picks the worker count, a negative value runs on this thread.
+    ``target_std_error`` stops a sampled run early, once every standard error
+    is at most that (in whole chunks of 65,536 trials, so seeded results still
+    repeat for any thread count); ``iterations`` stays the upper bound.
+    ``progress=True`` draws a progress bar on stderr; a callable is given
+    ``(done, total)`` now and then, and an exception it raises stops the
+    calculation and comes out of this call. Ctrl-C stops it too.
 
     >>> round(equity("AhKh", "QsQd").equity[0], 4)
     0.4621
@@ -143,38 +163,37 @@ def equity(
     True
     >>> round(equity("AhKh", "QQ+,AKs", board="Ts 9s 2d").equity[0], 4)
     0.2083
+    >>> round(equity("AhKh", "QsQd", board="Ts 9s 2d", dead="Kd Qh").equity[0], 4)
+    0.1938
+    >>> equity("AhKh", "QQ+", "JJ-99", board="Ts 9s 2d")
+    player  equity     win    tie  std err
+    AhKh     8.08%   8.08%  0.00%    0.00%
+    QQ+     41.62%  41.62%  0.00%    0.00%
+    JJ-99   50.30%  50.30%  0.00%    0.00%
+    exact: 130,032 boards
     """
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
     dead_mask = mask(dead)
     plan = _plan.options(iterations, seed, threads)
-    if dead_mask:
-        raise NotImplementedError(_COMING.format(what="dead"))
-    if target_std_error is not None:
-        raise NotImplementedError(_COMING.format(what="target_std_error"))
-    if progress:
-        raise NotImplementedError(_COMING.format(what="progress"))
+    target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
     labels = [player_label(player) for player in players]
     hands = [one_hand(player, kind) for player in players]
-    if all(hand is not None for hand in hands):
-        holes = [hand for hand in hands if hand is not None]
-        return _hands_equity(labels, holes, board_mask, kind, plan, iterations is None)
-    if len(players) == 2:
-        return _heads_up_ranges(labels, players[0], players[1], board_mask, kind, plan, iterations is None)
-    raise NotImplementedError(_COMING.format(what="equity of three or more players with a range"))
+    auto = iterations is None
+    with reporter(progress, "equity") as report:
+        steer = Steering(dead_mask, report, target)
+        if all(hand is not None for hand in hands):
+            holes = [hand for hand in hands if hand is not None]
+            return _hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
+        if len(players) == 2:
+            return _heads_up_ranges(labels, players[0], players[1], board_mask, kind, plan, auto, steer)
+        return _multiway_ranges(labels, players, board_mask, kind, plan, auto, steer)
 
 
-def _hands_equity(
-    labels: list[str], holes: list[int], board: int, game: GameType, plan: simulation.SimulationOptions, auto: bool
-) -> Equity:
-    check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board)
-    if auto:
-        known = sum(hole.bit_count() for hole in holes) + board.bit_count()
-        plan.iterations = _plan.player_iterations(_plan.board_count(known, board.bit_count()))
-    result = simulation.calculate_equity(holes, board, plan, game)
+def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
     players = result.players
     return Equity(
         players=labels,
@@ -187,26 +206,54 @@ def _hands_equity(
     )
 
 
-def live_combos(player: Range, board: int, number: int) -> list[int]:
-    """The combos of a player's range that the board leaves possible; an error if none is."""
-    combos = [hand for hand in player.weights() if not hand & board]
+def _hands_equity(
+    labels: list[str],
+    holes: list[int],
+    board: int,
+    game: GameType,
+    plan: simulation.SimulationOptions,
+    auto: bool,
+    steer: Steering,
+) -> Equity:
+    check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board, dead=steer.dead)
+    if auto:
+        known = sum(hole.bit_count() for hole in holes) + board.bit_count() + steer.dead.bit_count()
+        plan.iterations = _plan.player_iterations(_plan.board_count(known, board.bit_count()))
+    result = simulation.calculate_equity(
+        holes,
+        board,
+        plan,
+        game,
+        dead_mask=steer.dead,
+        progress=steer.progress,
+        target_std_error=steer.target_std_error,
+    )
+    if result.trials == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
+    return _from_players(labels, result)
+
+
+def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:
+    """The combos of a player's range that the board and the dead cards leave possible; an error if none is."""
+    combos = [hand for hand in player.weights() if not hand & (board | dead)]
     if not combos:
-        raise ValueError(f"player {number}'s range has no hand left beside the board")
+        beside = "the board and the dead cards" if dead else "the board"
+        raise ValueError(f"player {number}'s range has no hand left beside {beside}")
     return combos
 
 
 def prepare_ranges(
-    first: RangeLike, second: RangeLike, board: int, game: GameType
+    first: RangeLike, second: RangeLike, board: int, game: GameType, dead: int = 0
 ) -> tuple[Range, Range, list[int], list[int]]:
-    """Both players as ranges with their live combos, checked against the board and each other."""
+    """Both players as ranges with their live combos, checked against the board, the dead cards and each other."""
     hands = [
         (label, hand)
         for label, hand in zip(player_labels(2), (one_hand(first, game), one_hand(second, game)))
         if hand is not None
     ]
-    check_deal(hands, game, board=board)
+    check_deal(hands, game, board=board, dead=dead)
     hero, villain = as_range(first, game, "player 1"), as_range(second, game, "player 2")
-    hero_live, villain_live = live_combos(hero, board, 1), live_combos(villain, board, 2)
+    hero_live, villain_live = live_combos(hero, board, 1, dead), live_combos(villain, board, 2, dead)
     if all(hand & other for hand in hero_live for other in villain_live):
         raise ValueError("players 1 and 2 share a card in every pair of their hands")
     return hero, villain, hero_live, villain_live
@@ -220,15 +267,25 @@ def _heads_up_ranges(
     game: GameType,
     plan: simulation.SimulationOptions,
     auto: bool,
+    steer: Steering,
 ) -> Equity:
-    hero, villain, hero_live, villain_live = prepare_ranges(first, second, board, game)
-    boards = _plan.board_count(board.bit_count(), board.bit_count())
+    hero, villain, hero_live, villain_live = prepare_ranges(first, second, board, game, steer.dead)
+    boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
     if auto:
-        cheap = _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=_plan.preflop_table(board, game))
+        precomputed = _plan.preflop_table(board, game, steer.dead)
+        cheap = _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed)
         plan.iterations = 0 if cheap else _plan.SAMPLES
-    mode = simulation.RangeEquityMode.AggregateOnly
     with _plan.engine_limits():
-        result = simulation.calculate_range_equity(hero.native, villain.native, board, plan, mode)
+        result = simulation.calculate_range_equity(
+            hero.native,
+            villain.native,
+            board,
+            plan,
+            simulation.RangeEquityMode.AggregateOnly,
+            dead_mask=steer.dead,
+            progress=steer.progress,
+            target_std_error=steer.target_std_error,
+        )
     return Equity(
         players=labels,
         equity=[result.hero_aggregate_equity, result.villain_aggregate_equity],
@@ -238,3 +295,33 @@ def _heads_up_ranges(
         trials=result.trials,
         exact=result.exact,
     )
+
+
+def _multiway_ranges(
+    labels: list[str],
+    players: Sequence[RangeLike],
+    board: int,
+    game: GameType,
+    plan: simulation.SimulationOptions,
+    auto: bool,
+    steer: Steering,
+) -> Equity:
+    numbers = player_labels(len(players))
+    hands = [(label, hand) for label, hand in zip(numbers, (one_hand(p, game) for p in players)) if hand is not None]
+    check_deal(hands, game, board=board, dead=steer.dead)
+    ranges = [as_range(player, game, label) for player, label in zip(players, numbers)]
+    live = [live_combos(found, board, number, steer.dead) for number, found in enumerate(ranges, start=1)]
+    if auto:
+        boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
+        plan.iterations = 0 if _plan.multiway_is_cheap(live, boards) else _plan.SAMPLES
+    result = simulation.calculate_multiway_range_equity(
+        [found.native for found in ranges],
+        board,
+        plan,
+        dead_mask=steer.dead,
+        progress=steer.progress,
+        target_std_error=steer.target_std_error,
+    )
+    if result.trials == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
+    return _from_players(labels, result)

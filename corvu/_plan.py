@@ -19,7 +19,7 @@ from __future__ import annotations
 import re
 from collections.abc import Iterator, Sequence
 from contextlib import contextmanager
-from math import comb
+from math import comb, prod
 
 from _corvu.simulation import GameType, SimulationOptions
 
@@ -52,6 +52,17 @@ def options(iterations: int | None, seed: int | None, threads: int) -> Simulatio
     return result
 
 
+def target(value: float | None) -> float:
+    """The engine's target standard error: 0 (off) for None, else a positive number."""
+    if value is None:
+        return 0.0
+    if not isinstance(value, (int, float)) or isinstance(value, bool):
+        raise TypeError(f"target_std_error must be a number, not {type(value).__name__}")
+    if not 0 < value < float("inf"):
+        raise ValueError(f"target_std_error must be a positive number, got {value}")
+    return float(value)
+
+
 def board_count(known: int, board_cards: int) -> int:
     """Boards that complete ``board_cards`` to five when ``known`` cards are out of the deck."""
     return comb(52 - known, 5 - board_cards)
@@ -75,6 +86,14 @@ def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int, *, 
     # Every hero-villain pair is looked at on every board, even the pairs that share a card.
     comparisons = len(hero) * len(villain) * boards
     return evaluations <= EXACT_EVALUATIONS and comparisons <= EXACT_COMPARISONS
+
+
+def multiway_is_cheap(players: Sequence[Sequence[int]], boards: int) -> bool:
+    """Whether exact multiway range equity costs less than the default sampling: the
+    range rule with every joint assignment of combos in place of the hero-villain pairs."""
+    distinct = {combo for combos in players for combo in combos}
+    assignments = prod(len(combos) for combos in players)
+    return len(distinct) * boards <= EXACT_EVALUATIONS and assignments * boards <= EXACT_COMPARISONS
 
 
 def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:

@@ -11,6 +11,7 @@ from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
+from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
 
 ComboEquity = tuple[str, float, float]
@@ -117,6 +118,8 @@ def range_equity(
     iterations: int | None = None,
     seed: int | None = None,
     threads: int = 0,
+    dead: CardsLike = "",
+    progress: bool | Progress = False,
 ) -> RangeEquity:
     """The equity of every hero and villain combo against the other range, and overall.
 
@@ -127,7 +130,8 @@ def range_equity(
     empty board, read from a precomputed table); otherwise about as much work goes into
     sampled boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
-    no more than n).
+    no more than n). ``dead`` cards are out of play (combos holding one are
+    left out); ``progress`` is as for :func:`equity`.
 
     >>> result = range_equity("AA", "KK", board="Ks 7d 2c")
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
@@ -136,15 +140,22 @@ def range_equity(
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
+    dead_mask = mask(dead)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind)
-    boards = _plan.board_count(board_mask.bit_count(), board_mask.bit_count())
-    precomputed = _plan.preflop_table(board_mask, kind)
+    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
+    boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())
+    precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
     if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
         plan.iterations = _plan.sampled_boards(hero_live, villain_live)
-    with _plan.engine_limits():
+    with _plan.engine_limits(), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
-            hero_range.native, villain_range.native, board_mask, plan, simulation.RangeEquityMode.PerCombo
+            hero_range.native,
+            villain_range.native,
+            board_mask,
+            plan,
+            simulation.RangeEquityMode.PerCombo,
+            dead_mask=dead_mask,
+            progress=report,
         )
     return RangeEquity(
         hero_label=player_label(hero),

@@ -8,7 +8,8 @@ import os
 import re
 import sys
 import time
-from collections.abc import Callable, Sequence
+from collections.abc import Callable, Iterator, Sequence
+from contextlib import contextmanager
 from typing import Any, NoReturn
 
 import _corvu
@@ -17,10 +18,12 @@ from corvu._cards import cards as package_cards
 from corvu._cards import combo_text, spaced_text
 from corvu._game import game_type as _game
 from corvu._hand import Hand, evaluate, showdown
+from corvu._progress import progress_bar
 from corvu._range import Range
 from corvu.tables.cli import add_table_parser
 
 EXIT_USAGE = 2
+EXIT_INTERRUPTED = 130  # 128 + SIGINT, as shells report it
 
 
 class UsageError(Exception):
@@ -84,6 +87,16 @@ def _fraction(text: str) -> float:
     return value / 100 if percent else value
 
 
+def _std_error(text: str) -> float:
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid standard error {text!r}: expected a number such as 0.001") from None
+    if not 0 < value < float("inf"):
+        raise argparse.ArgumentTypeError(f"standard error {text} must be a positive number")
+    return value
+
+
 def _board_size(text: str) -> int:
     if text not in ("3", "4", "5"):
         raise argparse.ArgumentTypeError(f"invalid board size {text!r}: expected 3 (flop), 4 (turn) or 5 (river)")
@@ -104,6 +117,22 @@ def _options(args: argparse.Namespace) -> _corvu.simulation.SimulationOptions:
         options.deterministic = True
     options.threads = args.threads
     return options
+
+
+@contextmanager
+def _steering(args: argparse.Namespace, command: str) -> Iterator[dict[str, Any]]:
+    """The keyword arguments of a long calculation: --dead, --target-std-error and a
+    progress bar on stderr (only on a terminal, and only once the work lasts
+    half a second)."""
+    steering: dict[str, Any] = {
+        "dead_mask": _mask(args.dead, "--dead", command) if args.dead else 0,
+        "target_std_error": args.target_std_error or 0.0,
+    }
+    if not sys.stderr.isatty():
+        yield steering
+        return
+    with progress_bar(command, delay=0.5) as report:
+        yield {**steering, "progress": report}
 
 
 def _one_line(message: str) -> str:
@@ -251,12 +280,42 @@ def _cmd_range(args: argparse.Namespace) -> int:
     return 0
 
 
+def _player(text: str, game: _corvu.simulation.GameType) -> int | _corvu.range.Range:
+    """A player of the equity command: cards (a hand) or else range text."""
+    try:
+        return _mask(text, "hand", "equity")
+    except UsageError as as_cards:
+        try:
+            return _corvu.range.Range.from_string(text, game)
+        except ValueError as as_range:
+            raise UsageError(f"{as_cards}; as a range: {_one_line(str(as_range))}") from None
+
+
 def _cmd_equity(args: argparse.Namespace) -> int:
-    holes = [_mask(hand, "hand", "equity") for hand in args.hands]
+    game = _game(args.game)
+    players = [_player(text, game) for text in args.hands]
     board = _mask(args.board, "--board", "equity") if args.board else 0
-    result = _corvu.simulation.calculate_equity(holes, board, _options(args), _game(args.game))
+    with _steering(args, "equity") as steering:
+        if all(isinstance(player, int) for player in players):
+            holes = [player for player in players if isinstance(player, int)]
+            result = _corvu.simulation.calculate_equity(holes, board, _options(args), game, **steering)
+        else:
+            # The engine would quietly leave out a one-combo range that meets a known card.
+            known = board | steering["dead_mask"]
+            for text, player in zip(args.hands, players):
+                if isinstance(player, int):
+                    if player & known:
+                        raise UsageError(f"corvu equity: hand {text!r} shares a card with the board, --dead or a hand")
+                    known |= player
+            ranges = [
+                _corvu.range.Range([_corvu.range.Combo(player, 1.0)], game) if isinstance(player, int) else player
+                for player in players
+            ]
+            result = _corvu.simulation.calculate_multiway_range_equity(ranges, board, _options(args), **steering)
+            if result.trials == 0:
+                raise UsageError("corvu equity: no deal gives every player a hand: the hands and ranges always collide")
     if args.json:
-        players = [
+        rows = [
             {
                 "hand": hand,
                 "win": player.winrate,
@@ -267,7 +326,7 @@ def _cmd_equity(args: argparse.Namespace) -> int:
             for hand, player in zip(args.hands, result.players)
         ]
         return _print_json(
-            {"players": players, "trials": result.trials, "exact": result.exact, "split_pots": result.chop_rate}
+            {"players": rows, "trials": result.trials, "exact": result.exact, "split_pots": result.chop_rate}
         )
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
@@ -296,7 +355,8 @@ def _cmd_range_equity(args: argparse.Namespace) -> int:
     board = _mask(args.board, "--board", command) if args.board else 0
     modes = _corvu.simulation.RangeEquityMode
     mode = modes.AggregateOnly if args.aggregate else modes.PerCombo
-    result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode)
+    with _steering(args, command) as steering:
+        result = _corvu.simulation.calculate_range_equity(ranges[0], ranges[1], board, _options(args), mode, **steering)
 
     sampled_deals = args.aggregate and args.iterations > 0
     ranked = sorted(result.hero, key=lambda entry: entry.equity, reverse=True)
@@ -385,7 +445,7 @@ def _cmd_canon(args: argparse.Namespace) -> int:
 
 
 def _simulation_flags() -> _Parser:
-    """The flags shared by the equity commands: --iterations, --seed, --threads."""
+    """The flags shared by the equity commands: --iterations, --seed, --threads, --target-std-error."""
     flags = _Parser(add_help=False)
     flags.add_argument(
         "--iterations",
@@ -396,6 +456,13 @@ def _simulation_flags() -> _Parser:
     flags.add_argument("--seed", type=_seed, help="seed for a reproducible sampled run")
     flags.add_argument(
         "--threads", type=_int32, default=0, help="worker threads (default 0: automatic; negative: this thread)"
+    )
+    flags.add_argument(
+        "--target-std-error",
+        type=_std_error,
+        metavar="X",
+        help="stop sampling once every standard error is at most X (a fraction, e.g. 0.001); "
+        "--iterations stays the upper bound",
     )
     return flags
 
@@ -476,14 +543,18 @@ def build_parser() -> argparse.ArgumentParser:
     equity = commands.add_parser(
         "equity",
         parents=[simulation, output],
-        help="equity of known hands on a partial board",
+        help="equity of hands or ranges on a partial board",
         description=(
-            "Win, split and equity figures of players with known hole cards, by exact "
-            "enumeration of every board (default) or by Monte Carlo with --iterations."
+            "Win, split and equity figures of players holding known hole cards or ranges, by exact "
+            "enumeration of every board (default) or by Monte Carlo with --iterations. With a range, each "
+            "deal gives every player one combo (weighted, sharing no card), among 2 to 10 players."
         ),
     )
-    equity.add_argument("hands", nargs="+", metavar="HAND", help="hole cards per player, e.g. AhKh QsQd")
+    equity.add_argument(
+        "hands", nargs="+", metavar="HAND", help='hole cards or a range per player, e.g. AhKh QsQd or AhKh "QQ+,AK"'
+    )
     equity.add_argument("--board", default="", help="known board cards, e.g. 2c7d9h (0, 3, 4 or 5 cards)")
+    equity.add_argument("--dead", default="", metavar="CARDS", help="cards out of play (folded, burned), e.g. 8c2d")
     equity.add_argument("--game", choices=["holdem", "plo"], default="holdem", help="game (default holdem)")
     equity.set_defaults(run=_cmd_equity)
 
@@ -501,6 +572,9 @@ def build_parser() -> argparse.ArgumentParser:
     range_equity.add_argument("hero", metavar="HERO", help='hero range, e.g. "QQ+,AKs"')
     range_equity.add_argument("villain", metavar="VILLAIN", help='villain range, e.g. "JJ-88,AQs+"')
     range_equity.add_argument("--board", default="", help="known board cards, e.g. Ts9s2d (0, 3, 4 or 5 cards)")
+    range_equity.add_argument(
+        "--dead", default="", metavar="CARDS", help="cards out of play; combos holding one are left out"
+    )
     range_equity.add_argument(
         "--game", choices=["holdem", "plo"], default="holdem", help="notation of the ranges and game (default holdem)"
     )
@@ -554,6 +628,9 @@ def main(argv: Sequence[str] | None = None) -> int:
     except (ValueError, OverflowError, IndexError, RuntimeError, MemoryError) as error:
         print(f"corvu: {error}", file=sys.stderr)
         return EXIT_USAGE
+    except KeyboardInterrupt:
+        print("corvu: interrupted", file=sys.stderr)
+        return EXIT_INTERRUPTED
     except BrokenPipeError:
         # The reader went away (`| head`): stop quietly, as command-line tools do.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())

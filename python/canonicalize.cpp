@@ -10,6 +10,7 @@
 #include <pybind11/typing.h>
 
 #include "common.h"
+#include "run_control.h"
 
 namespace corvu_py {
 namespace {
@@ -68,6 +69,8 @@ SituationList situation_list(const corvu_canonical_situations_t* handle, int64_t
     return shared;
   };
   for (int64_t offset = 0; offset < total;) {
+    // Building the river's list takes a while too: Ctrl-C stops it between pages.
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     int64_t written = 0;
     check(corvu_canonical_situations_fill(handle, offset, kPage, heroes.data(), boards.data(), &written));
     if (written < 1) raise_runtime_error("canonical situations fill stalled");
@@ -92,10 +95,20 @@ SituationList situation_list(const corvu_canonical_situations_t* handle, int64_t
   return list;
 }
 
-SituationList generate_canonical_situations(int board_size) {
+// Generates with the interpreter lock released, so other Python threads run
+// (the river takes many seconds) and Ctrl-C or the progress callable can stop it.
+SituationList generate_canonical_situations(int board_size, const ProgressArg& progress) {
+  const RunControl control(progress, 0.0);
   corvu_canonical_situations_t* raw = nullptr;
-  check(corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw));
+  int status = CORVU_OK;
+  std::string message;
+  {
+    py::gil_scoped_release release;
+    status = corvu_generate_canonical_situations_ex(board_size, CORVU_CANON_STRICT, control.get(), &raw);
+    if (status != CORVU_OK) message = corvu_last_error_message();
+  }
   const SituationsHandle handle(raw);
+  control.raise_if_failed(status, message.c_str());
   int64_t total = 0;
   check(corvu_canonical_situations_count(handle.get(), &total));
   try {
@@ -153,10 +166,13 @@ void register_canonicalize(py::module_& m) {
       py::arg("hero_mask"));
   m.def(
       "generate_canonical_situations",
-      [](Int<"generate_canonical_situations", "board_size"> board_size) {
-        return generate_canonical_situations(board_size);
+      [](Int<"generate_canonical_situations", "board_size"> board_size, const ProgressArg& progress) {
+        return generate_canonical_situations(board_size, progress);
       },
-      py::arg("board_size"));
+      py::arg("board_size"), py::kw_only(), py::arg("progress") = py::none(),
+      "Every (hero mask, board mask) Hold'em situation of a board size (3, 4 or 5) in canonical form.\n\n"
+      "progress: called as progress(done, total) over the 169 hero hand classes; an exception\n"
+      "it raises stops the generation and is raised here. Ctrl-C stops it too.");
 }
 
 }  // namespace corvu_py

@@ -6,6 +6,7 @@
 
 #include "common.h"
 #include "range.h"
+#include "run_control.h"
 
 namespace corvu_py {
 namespace {
@@ -67,9 +68,7 @@ struct StatusCapture {
     status = s;
     if (s != CORVU_OK) text = corvu_last_error_message();
   }
-  void raise_if_failed() const {
-    if (status != CORVU_OK) raise_status_message(status, text.c_str());
-  }
+  void raise_if_failed(const RunControl& control) const { control.raise_if_failed(status, text.c_str()); }
 };
 
 PySimOptions options_from(int (*make)(corvu_sim_options_t*)) {
@@ -80,29 +79,70 @@ PySimOptions options_from(int (*make)(corvu_sim_options_t*)) {
 
 using HoleMasks = std::vector<UInt64<"calculate_equity", "hole_masks entries">>;
 
+// The players' figures and the summary of a C equity call, or nothing when it failed.
+template <class Call>
+PyEquityResult equity_result(size_t n, StatusCapture& status, Call&& call) {
+  std::vector<double> winrates(n), equities(n), std_errors(n);
+  corvu_equity_summary_t summary{};
+  status.capture(call(n ? winrates.data() : nullptr, n ? equities.data() : nullptr, n ? std_errors.data() : nullptr,
+                      static_cast<int>(n), &summary));
+  PyEquityResult result;
+  if (status.status != CORVU_OK) return result;
+  result.players.reserve(n);
+  for (size_t i = 0; i < n; ++i) result.players.push_back({winrates[i], equities[i], std_errors[i]});
+  result.chop_rate = summary.chop_rate;
+  result.trials = summary.trials;
+  result.exact = summary.exact != 0;
+  return result;
+}
+
 PyEquityResult calculate_equity(const HoleMasks& hole_mask_list, UInt64<"calculate_equity", "board_mask"> board_mask,
-                                const PySimOptions& options, PyGame game) {
+                                const PySimOptions& options, PyGame game,
+                                UInt64<"calculate_equity", "dead_mask"> dead_mask, const ProgressArg& progress,
+                                double target_std_error) {
   const std::vector<uint64_t> hole_masks = values_of(hole_mask_list);
+  const RunControl control(progress, target_std_error);
   PyEquityResult result;
   StatusCapture status;
   {
     py::gil_scoped_release release;
     const corvu_sim_options_t c_options = options.to_c();
-    const size_t n = hole_masks.size();
-    std::vector<double> winrates(n), equities(n), std_errors(n);
-    corvu_equity_summary_t summary{};
-    status.capture(corvu_calculate_equity(hole_masks.data(), static_cast<int>(n), board_mask, &c_options, c_game(game),
-                                          n ? winrates.data() : nullptr, n ? equities.data() : nullptr,
-                                          n ? std_errors.data() : nullptr, static_cast<int>(n), &summary));
-    if (status.status == CORVU_OK) {
-      result.players.reserve(n);
-      for (size_t i = 0; i < n; ++i) result.players.push_back({winrates[i], equities[i], std_errors[i]});
-      result.chop_rate = summary.chop_rate;
-      result.trials = summary.trials;
-      result.exact = summary.exact != 0;
-    }
+    result = equity_result(hole_masks.size(), status, [&](double* winrates, double* equities, double* std_errors,
+                                                          int capacity, corvu_equity_summary_t* summary) {
+      return corvu_calculate_equity_ex(hole_masks.data(), static_cast<int>(hole_masks.size()), board_mask, dead_mask,
+                                       &c_options, control.get(), c_game(game), winrates, equities, std_errors,
+                                       capacity, summary);
+    });
   }
-  status.raise_if_failed();
+  status.raise_if_failed(control);
+  return result;
+}
+
+PyEquityResult calculate_multiway_range_equity(const std::vector<const PyRange*>& ranges,
+                                               UInt64<"calculate_multiway_range_equity", "board_mask"> board_mask,
+                                               const PySimOptions& options,
+                                               UInt64<"calculate_multiway_range_equity", "dead_mask"> dead_mask,
+                                               const ProgressArg& progress, double target_std_error) {
+  std::vector<const corvu_range_t*> handles;
+  handles.reserve(ranges.size());
+  for (const PyRange* range : ranges) {
+    if (!range) raise_value_error("calculate_multiway_range_equity: a range is None");
+    handles.push_back(range->get());
+  }
+  const RunControl control(progress, target_std_error);
+  PyEquityResult result;
+  StatusCapture status;
+  {
+    py::gil_scoped_release release;
+    const corvu_sim_options_t c_options = options.to_c();
+    result = equity_result(handles.size(), status, [&](double* winrates, double* equities, double* std_errors,
+                                                       int capacity, corvu_equity_summary_t* summary) {
+      return corvu_calculate_multiway_range_equity(handles.data(), static_cast<int>(handles.size()), board_mask,
+                                                   dead_mask, &c_options, control.get(), winrates, equities,
+                                                   std_errors, capacity, summary);
+    });
+  }
+  status.raise_if_failed(control);
   return result;
 }
 
@@ -132,13 +172,16 @@ bool read_entries(const corvu_range_equity_t* result, EntryReader read, std::vec
 
 PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain,
                                            UInt64<"calculate_range_equity", "board_mask"> board_mask,
-                                           const PySimOptions& options, PyRangeEquityMode mode) {
+                                           const PySimOptions& options, PyRangeEquityMode mode,
+                                           UInt64<"calculate_range_equity", "dead_mask"> dead_mask,
+                                           const ProgressArg& progress, double target_std_error) {
   if (hero.game() != villain.game()) {
     const std::string message = std::string("calculate_range_equity: hero range is ") + game_name(hero.game()) +
                                 " but villain range is " + game_name(villain.game()) +
                                 "; both ranges must be the same game";
     raise_value_error(message.c_str());
   }
+  const RunControl control(progress, target_std_error);
   PyRangeEquityResult result;
   StatusCapture status;
   {
@@ -147,7 +190,8 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
     corvu_range_equity_t* handle = nullptr;
     const int c_mode = mode == PyRangeEquityMode::AggregateOnly ? CORVU_RANGE_EQUITY_AGGREGATE_ONLY
                                                                  : CORVU_RANGE_EQUITY_PER_COMBO;
-    status.capture(corvu_calculate_range_equity(hero.get(), villain.get(), board_mask, &c_options, c_mode, &handle));
+    status.capture(corvu_calculate_range_equity_ex(hero.get(), villain.get(), board_mask, dead_mask, &c_options, c_mode,
+                                                   control.get(), &handle));
     if (status.status == CORVU_OK) {
       corvu_range_equity_summary_t summary{};
       status.capture(corvu_range_equity_summary(handle, &summary));
@@ -164,7 +208,7 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
     }
     corvu_range_equity_destroy(handle);
   }
-  status.raise_if_failed();
+  status.raise_if_failed(control);
   return result;
 }
 
@@ -249,10 +293,27 @@ void register_simulation(py::module_& m) {
       .def_readonly("aggregate_std_error", &PyRangeEquityResult::aggregate_std_error);
 
   m.def("calculate_equity", &calculate_equity, py::arg("hole_masks"), py::arg("board_mask"), py::arg("options"),
-        game_arg());
+        game_arg(), py::kw_only(), py::arg("dead_mask") = 0, py::arg("progress") = py::none(),
+        py::arg("target_std_error") = 0.0,
+        "Win rate, equity and standard error of each player's hole cards on a board.\n\n"
+        "dead_mask: cards out of play. progress: called as progress(done, total) while the\n"
+        "calculation runs; an exception it raises stops the run and is raised here.\n"
+        "target_std_error > 0: a sampled run stops once every standard error is at most this.");
   m.def("calculate_range_equity", &calculate_range_equity, py::arg("hero_range"), py::arg("villain_range"),
         py::arg("board_mask"), py::arg("options"),
-        py::arg_v("mode", PyRangeEquityMode::PerCombo, "_corvu.simulation.RangeEquityMode.PerCombo"));
+        py::arg_v("mode", PyRangeEquityMode::PerCombo, "_corvu.simulation.RangeEquityMode.PerCombo"), py::kw_only(),
+        py::arg("dead_mask") = 0, py::arg("progress") = py::none(), py::arg("target_std_error") = 0.0,
+        "Equity of the hero range against the villain range on a board.\n\n"
+        "dead_mask: cards out of play (combos holding one are left out). progress and\n"
+        "target_std_error (aggregate sampling) as for calculate_equity.");
+  m.def("calculate_multiway_range_equity", &calculate_multiway_range_equity, py::arg("ranges"), py::arg("board_mask"),
+        py::arg("options"), py::kw_only(), py::arg("dead_mask") = 0, py::arg("progress") = py::none(),
+        py::arg("target_std_error") = 0.0,
+        "Equity among 2 to 10 ranges of one game, one PlayerEquity per range in order.\n\n"
+        "A deal gives each range one combo, weighted by the product of the weights, among the\n"
+        "assignments that share no card with each other, the board or the dead cards. Exact when\n"
+        "options.iterations is 0 or covers every deal and board, else sampled. dead_mask,\n"
+        "progress and target_std_error as for calculate_equity.");
 }
 
 }  // namespace corvu_py

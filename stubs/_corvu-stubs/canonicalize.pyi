@@ -23,7 +23,12 @@ def canonicalize_hero_and_board_masks(hero_mask: typing.SupportsInt | typing.Sup
     ...
 def canonicalize_situation(hero_mask: typing.SupportsInt | typing.SupportsIndex, board_mask: typing.SupportsInt | typing.SupportsIndex) -> tuple[int, int]:
     ...
-def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list[tuple[int, int]]:
-    ...
+def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex, *, progress: collections.abc.Callable[[int, int], None] | None = None) -> list[tuple[int, int]]:
+    """
+    Every (hero mask, board mask) Hold'em situation of a board size (3, 4 or 5) in canonical form.
+    
+    progress: called as progress(done, total) over the 169 hero hand classes; an exception
+    it raises stops the generation and is raised here. Ctrl-C stops it too.
+    """
 def strength_table_rows(boards: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], villain_range: _corvu.range.Range, bins: typing.SupportsInt | typing.SupportsIndex = 10, threads: typing.SupportsInt | typing.SupportsIndex = -1) -> tuple:
     ...

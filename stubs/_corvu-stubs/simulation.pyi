@@ -5,7 +5,7 @@ from __future__ import annotations
 import _corvu.range
 import collections.abc
 import typing
-__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'RangeEquityEntry', 'RangeEquityMode', 'RangeEquityResult', 'SimulationMode', 'SimulationOptions', 'calculate_equity', 'calculate_range_equity']
+__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'RangeEquityEntry', 'RangeEquityMode', 'RangeEquityResult', 'SimulationMode', 'SimulationOptions', 'calculate_equity', 'calculate_multiway_range_equity', 'calculate_range_equity']
 class GameType:
     """
     Members:
@@ -238,7 +238,27 @@ class RangeEquityResult:
     @property
     def villain_aggregate_equity(self) -> float:
         ...
-def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, game: GameType = ...) -> EquityResult:
-    ...
-def calculate_range_equity(hero_range: _corvu.range.Range, villain_range: _corvu.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = ...) -> RangeEquityResult:
-    ...
+def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, game: GameType = ..., *, dead_mask: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], None] | None = None, target_std_error: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> EquityResult:
+    """
+    Win rate, equity and standard error of each player's hole cards on a board.
+    
+    dead_mask: cards out of play. progress: called as progress(done, total) while the
+    calculation runs; an exception it raises stops the run and is raised here.
+    target_std_error > 0: a sampled run stops once every standard error is at most this.
+    """
+def calculate_multiway_range_equity(ranges: collections.abc.Sequence[_corvu.range.Range], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, *, dead_mask: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], None] | None = None, target_std_error: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> EquityResult:
+    """
+    Equity among 2 to 10 ranges of one game, one PlayerEquity per range in order.
+    
+    A deal gives each range one combo, weighted by the product of the weights, among the
+    assignments that share no card with each other, the board or the dead cards. Exact when
+    options.iterations is 0 or covers every deal and board, else sampled. dead_mask,
+    progress and target_std_error as for calculate_equity.
+    """
+def calculate_range_equity(hero_range: _corvu.range.Range, villain_range: _corvu.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = ..., *, dead_mask: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], None] | None = None, target_std_error: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> RangeEquityResult:
+    """
+    Equity of the hero range against the villain range on a board.
+    
+    dead_mask: cards out of play (combos holding one are left out). progress and
+    target_std_error (aggregate sampling) as for calculate_equity.
+    """

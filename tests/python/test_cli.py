@@ -96,6 +96,16 @@ BAD_INPUT = [
     (["equity", "AhKh", "QsQd", "--game", "stud"], "invalid choice"),
     (["equity", *["AhKh"] * 11], "at most 10 players supported for Hold'em (got 11)"),
     (["equity", "AhKhQh", "QsQd"], "invalid hole mask card count"),
+    (["equity", "AhKh", "QQ+ KK"], "'QQ+ KK': cards are two characters each, like Kd or 7c; as a range: range token"),
+    (["equity", "AhKh", "QsQd", "--dead", "Ah"], "corvu: calculate_equity: card Ah is dead"),
+    (
+        ["equity", "AhKh", "QQ+", "--dead", "Ah"],
+        "corvu equity: hand 'AhKh' shares a card with the board, --dead or a hand",
+    ),
+    (["equity", "AhKh", "AA", "AA"], "corvu equity: no deal gives every player a hand"),
+    (["equity", "AhKh", "QsQd", "--dead", "Ah2"], "corvu equity: --dead 'Ah2': cards are two characters each"),
+    (["equity", "AhKh", "QsQd", "--target-std-error", "0"], "standard error 0 must be a positive number"),
+    (["equity", "AhKh", "QsQd", "--target-std-error", "x"], "invalid standard error 'x'"),
     # range-equity
     (["range-equity", "AA", "AQx"], "corvu range-equity: non-pair starting hand must end with 's' or 'o': AQx"),
     (["range-equity", "AA", "KK", "--board", "2c3c"], "board must have 0 (preflop) or 3-5"),
@@ -105,6 +115,10 @@ BAD_INPUT = [
     (["range-equity", "AA", "KK", "--iterations", "-5"], "must not be negative"),
     (["range-equity", "AA", "KK", "--seed", "-1"], "out of range: expected 0 to 2**64 - 1"),
     (["range-equity", "AhKh", "AhKd", "--aggregate", "--iterations", "10"], "appear to block each other"),
+    (
+        ["range-equity", "AA", "KK", "--board", "Ts9s2d", "--dead", "Ts"],
+        "corvu: calculate_range_equity: card Ts is dead",
+    ),
     (["range-equity", "22+,A2s+,K2s+,Q2s+", "AKo", "--iterations", "2000000"], "would allocate ~"),
     # canon
     (["canon"], "corvu canon: give --board, --hero (with or without --board) or --count"),

@@ -1,4 +1,12 @@
+import contextlib
+import io
+
 import pytest
+
+from _corvu.range import Range
+from _corvu.simulation import GameType, SimulationOptions, calculate_equity, calculate_multiway_range_equity
+from conftest import mask
+from corvu import cli as corvu_cli
 
 
 @pytest.fixture
@@ -22,3 +30,74 @@ def test_seeded_monte_carlo_omaha_with_board_repeats(run):
     assert first.returncode == 0, first.stderr
     assert first.stdout == second.stdout
     assert "trials: 500 (Monte Carlo)" in first.stdout
+
+
+def figures(out):
+    """(hand, win, tie, equity, std err) of each player line, and the trials line."""
+    lines = out.stdout.splitlines()
+    return [tuple(line.split()) for line in lines[1:-1]], lines[-1]
+
+
+def engine_figures(result, labels):
+    return [
+        (label, *(f"{100 * value:.3f}" for value in (p.winrate, p.equity - p.winrate, p.equity, p.std_error)))
+        for label, p in zip(labels, result.players)
+    ]
+
+
+@pytest.mark.parametrize(
+    "players, flags, dead",
+    [
+        (["AhKh", "QQ+,AK"], ["--board", "Ts9s2d"], ""),
+        (["AhKh", "QQ+", "JJ-99"], ["--board", "Ts9s2d", "--dead", "Kd"], "Kd"),
+        (
+            ["AA**", "KK**", "JcTc9d8d"],
+            ["--game", "plo", "--board", "Js9s2c", "--iterations", "3000", "--seed", "4"],
+            "",
+        ),
+    ],
+)
+def test_ranges_run_the_multiway_engine(run, players, flags, dead):
+    out = run(*players, *flags)
+    assert out.returncode == 0, out.stderr
+    game = GameType.Plo if "plo" in flags else GameType.Holdem
+    board = mask(flags[flags.index("--board") + 1])
+    options = SimulationOptions()
+    if "--seed" in flags:
+        options = SimulationOptions.mc_seeded(int(flags[flags.index("--iterations") + 1]), 4)
+    ranges = [Range.from_string(text, game) for text in players]
+    result = calculate_multiway_range_equity(ranges, board, options, dead_mask=mask(dead) if dead else 0)
+    rows, trials = figures(out)
+    assert rows == engine_figures(result, players)
+    kind = "exact enumeration" if result.exact else "Monte Carlo"
+    assert trials.startswith(f"trials: {result.trials} ({kind})")
+
+
+def test_dead_cards_and_target_std_error_reach_the_player_engine(run):
+    out = run("AhKh", "QsQd", "--board", "Ts9s2d", "--dead", "Kd Qh")
+    holes = [mask("AhKh"), mask("QsQd")]
+    expected = calculate_equity(holes, mask("Ts9s2d"), SimulationOptions(), dead_mask=mask("KdQh"))
+    assert figures(out)[0] == engine_figures(expected, ["AhKh", "QsQd"])
+    out = run("AhKh", "QsQd", "JcTc", "--iterations", "1000000", "--seed", "2", "--target-std-error", "0.001")
+    holes.append(mask("JcTc"))
+    expected = calculate_equity(holes, 0, SimulationOptions.mc_seeded(1_000_000, 2), target_std_error=0.001)
+    assert expected.trials < 1_000_000
+    assert figures(out) == (
+        engine_figures(expected, ["AhKh", "QsQd", "JcTc"]),
+        f"trials: {expected.trials} (Monte Carlo); split pots: {100 * expected.chop_rate:.3f} %",
+    )
+
+
+class Terminal(io.StringIO):
+    def isatty(self):
+        return True
+
+
+@pytest.mark.parametrize("iterations, shown", [("30000000", True), ("10000", False)])
+def test_a_progress_bar_shows_on_a_terminal_for_long_work_only(iterations, shown):
+    err = Terminal()
+    args = ["equity", "AhKh", "22+", "A2s+", "--iterations", iterations, "--seed", "1", "--threads", "1"]
+    with contextlib.redirect_stdout(io.StringIO()) as out, contextlib.redirect_stderr(err):
+        assert corvu_cli.main(args) == 0
+    assert "trials:" in out.getvalue()
+    assert ("equity:" in err.getvalue()) == shown, err.getvalue()

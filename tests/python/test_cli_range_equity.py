@@ -1,5 +1,9 @@
 import pytest
 
+from _corvu.range import Range
+from _corvu.simulation import GameType, RangeEquityMode, SimulationOptions, calculate_range_equity
+from conftest import mask
+
 
 @pytest.fixture
 def run(cli):
@@ -35,3 +39,14 @@ def test_sampled_boards_per_combo(run):
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines()[2] == "trials: 1000 (sampled boards)"
     assert "std err" not in out.stdout
+
+
+def test_dead_cards_leave_combos_and_boards_out(run):
+    out = run("QQ+,AKs", "JJ-88,AQs+", "--board", "Ts9s2d", "--dead", "Ks8d", "--aggregate")
+    assert out.returncode == 0, out.stderr
+    hero, villain = (Range.from_string(text, GameType.Holdem) for text in ("QQ+,AKs", "JJ-88,AQs+"))
+    expected = calculate_range_equity(
+        hero, villain, mask("Ts9s2d"), SimulationOptions(), RangeEquityMode.AggregateOnly, dead_mask=mask("Ks8d")
+    )
+    assert out.stdout.splitlines()[0].split()[2] == f"{100 * expected.hero_aggregate_equity:.3f}"
+    assert out.stdout.splitlines()[2] == "trials: 1081 (exact: every board)"  # C(47, 2): two cards fewer

@@ -94,19 +94,49 @@ def test_default_rule_samples_only_costly_range_questions():
     assert corvu.equity("AhKh", "22+", iterations=0, board="Ks 7d 2c 3c").exact
 
 
-@pytest.mark.parametrize(
-    "players, kwargs, what",
-    [
-        (("AhKh", "QsQd"), {"dead": "2c"}, "dead"),
-        (("AhKh", "QsQd"), {"target_std_error": 0.001}, "target_std_error"),
-        (("AhKh", "QsQd"), {"progress": True}, "progress"),
-        (("AhKh", "QsQd", "JJ+"), {}, "equity of three or more players with a range"),
-    ],
-)
-def test_coming_features_say_so(players, kwargs, what):
-    with pytest.raises(NotImplementedError) as raised:
-        corvu.equity(*players, **kwargs)
-    assert str(raised.value) == f"{what} is not available yet: it arrives with the multiway range engine"
+def test_dead_cards_reach_every_engine():
+    dead, board = "Kd Qh Qc", corvu.mask(FLOP)
+    hands = corvu.equity("AhKh", "QsQd", board=FLOP, dead=dead)
+    direct = simulation.calculate_equity(
+        [corvu.mask("AhKh"), corvu.mask("QsQd")], board, SimulationOptions(), dead_mask=corvu.mask(dead)
+    )
+    assert hands.equity == [p.equity for p in direct.players] and hands.trials == 861
+    heads_up = corvu.equity("AhKh", "QQ", board=FLOP, dead=dead)
+    assert heads_up.equity[0] == pytest.approx(hands.equity[0], abs=1e-12)  # QsQd is the one QQ combo left
+    multiway = corvu.equity("AhKh", "QQ", "8s7s", board=FLOP, dead=dead)
+    alone = corvu.equity("AhKh", "QsQd", "8s7s", board=FLOP, dead=dead)
+    assert multiway.equity == pytest.approx(alone.equity, abs=1e-12) and multiway.win == pytest.approx(alone.win)
+
+
+def test_three_players_with_ranges_use_the_multiway_engine():
+    players = ("AhKh", "QQ+", "JJ-99")
+    result = corvu.equity(*players, board=FLOP)
+    ranges = [NativeRange.from_string(text, GameType.Holdem) for text in players]
+    direct = simulation.calculate_multiway_range_equity(ranges, corvu.mask(FLOP), SimulationOptions())
+    assert result.exact and result.equity == [p.equity for p in direct.players]
+    assert result.win == [p.winrate for p in direct.players] and sum(result.equity) == pytest.approx(1)
+    costly = corvu.equity("AhKh", "22+", "A2s+", seed=1, threads=1)
+    assert not costly.exact and costly.trials == _plan.SAMPLES
+
+
+def test_target_std_error_and_progress():
+    reports = []
+    result = corvu.equity(
+        "AhKh",
+        "QQ+",
+        "JJ-99",
+        iterations=10**7,
+        seed=1,
+        target_std_error=0.002,
+        progress=lambda done, total: reports.append((done, total)),
+    )
+    assert result.trials < 10**7 and result.trials % 65536 == 0 and max(result.std_error) <= 0.002
+    assert all(total == 10**7 and done <= result.trials for done, total in reports)
+
+
+def test_progress_true_draws_a_bar_on_stderr(capsys):
+    corvu.equity("AhKh", "22+", "A2s+", seed=1, progress=True)
+    assert "equity" in capsys.readouterr().err
 
 
 @pytest.mark.parametrize(
@@ -131,6 +161,33 @@ def test_coming_features_say_so(players, kwargs, what):
         (("AhKh", "QsQd"), {"iterations": -1}, ValueError, "iterations must be from 0 to 2147483647, got -1"),
         (("AhKh", "QsQd"), {"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1, got -1"),
         (("AhKh", "QsQd"), {"iterations": 1.5}, TypeError, "iterations must be an int, not float"),
+        (("AhKh", "QsQd"), {"dead": "Ah"}, ValueError, "player 1 and the dead cards share Ah"),
+        (("AhKh", "QsQd"), {"board": FLOP, "dead": "9s"}, ValueError, "the board and the dead cards share 9s"),
+        (
+            ("AhKh", "QQ"),
+            {"dead": "Qs Qd Qh"},
+            ValueError,
+            "player 2's range has no hand left beside the board and the dead cards",
+        ),
+        (
+            ("AhKh", "QQ", "JJ"),
+            {"dead": "Js Jd Jh"},
+            ValueError,
+            "player 3's range has no hand left beside the board and the dead cards",
+        ),
+        (
+            ("AhKh", "QsQd"),
+            {"target_std_error": -0.1},
+            ValueError,
+            "target_std_error must be a positive number, got -0.1",
+        ),
+        (("AhKh", "QsQd"), {"target_std_error": "0.1"}, TypeError, "target_std_error must be a number, not str"),
+        (
+            ("AhKh", "QsQd"),
+            {"progress": "yes"},
+            TypeError,
+            "progress must be True, False or a callable taking (done, total), not str",
+        ),
         (("AhKh", 2.5), {}, TypeError, None),
     ],
 )
@@ -192,3 +249,16 @@ def test_range_equity_grid_and_sampled_boards():
         result.grid("both")
     with pytest.raises(ValueError, match="class equities are for Hold'em ranges"):
         corvu.range_equity("AA**", "KK**", "Ts 9s 2d 3c 4h", game="plo").grid()
+
+
+def test_range_equity_leaves_dead_combos_out():
+    result = corvu.range_equity("QQ+,AKs", "JJ-88,AQs+", FLOP, dead="Ks 8d")
+    direct = simulation.calculate_range_equity(
+        NativeRange.from_string("QQ+,AKs"),
+        NativeRange.from_string("JJ-88,AQs+"),
+        corvu.mask(FLOP),
+        SimulationOptions(),
+        dead_mask=corvu.mask("Ks 8d"),
+    )
+    assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
+    assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
