@@ -318,23 +318,23 @@ def _cmd_equity(args: argparse.Namespace) -> int:
         rows = [
             {
                 "hand": hand,
-                "win": player.winrate,
-                "tie": player.equity - player.winrate,
-                "equity": player.equity,
-                "std_error": player.std_error,
+                "win": figures.winrate,
+                "tie": figures.equity - figures.winrate,
+                "equity": figures.equity,
+                "std_error": figures.std_error,
             }
-            for hand, player in zip(args.hands, result.players)
+            for hand, figures in zip(args.hands, result.players)
         ]
         return _print_json(
             {"players": rows, "trials": result.trials, "exact": result.exact, "split_pots": result.chop_rate}
         )
     width = max(4, *(len(hand) for hand in args.hands))
     print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
-    for hand, player in zip(args.hands, result.players):
-        tie_share = player.equity - player.winrate
+    for hand, figures in zip(args.hands, result.players):
+        tie_share = figures.equity - figures.winrate
         print(
-            f"{hand:<{width}}  {100 * player.winrate:8.3f}  {100 * tie_share:8.3f}  "
-            f"{100 * player.equity:9.3f}  {100 * player.std_error:9.3f}"
+            f"{hand:<{width}}  {100 * figures.winrate:8.3f}  {100 * tie_share:8.3f}  "
+            f"{100 * figures.equity:9.3f}  {100 * figures.std_error:9.3f}"
         )
     kind = "exact enumeration" if result.exact else "Monte Carlo"
     print(f"trials: {result.trials} ({kind}); split pots: {100 * result.chop_rate:.3f} %")

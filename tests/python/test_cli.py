@@ -96,14 +96,14 @@ BAD_INPUT = [
     (["equity", "AhKh", "QsQd", "--game", "stud"], "invalid choice"),
     (["equity", *["AhKh"] * 11], "at most 10 players supported for Hold'em (got 11)"),
     (["equity", "AhKhQh", "QsQd"], "invalid hole mask card count"),
-    (["equity", "AhKh", "QQ+ KK"], "'QQ+ KK': cards are two characters each, like Kd or 7c; as a range: range token"),
+    (["equity", "AhKh", "QQ+ KK"], "'QQ' is not a card; as a range: range token has unexpected characters: QQ+ KK"),
     (["equity", "AhKh", "QsQd", "--dead", "Ah"], "corvu: calculate_equity: card Ah is dead"),
     (
         ["equity", "AhKh", "QQ+", "--dead", "Ah"],
         "corvu equity: hand 'AhKh' shares a card with the board, --dead or a hand",
     ),
     (["equity", "AhKh", "AA", "AA"], "corvu equity: no deal gives every player a hand"),
-    (["equity", "AhKh", "QsQd", "--dead", "Ah2"], "corvu equity: --dead 'Ah2': cards are two characters each"),
+    (["equity", "AhKh", "QsQd", "--dead", "Ah2"], "corvu equity: --dead 'Ah2': '2' is not a card"),
     (["equity", "AhKh", "QsQd", "--target-std-error", "0"], "standard error 0 must be a positive number"),
     (["equity", "AhKh", "QsQd", "--target-std-error", "x"], "invalid standard error 'x'"),
     # range-equity
