@@ -14,7 +14,8 @@ namespace {
 
 uint64_t mask_of(const std::string& text) {
   uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
   return mask;
 }
 
@@ -53,11 +54,18 @@ void monte_carlo(benchmark::State& state, std::vector<std::string> hands, corvu:
 }
 BENCHMARK_CAPTURE(monte_carlo, three_way_holdem, std::vector<std::string>{"AsAd", "KhKd", "QcQs"},
                   corvu::GameType::Holdem, 1000000)
-    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(monte_carlo, four_way_omaha,
-                  std::vector<std::string>{"AsAdKhQc", "KsKd7h8h", "QhJhTc9c", "2c3d4s5s"}, corvu::GameType::Plo,
-                  300000)
-    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(monte_carlo, four_way_omaha, std::vector<std::string>{"AsAdKhQc", "KsKd7h8h", "QhJhTc9c", "2c3d4s5s"},
+                  corvu::GameType::Plo, 300000)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

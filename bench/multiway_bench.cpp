@@ -15,7 +15,8 @@ namespace {
 
 uint64_t mask_of(const std::string& text) {
   uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
   return mask;
 }
 

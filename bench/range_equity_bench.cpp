@@ -33,7 +33,8 @@ using corvu::SimulationOptions;
 
 uint64_t mask_of(const std::string& text) {
   uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
   return mask;
 }
 
@@ -68,7 +69,12 @@ void BM_PerComboFlopTop15VsTop30(benchmark::State& state) {
   const Range villain = corvu::generate_top_percent_range(0.30, GameType::Holdem);
   run_exact(state, hero, villain, mask_of("Ts9s2d"));
 }
-BENCHMARK(BM_PerComboFlopTop15VsTop30)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PerComboFlopTop15VsTop30)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Resident set size of the process in kB, from /proc.
 double resident_kb() {
@@ -97,7 +103,11 @@ void BM_PreflopExactQQplusAKsVsJJto88AQsplus(benchmark::State& state) {
   run_exact(state, Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+"), 0);
 }
 BENCHMARK(BM_PreflopExactQQplusAKsVsJJto88AQsplus)
-    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PreflopExactTop5VsTop5(benchmark::State& state) {
   const Range top = corvu::generate_top_percent_range(0.05, GameType::Holdem);
@@ -119,21 +129,29 @@ BENCHMARK(BM_PreflopExactAhKhVsAll)->Arg(1)->ArgName("threads")->Unit(benchmark:
 void BM_PreflopExactAllVsAll(benchmark::State& state) {
   run_exact(state, Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0);
 }
-BENCHMARK(BM_PreflopExactAllVsAll)
-    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreflopExactAllVsAll)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OmahaSampledAAKKVsDoubleSuited(benchmark::State& state) {
   run_sampled(state, Range::from_string("AA**,KK**", GameType::Plo), Range::from_string("****ds", GameType::Plo),
               1000000);
 }
 BENCHMARK(BM_OmahaSampledAAKKVsDoubleSuited)
-    ->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_HoldemSampledTop20VsTop50(benchmark::State& state) {
   run_sampled(state, corvu::generate_top_percent_range(0.20, GameType::Holdem),
               corvu::generate_top_percent_range(0.50, GameType::Holdem), 10000000);
 }
-BENCHMARK(BM_HoldemSampledTop20VsTop50)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HoldemSampledTop20VsTop50)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -54,28 +54,35 @@ std::optional<Card> try_parse_card(std::string_view text) noexcept {
 std::optional<int> try_rank_from_char(char ch) noexcept {
   if (ch >= '2' && ch <= '9') return ch - '0';
   switch (ch) {
-    case 'T': case 't': return 10;
-    case 'J': case 'j': return 11;
-    case 'Q': case 'q': return 12;
-    case 'K': case 'k': return 13;
-    case 'A': case 'a': return 14;
+    case 'T':
+    case 't': return 10;
+    case 'J':
+    case 'j': return 11;
+    case 'Q':
+    case 'q': return 12;
+    case 'K':
+    case 'k': return 13;
+    case 'A':
+    case 'a': return 14;
     default: return std::nullopt;
   }
 }
 
 std::optional<int> try_suit_from_char(char ch) noexcept {
   switch (ch) {
-    case 'c': case 'C': return 0;
-    case 'd': case 'D': return 1;
-    case 'h': case 'H': return 2;
-    case 's': case 'S': return 3;
+    case 'c':
+    case 'C': return 0;
+    case 'd':
+    case 'D': return 1;
+    case 'h':
+    case 'H': return 2;
+    case 's':
+    case 'S': return 3;
     default: return std::nullopt;
   }
 }
 
-char rank_to_char(int rank) noexcept {
-  return rank >= 2 && rank <= 14 ? RANK_CHARS[rank - 2] : '?';
-}
+char rank_to_char(int rank) noexcept { return rank >= 2 && rank <= 14 ? RANK_CHARS[rank - 2] : '?'; }
 
 char suit_to_char(int suit) noexcept { return suit >= 0 && suit <= 3 ? SUIT_CHARS[suit] : '?'; }
 

@@ -38,9 +38,7 @@ void Deck::shuffle(uint64_t seed) {
   internal::shuffle_with(ids_, rng);
 }
 
-size_t Deck::take_count(int n) const noexcept {
-  return n <= 0 ? 0 : std::min(ids_.size(), static_cast<size_t>(n));
-}
+size_t Deck::take_count(int n) const noexcept { return n <= 0 ? 0 : std::min(ids_.size(), static_cast<size_t>(n)); }
 
 std::vector<Card> Deck::deal(int n) {
   std::vector<Card> out;

@@ -64,7 +64,8 @@ template <class Count>
 [[gnu::always_inline]] inline HandValue evaluate_mask_with(uint64_t mask, Count count) {
   mask &= kFullDeckMask;
   const int n = count(mask);
-  if (n < 5 || n > 7) [[unlikely]] throw_evaluate_mask_count();
+  if (n < 5 || n > 7) [[unlikely]]
+    throw_evaluate_mask_count();
   return internal::hand_value_of(internal::score_mask(mask));
 }
 
@@ -207,7 +208,8 @@ template <CardCount count>
       for (std::size_t k = 0; k < kBlock; k += 8) __builtin_prefetch(masks + i + 8 * kBlock + k);
     }
     uint64_t invalid = 0;
-    for (std::size_t j = i; j < end; ++j) invalid |= count(masks[j] & kFullDeckMask) - 5 > 2;  // unsigned: below 5 wraps
+    for (std::size_t j = i; j < end; ++j)
+      invalid |= count(masks[j] & kFullDeckMask) - 5 > 2;  // unsigned: below 5 wraps
     if (invalid != 0) break;
   }
   for (; i < n; ++i) {
@@ -235,7 +237,7 @@ uint64_t count_portable(uint64_t mask) noexcept { return static_cast<uint64_t>(b
 }
 
 [[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] std::size_t first_invalid_holdem_avx512(const uint64_t* masks,
-                                                                                           std::size_t n) noexcept {
+                                                                                            std::size_t n) noexcept {
   return first_invalid_holdem_with<count_avx512>(masks, n);
 }
 [[gnu::target("popcnt")]] std::size_t first_invalid_holdem_popcnt(const uint64_t* masks, std::size_t n) noexcept {

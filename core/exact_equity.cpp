@@ -174,7 +174,8 @@ class Counter {
       rank_strengths_plo(strengths);
     } else {
       uint32_t key = static_cast<uint32_t>(board_state_.key);
-      for (int i = 0; i < chosen_count_; ++i) key += kRankKey[chosen_[i].rank] * static_cast<uint32_t>(chosen_[i].count);
+      for (int i = 0; i < chosen_count_; ++i)
+        key += kRankKey[chosen_[i].rank] * static_cast<uint32_t>(chosen_[i].count);
       for (int p = 0; p < players_; ++p) strengths[p] = rank_strength(key + static_cast<uint32_t>(hole_states_[p].key));
     }
     count(winners_of(strengths.data(), players_), ways - relevant);

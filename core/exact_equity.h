@@ -10,8 +10,8 @@ namespace corvu::internal {
 class RunMonitor;
 
 struct ExactCounts {
-  uint64_t boards = 0;  // completions counted
-  uint64_t ties = 0;    // completions with a split pot
+  uint64_t boards = 0;                          // completions counted
+  uint64_t ties = 0;                            // completions with a split pot
   std::vector<uint64_t> wins;                   // per player: completions won alone
   std::vector<std::array<uint64_t, 33>> split;  // [player][m]: completions shared by m players
 };

@@ -22,8 +22,8 @@
 namespace corvu::internal {
 namespace {
 
-constexpr int kHighCard = 1, kOnePair = 2, kTwoPair = 3, kThreeOfAKind = 4, kStraight = 5, kFlush = 6,
-              kFullHouse = 7, kFourOfAKind = 8, kStraightFlush = 9;
+constexpr int kHighCard = 1, kOnePair = 2, kTwoPair = 3, kThreeOfAKind = 4, kStraight = 5, kFlush = 6, kFullHouse = 7,
+              kFourOfAKind = 8, kStraightFlush = 9;
 
 uint32_t pack(int category, int k1, int k2 = 0, int k3 = 0, int k4 = 0, int k5 = 0) {
   return static_cast<uint32_t>(category << 20 | k1 << 16 | k2 << 12 | k3 << 8 | k4 << 4 | k5);

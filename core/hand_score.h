@@ -39,7 +39,7 @@ namespace corvu::internal {
 // distinct; it spreads them evenly, so that the rows of the perfect hash
 // below are sparse and pack densely (120,000 slots for 73,775 sums).
 inline constexpr std::array<uint32_t, 13> kRankKey = {11710005, 24995593, 12604664, 2897712,  27560413, 5706547, 688588,
-                                                       26013523, 17565154, 2677170,  10567073, 30901763, 29051536};
+                                                      26013523, 17565154, 2677170,  10567073, 30901763, 29051536};
 
 // Strengths run from 1 to kStrengthCount - 1; 0 stands for no hand.
 inline constexpr int kStrengthCount = 7463;
@@ -165,7 +165,8 @@ inline uint32_t flush_score(const HandState& hand) noexcept {
 
 // Strength of a hand of 5 to 7 cards.
 inline uint32_t score(const HandState& hand) noexcept {
-  if (hand.key & HandState::kFlushBits) [[unlikely]] return flush_score(hand);
+  if (hand.key & HandState::kFlushBits) [[unlikely]]
+    return flush_score(hand);
   return rank_strength(static_cast<uint32_t>(hand.key));
 }
 
@@ -204,7 +205,8 @@ uint32_t flush_score_mask(uint64_t mask) noexcept;
 inline uint32_t score_mask(uint64_t mask) noexcept {
   const uint32_t sum = kSuitSetKey[suit_set(mask, 0)] + kSuitSetKey[suit_set(mask, 1)] +
                        kSuitSetKey[suit_set(mask, 2)] + kSuitSetKey[suit_set(mask, 3)];
-  if (sum & kFlushFlag) [[unlikely]] return flush_score_mask(mask);
+  if (sum & kFlushFlag) [[unlikely]]
+    return flush_score_mask(mask);
   return rank_strength(sum);
 }
 

@@ -3,14 +3,13 @@
 #include <bit>
 #include <stdexcept>
 
-#include "corvu/evaluation.h"
 #include "constants.h"
+#include "corvu/evaluation.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 
 namespace corvu {
 namespace {
-
 
 // Every player whose strength equals the best one; 0 when the best is 0.
 uint32_t winners_of(const uint32_t* strength, size_t n) {
@@ -68,7 +67,8 @@ namespace internal {
 
 uint32_t judge_holdem_mask(const std::vector<uint64_t>& hole_masks, uint64_t board_mask) {
   if (hole_masks.empty()) return 0;
-  if (hole_masks.size() > max_players(GameType::Holdem)) throw std::runtime_error("judge_holdem_mask: too many players");
+  if (hole_masks.size() > max_players(GameType::Holdem))
+    throw std::runtime_error("judge_holdem_mask: too many players");
   uint32_t strength[max_players(GameType::Holdem)];
   for (size_t i = 0; i < hole_masks.size(); ++i) strength[i] = score_mask(hole_masks[i] | board_mask);
   return winners_of(strength, hole_masks.size());

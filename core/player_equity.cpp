@@ -180,9 +180,8 @@ bool within_target(const Counters& total, double target) {
 }  // namespace
 
 std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int iterations, uint64_t board_mask,
-                                            uint64_t dead_mask, const std::vector<int>& remaining,
-                                            uint64_t master_seed, int threads, RunMonitor& monitor,
-                                            uint64_t& out_trials, bool& out_exact) {
+                                            uint64_t dead_mask, const std::vector<int>& remaining, uint64_t master_seed,
+                                            int threads, RunMonitor& monitor, uint64_t& out_trials, bool& out_exact) {
   const int k = 5 - std::popcount(board_mask);
   const int n = static_cast<int>(remaining.size());
   bool sample = false;
@@ -236,8 +235,8 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
 }
 
 MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int iterations, uint64_t board_mask,
-                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads,
-                                  RunMonitor& monitor, uint64_t& out_trials, bool& out_exact) {
+                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads, RunMonitor& monitor,
+                                  uint64_t& out_trials, bool& out_exact) {
   uint64_t used = board_mask | dead_mask;
   for (const uint64_t hole : hole_masks) used |= hole;
   const std::vector<int> remaining = remaining_cards(used);

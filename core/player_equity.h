@@ -21,9 +21,8 @@ uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t
 // `remaining` lists the rest. With a target standard error the sampled run
 // stops early (see RunControl).
 std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int iterations, uint64_t board_mask,
-                                            uint64_t dead_mask, const std::vector<int>& remaining,
-                                            uint64_t master_seed, int threads, RunMonitor& monitor,
-                                            uint64_t& out_trials, bool& out_exact);
+                                            uint64_t dead_mask, const std::vector<int>& remaining, uint64_t master_seed,
+                                            int threads, RunMonitor& monitor, uint64_t& out_trials, bool& out_exact);
 
 struct MultiwayFigures {
   std::vector<double> winrates, equities, std_errors;
@@ -32,8 +31,8 @@ struct MultiwayFigures {
 
 // Any number of hands (Omaha, or Hold'em with other than two hands).
 MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int iterations, uint64_t board_mask,
-                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads,
-                                  RunMonitor& monitor, uint64_t& out_trials, bool& out_exact);
+                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads, RunMonitor& monitor,
+                                  uint64_t& out_trials, bool& out_exact);
 
 // Throws "<name>: card Xx is dead" for the lowest dead card among cards.
 void reject_dead_cards(uint64_t cards, uint64_t dead_mask, const char* name);

@@ -96,8 +96,8 @@ PloPattern parse_pattern(const std::string& item_text, const std::string& s) {
   std::string lower = body;
   std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
   if (lower == "ds" || lower == "ss" || lower == "r") {
-    item_error(item_text, "\"" + s + "\" is a suit suffix, not a hand; it must follow 4 rank symbols (e.g. \"AKQJ" +
-                              s + "\")");
+    item_error(item_text,
+               "\"" + s + "\" is a suit suffix, not a hand; it must follow 4 rank symbols (e.g. \"AKQJ" + s + "\")");
   }
   for (const char ch : body) {
     if (is_rank_symbol(ch)) continue;
@@ -148,9 +148,7 @@ Form form_of(const PloPattern& p) {
   return Form::Neither;
 }
 
-const char* form_text(Form form) {
-  return form == Form::Pair ? R"(a pair pattern ("RR**"))" : R"(a rundown ("JT98"))";
-}
+const char* form_text(Form form) { return form == Form::Pair ? R"(a pair pattern ("RR**"))" : R"(a rundown ("JT98"))"; }
 
 // The patterns p, p shifted by step, by 2 * step, ... while every rank stays in 2..14.
 std::vector<PloPattern> progression(const PloPattern& p, int step) {
@@ -179,8 +177,8 @@ std::vector<PloPattern> span(const Item& item, size_t dash) {
   const std::string left = h.substr(0, dash);
   const std::string right = h.substr(dash + 1);
   if (left.empty() || right.empty()) {
-    item_error(item.text, std::string(R"(a '-' span needs a pattern on both sides (e.g. "99**-66**"); )") +
-                              kProgressionForms);
+    item_error(item.text,
+               std::string(R"(a '-' span needs a pattern on both sides (e.g. "99**-66**"); )") + kProgressionForms);
   }
   if (right.find('-') != std::string::npos) {
     item_error(item.text, std::string("a '-' span has exactly two endpoints; ") + kProgressionForms);
@@ -208,8 +206,8 @@ std::vector<PloPattern> span(const Item& item, size_t dash) {
   }
   const auto shifted = shift_pattern(high, d);
   if (!shifted || shifted->ranks != low.ranks) {
-    item_error(item.text, std::string("span endpoints are not a uniform rank shift of each other; ") +
-                              kProgressionForms);
+    item_error(item.text,
+               std::string("span endpoints are not a uniform rank shift of each other; ") + kProgressionForms);
   }
   if (d == 0) degenerate_error(item.text, left);
   std::vector<PloPattern> patterns;
@@ -268,14 +266,19 @@ Item check_item(const std::string& text) {
   }
   for (const char ch : item.hand) {
     switch (ch) {
-      case '!': case '$': case '(': case ')': case '@':
-        item_error(text, std::string("'") + ch + "' is reserved for future syntax and is not part of v0.1; " +
-                             kItemForms);
+      case '!':
+      case '$':
+      case '(':
+      case ')':
+      case '@':
+        item_error(text,
+                   std::string("'") + ch + "' is reserved for future syntax and is not part of v0.1; " + kItemForms);
       case '%':
         item_error(text,
                    "'%' percentile ranges are not supported in v0.1 (there is no ranking table); spell the hands "
                    "out as patterns instead");
-      case 'x': case 'X':
+      case 'x':
+      case 'X':
         item_error(text,
                    R"('x' is not part of the v0.1 notation; write '*' for an unknown card, or a "ds" / "ss" / "r" )"
                    "suffix to constrain suits");

@@ -57,7 +57,9 @@ PreflopTable::PreflopTable() {
     }
   }
   rows_.assign(representatives.size() * kHoleCount, kUnset);
-  auto cell = [&](uint32_t key) -> uint32_t& { return rows_[class_of_[key / kHoleCount] * kHoleCount + key % kHoleCount]; };
+  auto cell = [&](uint32_t key) -> uint32_t& {
+    return rows_[class_of_[key / kHoleCount] * kHoleCount + key % kHoleCount];
+  };
   // Each entry in its own seating and in the exchanged one.
   for (size_t i = 0; i < kPreflopEntryCount; ++i) {
     const PreflopEntry& e = kPreflopEntries[i];

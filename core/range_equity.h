@@ -60,8 +60,8 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
 // The same figures as enumerate_range_equity for Hold'em lists on an empty
 // board with every board scored, from the preflop table (no evaluation cache,
 // no size limit).
-RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero,
-                                      const std::vector<FilteredCombo>& villain, int threads);
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                      int threads);
 
 // Draws one of n values with probability proportional to its weight (Walker's
 // alias method, built with Vose's two stacks). The construction order and the

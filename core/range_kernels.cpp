@@ -9,8 +9,8 @@ namespace {
 // processor picks at run time.
 
 [[gnu::always_inline]] inline void copy_body(uint64_t mask, size_t n, const uint32_t* __restrict board_low,
-                                             const uint32_t* __restrict board_high,
-                                             const uint32_t* __restrict strength, uint32_t* __restrict row) noexcept {
+                                             const uint32_t* __restrict board_high, const uint32_t* __restrict strength,
+                                             uint32_t* __restrict row) noexcept {
   const uint32_t low = static_cast<uint32_t>(mask), high = static_cast<uint32_t>(mask >> 32);
   for (size_t b = 0; b < n; ++b) {
     const uint32_t touched = (board_low[b] & low) | (board_high[b] & high);
@@ -18,12 +18,12 @@ namespace {
   }
 }
 
-[[gnu::target("avx2")]] void copy_avx2(uint64_t mask, size_t n, const uint32_t* board_low,
-                                       const uint32_t* board_high, const uint32_t* strength, uint32_t* row) noexcept {
+[[gnu::target("avx2")]] void copy_avx2(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high,
+                                       const uint32_t* strength, uint32_t* row) noexcept {
   copy_body(mask, n, board_low, board_high, strength, row);
 }
-void copy_base(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high,
-               const uint32_t* strength, uint32_t* row) noexcept {
+void copy_base(uint64_t mask, size_t n, const uint32_t* board_low, const uint32_t* board_high, const uint32_t* strength,
+               uint32_t* row) noexcept {
   copy_body(mask, n, board_low, board_high, strength, row);
 }
 
@@ -47,8 +47,8 @@ constexpr size_t kLanes = sizeof(Lanes) / sizeof(int32_t);
 // empty hero entry are masked out, and inv gathers -1 per board on which
 // either entry is empty.
 template <bool only_valid>
-[[gnu::always_inline]] inline void scan(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
-                                        size_t n, int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
+[[gnu::always_inline]] inline void scan(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                                        int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
   Lanes d[kScanVillains] = {};
   Lanes inv[kScanVillains] = {};
   size_t i = 0;
@@ -85,8 +85,8 @@ template <bool only_valid>
   }
 }
 
-[[gnu::target("avx2")]] void signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
-                                        size_t n, int64_t diff[kScanVillains]) noexcept {
+[[gnu::target("avx2")]] void signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                                        int64_t diff[kScanVillains]) noexcept {
   scan<false>(hero, villains, n, diff, nullptr);
 }
 void signs_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,

@@ -40,11 +40,10 @@ namespace {
 bool mask_less(const Combo& x, const Combo& y) noexcept { return x.mask < y.mask; }
 
 void check_no_neighbour_repeats(std::span<const Combo> sorted, const char* name) {
-  const auto repeat = std::adjacent_find(sorted.begin(), sorted.end(),
-                                         [](const Combo& x, const Combo& y) { return x.mask == y.mask; });
+  const auto repeat =
+      std::adjacent_find(sorted.begin(), sorted.end(), [](const Combo& x, const Combo& y) { return x.mask == y.mask; });
   if (repeat != sorted.end()) {
-    throw std::invalid_argument(std::string(name) + ": duplicate combo " + describe_mask(repeat->mask) +
-                                " in operand");
+    throw std::invalid_argument(std::string(name) + ": duplicate combo " + describe_mask(repeat->mask) + " in operand");
   }
 }
 
@@ -75,8 +74,8 @@ class SortedOperand {
 // a mask present in both; keep_left / keep_right say whether masks present on
 // one side only are kept. Candidates whose weight is not above 0 are dropped.
 template <class Combine>
-Range merge_ranges(const Range& a, const Range& b, const char* name, Combine combine, bool keep_left,
-                   bool keep_right, size_t reserve) {
+Range merge_ranges(const Range& a, const Range& b, const char* name, Combine combine, bool keep_left, bool keep_right,
+                   size_t reserve) {
   require_same_game(a, b, name);
   const SortedOperand left(a, name);
   const SortedOperand right(b, name);
@@ -116,9 +115,8 @@ Range merge_ranges(const Range& a, const Range& b, const char* name, Combine com
 
 void require_same_game(const Range& a, const Range& b, const char* name) {
   if (a.game() != b.game()) {
-    throw std::invalid_argument(std::string(name) + ": left range is " + game_name(a.game()) +
-                                " but right range is " + game_name(b.game()) +
-                                "; both ranges must be the same game");
+    throw std::invalid_argument(std::string(name) + ": left range is " + game_name(a.game()) + " but right range is " +
+                                game_name(b.game()) + "; both ranges must be the same game");
   }
 }
 

@@ -114,8 +114,7 @@ void for_each_board(const uint64_t* bits, int n, int start, uint64_t partial, Vi
 }
 
 [[noreturn]] void throw_bad_board_size() {
-  throw std::invalid_argument(
-      "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)");
+  throw std::invalid_argument("generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)");
 }
 
 void merge_into(FlatU64Set& merged, const FlatU64Set& set) {
@@ -193,12 +192,13 @@ std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, c
     fill(0, 0, pairs.size());
   } else if (monitored) {
     // One task per worker set, in the same shares as below.
-    run_chunks_monitored(workers, static_cast<int>(workers), *monitor,
-                         [&](uint64_t w) {
-                           const auto [begin, end] = share(static_cast<unsigned>(w));
-                           fill(static_cast<unsigned>(w), begin, end);
-                         },
-                         [](uint64_t) { return false; });
+    run_chunks_monitored(
+        workers, static_cast<int>(workers), *monitor,
+        [&](uint64_t w) {
+          const auto [begin, end] = share(static_cast<unsigned>(w));
+          fill(static_cast<unsigned>(w), begin, end);
+        },
+        [](uint64_t) { return false; });
   } else {
     // A worker's exception is carried back rather than escaping its thread
     // (which would end the process); all workers are joined before the first
@@ -261,8 +261,7 @@ std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion
   return generate_canonical_situations(board_size, version, RunControl{});
 }
 
-std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version,
-                                                    const RunControl& control) {
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control) {
   const auto pairs = internal::hero_class_pairs();
   internal::RunMonitor monitor(control, "generate_canonical_situations", pairs.size());
   return internal::generate_situations(board_size, version, pairs, std::thread::hardware_concurrency(), nullptr,

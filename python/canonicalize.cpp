@@ -44,8 +44,8 @@ constexpr int64_t kBytesPerSituation = 96;
   char size[32];
   std::snprintf(size, sizeof size, "%.1f GiB", static_cast<double>(total * kBytesPerSituation) / (1 << 30));
   const std::string message = "generate_canonical_situations: out of memory building " + std::to_string(total) +
-                              " Python tuples of canonical " + kStreets[board_size - 3] + " situations (about " +
-                              size + ")";
+                              " Python tuples of canonical " + kStreets[board_size - 3] + " situations (about " + size +
+                              ")";
   PyErr_SetString(PyExc_MemoryError, message.c_str());
   throw py::error_already_set();
 }

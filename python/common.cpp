@@ -45,16 +45,16 @@ bool is_integer_outside(py::handle src, Bound min, Bound max) {
 
 template <class Bound>
 [[noreturn]] void raise_out_of_range(const char* function, const char* name, Bound min, Bound max) {
-  const std::string message = std::string(function) + ": " + name + " must be in [" + std::to_string(min) + ", " +
-                              std::to_string(max) + "]";
+  const std::string message =
+      std::string(function) + ": " + name + " must be in [" + std::to_string(min) + ", " + std::to_string(max) + "]";
   PyErr_SetString(PyExc_OverflowError, message.c_str());
   throw py::error_already_set();
 }
 
 }  // namespace
 
-bool load_bounded_signed(py::handle src, bool convert, int64_t min, int64_t max, const char* function,
-                         const char* name, int64_t& out) {
+bool load_bounded_signed(py::handle src, bool convert, int64_t min, int64_t max, const char* function, const char* name,
+                         int64_t& out) {
   py::detail::make_caster<int64_t> wide;
   if (!wide.load(src, convert)) {
     if (is_integer_outside(src, min, max)) raise_out_of_range(function, name, min, max);

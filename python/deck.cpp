@@ -61,14 +61,16 @@ void register_deck(py::module_& m) {
       .def(
           "shuffle",
           [](Deck& d, UInt64<"Deck.shuffle", "seed"> seed) { check(corvu_deck_shuffle_seeded(d.get(), seed)); },
-           py::arg("seed"))
-      .def("deal", [](Deck& d, Int<"Deck.deal", "n"> n) { return d.deal(n); }, py::arg("n") = 1)
+          py::arg("seed"))
+      .def(
+          "deal", [](Deck& d, Int<"Deck.deal", "n"> n) { return d.deal(n); }, py::arg("n") = 1)
       .def("deal_one",
            [](Deck& d) {
              const auto dealt = d.deal(1);
              return dealt.empty() ? PyCard{} : dealt.front();
            })
-      .def("burn", [](Deck& d, Int<"Deck.burn", "n"> n) { check(corvu_deck_burn(d.get(), n)); }, py::arg("n") = 1)
+      .def(
+          "burn", [](Deck& d, Int<"Deck.burn", "n"> n) { check(corvu_deck_burn(d.get(), n)); }, py::arg("n") = 1)
       .def(
           "remove_cards",
           [](Deck& d, const std::vector<PyCard>& cards) {
@@ -76,8 +78,9 @@ void register_deck(py::module_& m) {
             check(corvu_deck_remove_cards(d.get(), ids.data(), ids.size()));
           },
           py::arg("cards"))
-      .def("reset", [](Deck& d, bool shuffle) { check(corvu_deck_reset(d.get(), shuffle ? 1 : 0)); },
-           py::arg("shuffle") = true)
+      .def(
+          "reset", [](Deck& d, bool shuffle) { check(corvu_deck_reset(d.get(), shuffle ? 1 : 0)); },
+          py::arg("shuffle") = true)
       .def(
           "set_cards",
           [](Deck& d, const std::vector<PyCard>& cards) {
@@ -101,18 +104,16 @@ void register_deck(py::module_& m) {
           },
           py::arg("n") = 1)
       .def_property_readonly("cards", &Deck::cards)
-      .def_property_readonly("card_ids", [](const Deck& d) {
-        const auto ids = d.card_ids();
-        return std::vector<int>(ids.begin(), ids.end());
-      })
+      .def_property_readonly("card_ids",
+                             [](const Deck& d) {
+                               const auto ids = d.card_ids();
+                               return std::vector<int>(ids.begin(), ids.end());
+                             })
       .def("__repr__",
            [](const Deck& d) {
-             return text_result(
-                 [&](char* buf, int cap, int* len) { return corvu_deck_repr(d.get(), buf, cap, len); });
+             return text_result([&](char* buf, int cap, int* len) { return corvu_deck_repr(d.get(), buf, cap, len); });
            })
-      .def("__reduce__", [](const Deck& d) {
-        return py::make_tuple(py::type::of<Deck>(), py::make_tuple(d.cards()));
-      });
+      .def("__reduce__", [](const Deck& d) { return py::make_tuple(py::type::of<Deck>(), py::make_tuple(d.cards())); });
 }
 
 }  // namespace corvu_py

@@ -85,7 +85,8 @@ void register_eval(py::module_& m) {
       "evaluate_cards",
       [](const std::vector<PyCard>& cards) {
         const CardIds ids(cards);
-        return hand_value_of([&](corvu_hand_value_t* out) { return corvu_evaluate_cards(ids.data(), ids.size(), out); });
+        return hand_value_of(
+            [&](corvu_hand_value_t* out) { return corvu_evaluate_cards(ids.data(), ids.size(), out); });
       },
       py::arg("cards"));
   m.def(
@@ -96,14 +97,13 @@ void register_eval(py::module_& m) {
       py::arg("card_mask"));
   m.def(
       "evaluate_hand",
-      [](UInt64<"evaluate_hand", "board_mask"> board_mask, UInt64<"evaluate_hand", "hole_mask"> hole_mask, PyGame game) {
+      [](UInt64<"evaluate_hand", "board_mask"> board_mask, UInt64<"evaluate_hand", "hole_mask"> hole_mask,
+         PyGame game) {
         return hand_value_of(
             [&](corvu_hand_value_t* out) { return corvu_evaluate_hand(board_mask, hole_mask, c_game(game), out); });
       },
-      py::arg("board_mask"), py::arg("hole_mask"), py::kw_only(),
-      game_arg());
-  m.def("judge", &judge, py::arg("player_hole_masks"), py::arg("board_mask"), py::kw_only(),
-        game_arg());
+      py::arg("board_mask"), py::arg("hole_mask"), py::kw_only(), game_arg());
+  m.def("judge", &judge, py::arg("player_hole_masks"), py::arg("board_mask"), py::kw_only(), game_arg());
   m.def("describe_hand", &describe, py::arg("value"));
 }
 

@@ -25,8 +25,8 @@ class PyRange {
       masks[i] = combos[i].mask;
       weights[i] = combos[i].weight;
     }
-    adopt(corvu_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(combos.size()),
-                                         c_game(game), &handle_),
+    adopt(corvu_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(combos.size()), c_game(game),
+                                         &handle_),
           game);
   }
   // Takes over a handle that a C create function returned with status.

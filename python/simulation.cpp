@@ -19,9 +19,7 @@ struct PySimOptions {
   bool deterministic = false;
   int32_t threads = 0;
 
-  corvu_sim_options_t to_c() const {
-    return corvu_sim_options_t{seed, iterations, deterministic ? 1 : 0, threads};
-  }
+  corvu_sim_options_t to_c() const { return corvu_sim_options_t{seed, iterations, deterministic ? 1 : 0, threads}; }
   static PySimOptions from_c(const corvu_sim_options_t& c) {
     return PySimOptions{c.iterations, c.seed, c.deterministic != 0, c.threads};
   }
@@ -107,12 +105,14 @@ PyEquityResult calculate_equity(const HoleMasks& hole_mask_list, UInt64<"calcula
   {
     py::gil_scoped_release release;
     const corvu_sim_options_t c_options = options.to_c();
-    result = equity_result(hole_masks.size(), status, [&](double* winrates, double* equities, double* std_errors,
-                                                          int capacity, corvu_equity_summary_t* summary) {
-      return corvu_calculate_equity_ex(hole_masks.data(), static_cast<int>(hole_masks.size()), board_mask, dead_mask,
-                                       &c_options, control.get(), c_game(game), winrates, equities, std_errors,
-                                       capacity, summary);
-    });
+    result =
+        equity_result(hole_masks.size(), status,
+                      [&](double* winrates, double* equities, double* std_errors, int capacity,
+                          corvu_equity_summary_t* summary) {
+                        return corvu_calculate_equity_ex(hole_masks.data(), static_cast<int>(hole_masks.size()),
+                                                         board_mask, dead_mask, &c_options, control.get(), c_game(game),
+                                                         winrates, equities, std_errors, capacity, summary);
+                      });
   }
   status.raise_if_failed(control);
   return result;
@@ -135,12 +135,14 @@ PyEquityResult calculate_multiway_range_equity(const std::vector<const PyRange*>
   {
     py::gil_scoped_release release;
     const corvu_sim_options_t c_options = options.to_c();
-    result = equity_result(handles.size(), status, [&](double* winrates, double* equities, double* std_errors,
-                                                       int capacity, corvu_equity_summary_t* summary) {
-      return corvu_calculate_multiway_range_equity(handles.data(), static_cast<int>(handles.size()), board_mask,
-                                                   dead_mask, &c_options, control.get(), winrates, equities,
-                                                   std_errors, capacity, summary);
-    });
+    result =
+        equity_result(handles.size(), status,
+                      [&](double* winrates, double* equities, double* std_errors, int capacity,
+                          corvu_equity_summary_t* summary) {
+                        return corvu_calculate_multiway_range_equity(handles.data(), static_cast<int>(handles.size()),
+                                                                     board_mask, dead_mask, &c_options, control.get(),
+                                                                     winrates, equities, std_errors, capacity, summary);
+                      });
   }
   status.raise_if_failed(control);
   return result;
@@ -188,8 +190,8 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
     py::gil_scoped_release release;
     const corvu_sim_options_t c_options = options.to_c();
     corvu_range_equity_t* handle = nullptr;
-    const int c_mode = mode == PyRangeEquityMode::AggregateOnly ? CORVU_RANGE_EQUITY_AGGREGATE_ONLY
-                                                                 : CORVU_RANGE_EQUITY_PER_COMBO;
+    const int c_mode =
+        mode == PyRangeEquityMode::AggregateOnly ? CORVU_RANGE_EQUITY_AGGREGATE_ONLY : CORVU_RANGE_EQUITY_PER_COMBO;
     status.capture(corvu_calculate_range_equity_ex(hero.get(), villain.get(), board_mask, dead_mask, &c_options, c_mode,
                                                    control.get(), &handle));
     if (status.status == CORVU_OK) {
@@ -222,19 +224,16 @@ void register_simulation(py::module_& m) {
 
   py::class_<PySimOptions> options(m, "SimulationOptions");
   options.def(py::init<>())
-      .def_property("iterations", [](const PySimOptions& o) { return o.iterations; },
-                    property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "iterations"> v) {
-                      o.iterations = v;
-                    }))
-      .def_property("seed", [](const PySimOptions& o) { return o.seed; },
-                    property_setter(options, [](PySimOptions& o, UInt64<"SimulationOptions", "seed"> v) {
-                      o.seed = v;
-                    }))
+      .def_property(
+          "iterations", [](const PySimOptions& o) { return o.iterations; },
+          property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "iterations"> v) { o.iterations = v; }))
+      .def_property(
+          "seed", [](const PySimOptions& o) { return o.seed; },
+          property_setter(options, [](PySimOptions& o, UInt64<"SimulationOptions", "seed"> v) { o.seed = v; }))
       .def_readwrite("deterministic", &PySimOptions::deterministic)
-      .def_property("threads", [](const PySimOptions& o) { return o.threads; },
-                    property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "threads"> v) {
-                      o.threads = v;
-                    }))
+      .def_property(
+          "threads", [](const PySimOptions& o) { return o.threads; },
+          property_setter(options, [](PySimOptions& o, Int<"SimulationOptions", "threads"> v) { o.threads = v; }))
       .def("effective_mode",
            [](const PySimOptions& o) {
              const corvu_sim_options_t c = o.to_c();

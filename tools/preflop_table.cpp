@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < entries.size(); ++i) {
     std::fprintf(out, "{%u,%u,%u},%s", entries[i].key, entries[i].wins, entries[i].ties, i % 6 == 5 ? "\n" : "");
   }
-  std::fprintf(out,
-               "};\n\nconst size_t kPreflopEntryCount = %zu;\n\n}  // namespace corvu::internal\n", entries.size());
+  std::fprintf(out, "};\n\nconst size_t kPreflopEntryCount = %zu;\n\n}  // namespace corvu::internal\n",
+               entries.size());
   std::fclose(out);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "%zu matchups in %.1f s on %d threads\n", entries.size(), seconds, threads);

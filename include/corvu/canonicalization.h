@@ -71,8 +71,7 @@ std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion
 // The same with progress (hero pairs, 169 in all) and cancellation: a
 // cancelled run throws Cancelled "generate_canonical_situations: cancelled"
 // once its workers are joined.
-std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version,
-                                                    const RunControl& control);
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control);
 
 namespace detail {
 // Board part of canonicalize_hero_and_board(0, board); kept for old callers.

@@ -14,9 +14,7 @@
 
 namespace corvu {
 
-enum class Rank : uint8_t {
-  Two = 2, Three, Four, Five, Six, Seven, Eight, Nine, Ten, Jack, Queen, King, Ace
-};
+enum class Rank : uint8_t { Two = 2, Three, Four, Five, Six, Seven, Eight, Nine, Ten, Jack, Queen, King, Ace };
 enum class Suit : uint8_t { Clubs = 0, Diamonds = 1, Hearts = 2, Spades = 3 };
 
 // Rank characters indexed by rank - 2 (id % 13), suit characters by suit (id / 13).

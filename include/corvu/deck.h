@@ -62,16 +62,16 @@ class Deck {
   // set_cards on an empty deck; throws std::invalid_argument like it.
   explicit Deck(const std::vector<Card>& cards);
 
-  void reset(bool shuffle);  // refill 0..51 ascending, then shuffle() if asked
-  void shuffle();            // from system entropy; not reproducible
+  void reset(bool shuffle);     // refill 0..51 ascending, then shuffle() if asked
+  void shuffle();               // from system entropy; not reproducible
   void shuffle(uint64_t seed);  // reproducible from the seed
 
   // Up to n cards from the top, top first; fewer when the deck runs out.
   std::vector<Card> deal(int n);
   std::vector<int> deal_ids(int n);
   uint64_t deal_mask(int n);
-  Card deal_one();     // the invalid card on an empty deck
-  int deal_one_id();   // -1 on an empty deck
+  Card deal_one();    // the invalid card on an empty deck
+  int deal_one_id();  // -1 on an empty deck
   void burn(int n);
 
   // Erases each given card's id if present; absent and invalid cards are ignored.
@@ -84,9 +84,9 @@ class Deck {
   size_t size() const noexcept { return ids_.size(); }
   bool empty() const noexcept { return ids_.empty(); }
   bool has_cards(int n) const noexcept { return n <= 0 || ids_.size() >= static_cast<size_t>(n); }
-  std::vector<Card> get_cards() const;               // bottom first
+  std::vector<Card> get_cards() const;                                    // bottom first
   const std::vector<int>& get_card_ids() const noexcept { return ids_; }  // bottom first
-  std::string repr() const;  // all card texts, bottom first, no separator
+  std::string repr() const;                                               // all card texts, bottom first, no separator
 
  private:
   size_t take_count(int n) const noexcept;

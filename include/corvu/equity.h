@@ -74,7 +74,7 @@ struct RangeEquityEntry {
 };
 
 struct RangeEquityResult {
-  std::vector<RangeEquityEntry> hero;     // in range order; empty in AggregateOnly mode
+  std::vector<RangeEquityEntry> hero;  // in range order; empty in AggregateOnly mode
   std::vector<RangeEquityEntry> villain;
   double hero_aggregate_equity = 0.0;     // weighted over every scored hero/villain pair
   double villain_aggregate_equity = 0.0;  // 1 - hero's, or 0 when nothing could be scored

@@ -32,8 +32,7 @@ int main(void) {
   expect(corvu_c_abi_version() == CORVU_C_ABI_VERSION, "abi version");
   expect(strcmp(corvu_version_string(), CORVU_VERSION_STRING) == 0, "version string");
   expect(corvu_card_from_string("As", &id) == CORVU_OK && id == 51, "parse As");
-  expect(corvu_card_to_string(id, text, (int)sizeof text, &length) == CORVU_OK && strcmp(text, "As") == 0,
-         "print As");
+  expect(corvu_card_to_string(id, text, (int)sizeof text, &length) == CORVU_OK && strcmp(text, "As") == 0, "print As");
   expect(corvu_card_from_string("Zs", &id) == CORVU_E_INVALID, "bad rank fails");
   expect(strcmp(corvu_last_error_message(), "Invalid rank char") == 0, "last error text");
 

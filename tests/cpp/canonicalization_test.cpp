@@ -83,11 +83,11 @@ TEST(CanonicalHeroAndBoard, StrictExamples) {
     const char* canonical_board;
   } cases[] = {
       {"AhKs", "QhJd2c", "AcKs", "QcJd2h"},
-      {"Ad", "KcKd", "Ac", "KcKd"},          // equal board patterns, larger hero pattern first
+      {"Ad", "KcKd", "Ac", "KcKd"},  // equal board patterns, larger hero pattern first
       {"AcAd", "2c3d4h", "AdAh", "4c3d2h"},
-      {"", "Kc5cKd7d", "", "7cKc5dKd"},      // both renamings of this board agree
+      {"", "Kc5cKd7d", "", "7cKc5dKd"},  // both renamings of this board agree
       {"", "Kd5dKc7c", "", "7cKc5dKd"},
-      {"Ks2h", "", "Kc2d", ""},              // with an empty board the hero patterns decide
+      {"Ks2h", "", "Kc2d", ""},  // with an empty board the hero patterns decide
       {"2h3h", "", "2c3c", ""},
   };
   for (const auto& c : cases) {
@@ -211,8 +211,7 @@ TEST(CanonicalHand, Texts) {
     const char* text;
   } cases[] = {
       {"KdAd", "AKs"}, {"AdKd", "AKs"},  // suited in either order
-      {"9h9s", "99"},  {"2c2d", "22"},   {"Th9c", "T9o"}, {"9cTh", "T9o"},
-      {"3s2s", "32s"}, {"Ac2d", "A2o"},
+      {"9h9s", "99"},  {"2c2d", "22"},  {"Th9c", "T9o"}, {"9cTh", "T9o"}, {"3s2s", "32s"}, {"Ac2d", "A2o"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
@@ -251,16 +250,34 @@ TEST(CanonicalHand, Errors) {
     const char* message;
   } cases[] = {
       {[&] { canonicalize_hand({as}); }, "canonicalize_hand expects exactly 2 cards"},
-      {[&] { canonicalize_hand({as, ks, as}); }, "canonicalize_hand expects exactly 2 cards"},
+      {[&] {
+         canonicalize_hand({as, ks, as});
+       },
+       "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand({}); }, "canonicalize_hand expects exactly 2 cards"},
-      {[&] { canonicalize_hand({as, invalid, invalid}); }, "canonicalize_hand expects exactly 2 cards"},
-      {[&] { canonicalize_hand({as, invalid}); }, "canonicalize_hand: invalid Card id"},
-      {[&] { canonicalize_hand({invalid, invalid}); }, "canonicalize_hand: invalid Card id"},
-      {[&] { canonicalize_hand({as, as}); }, "canonicalize_hand: cards must be distinct"},
+      {[&] {
+         canonicalize_hand({as, invalid, invalid});
+       },
+       "canonicalize_hand expects exactly 2 cards"},
+      {[&] {
+         canonicalize_hand({as, invalid});
+       },
+       "canonicalize_hand: invalid Card id"},
+      {[&] {
+         canonicalize_hand({invalid, invalid});
+       },
+       "canonicalize_hand: invalid Card id"},
+      {[&] {
+         canonicalize_hand({as, as});
+       },
+       "canonicalize_hand: cards must be distinct"},
       {[&] { canonicalize_hand_mask(mask_of("As")); }, "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand_mask(mask_of("AsKsQs")); }, "canonicalize_hand expects exactly 2 cards"},
       {[&] { canonicalize_hand_mask(kHighBits); }, "canonicalize_hand expects exactly 2 cards"},
-      {[&] { canonicalize_board_cards({as, invalid}); }, "cards_to_mask: invalid Card id"},
+      {[&] {
+         canonicalize_board_cards({as, invalid});
+       },
+       "cards_to_mask: invalid Card id"},
       {[&] { canonicalize_hero_and_board_cards({invalid}, {}); }, "cards_to_mask: invalid Card id"},
       {[&] { canonicalize_hero_and_board_cards({}, {invalid}); }, "cards_to_mask: invalid Card id"},
   };

@@ -1,5 +1,5 @@
-#include "test_util.h"
 #include "corvu/cards.h"
+#include "test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,10 @@ namespace {
 using test::invalid_argument_of;
 
 TEST(Card, IdsPrintAsRankAndSuit) {
-  const struct { uint8_t id; const char* text; } cases[] = {
-      {0, "2c"}, {8, "Tc"}, {12, "Ac"}, {13, "2d"}, {26, "2h"}, {50, "Ks"}, {51, "As"}};
+  const struct {
+    uint8_t id;
+    const char* text;
+  } cases[] = {{0, "2c"}, {8, "Tc"}, {12, "Ac"}, {13, "2d"}, {26, "2h"}, {50, "Ks"}, {51, "As"}};
   for (const auto& c : cases) {
     const Card card(c.id);
     EXPECT_EQ(card.to_string(), c.text);
@@ -48,7 +50,10 @@ TEST(Card, InvalidCard) {
 }
 
 TEST(Card, ConstructionErrors) {
-  const struct { std::function<void()> f; const char* message; } cases[] = {
+  const struct {
+    std::function<void()> f;
+    const char* message;
+  } cases[] = {
       {[] { Card(uint8_t{52}); }, "Card id must be 0..51 or INVALID_ID(255)"},
       {[] { Card(uint8_t{254}); }, "Card id must be 0..51 or INVALID_ID(255)"},
       {[] { Card(1, 0); }, "Invalid rank or suit"},
@@ -66,11 +71,18 @@ TEST(Card, ConstructionErrors) {
 TEST(Card, ParsingIgnoresCaseAndChecksRankFirst) {
   for (const char* text : {"as", "AS", "aS", "As"}) EXPECT_EQ(Card::from_string(text).id(), 51) << text;
   EXPECT_EQ(Card::from_string("ah"), Card::from_string("AH"));
-  const struct { const char* text; const char* message; } cases[] = {
-      {"", "Card string must be 2 characters"},  {"Ahh", "Card string must be 2 characters"},
-      {" As", "Card string must be 2 characters"}, {"10s", "Card string must be 2 characters"},
-      {"1s", "Invalid rank char"},                {"Xh", "Invalid rank char"},
-      {"xx", "Invalid rank char"},                {"Ax", "Invalid suit char"},
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "Card string must be 2 characters"},
+      {"Ahh", "Card string must be 2 characters"},
+      {" As", "Card string must be 2 characters"},
+      {"10s", "Card string must be 2 characters"},
+      {"1s", "Invalid rank char"},
+      {"Xh", "Invalid rank char"},
+      {"xx", "Invalid rank char"},
+      {"Ax", "Invalid suit char"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(invalid_argument_of([&] { Card::from_string(c.text); }), c.message) << c.text;

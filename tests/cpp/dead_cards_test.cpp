@@ -108,8 +108,7 @@ TEST(DeadCards, SampledPlayerEquityNeverDealsThem) {
 TEST(DeadCards, PlayerErrorsNameTheCard) {
   const std::vector<uint64_t> holes = {mask_of("AhKh"), mask_of("QsQd")};
   auto run = [&](uint64_t board, uint64_t dead) {
-    return test::runtime_error_of(
-        [&] { calculate_equity(holes, board, {}, GameType::Holdem, dead, RunControl{}); });
+    return test::runtime_error_of([&] { calculate_equity(holes, board, {}, GameType::Holdem, dead, RunControl{}); });
   };
   EXPECT_EQ(run(0, mask_of("Kh2c")), "calculate_equity: card Kh is dead");
   EXPECT_EQ(run(mask_of("2c3c4c"), mask_of("4c")), "calculate_equity: card 4c is dead");

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
 #include "random_draw.h"
 #include "reference_hands.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
@@ -120,8 +120,10 @@ constexpr bool kSanitized = false;
 // ---- Exhaustive agreement with the reference
 
 TEST(Evaluator, StraightTableMatchesTheRule) {
-  const struct { uint32_t set; int high; } cases[] = {
-      {31, 6}, {4111, 5}, {7936, 14}, {8191, 14}, {3968, 13}, {4103, 0}, {0, 0}};
+  const struct {
+    uint32_t set;
+    int high;
+  } cases[] = {{31, 6}, {4111, 5}, {7936, 14}, {8191, 14}, {3968, 13}, {4103, 0}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(internal::kStraightHigh[c.set], c.high) << c.set;
   for (uint32_t set = 0; set < 8192; ++set) ASSERT_EQ(internal::kStraightHigh[set], reference_straight(set)) << set;
 }
@@ -204,8 +206,8 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
                 if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask) ||
                     strength != internal::score_seven(ids.data())) {
                   FAIL() << "mask " << std::hex << hand.mask << " scores " << packed << ", reference "
-                         << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask) << ", by ids "
-                         << internal::score_seven(ids.data());
+                         << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask)
+                         << ", by ids " << internal::score_seven(ids.data());
                 }
                 ++per_category[packed >> 20];
               }
@@ -215,8 +217,8 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
       }
     }
   }
-  EXPECT_EQ(per_category, (std::array<int64_t, 10>{0, 23294460, 58627800, 31433400, 6461620, 6180020, 4047644,
-                                                   3473184, 224848, 41584}));
+  EXPECT_EQ(per_category, (std::array<int64_t, 10>{0, 23294460, 58627800, 31433400, 6461620, 6180020, 4047644, 3473184,
+                                                   224848, 41584}));
 }
 
 TEST(Evaluator, OmahaMatchesTheBestOfEveryCombination) {
@@ -320,8 +322,8 @@ TEST(Evaluator, OrderingComparesCategoryKickersThenCount) {
 }
 
 TEST(Evaluator, CategoryNames) {
-  const char* names[] = {"Unknown", "High Card", "One Pair", "Two Pair", "Three of a Kind", "Straight",
-                         "Flush", "Full House", "Four of a Kind", "Straight Flush", "Unknown"};
+  const char* names[] = {"Unknown", "High Card",  "One Pair",       "Two Pair",       "Three of a Kind", "Straight",
+                         "Flush",   "Full House", "Four of a Kind", "Straight Flush", "Unknown"};
   for (int c = 0; c <= 10; ++c) EXPECT_EQ(to_string(static_cast<HandCategory>(c)), names[c]) << c;
   EXPECT_EQ(to_string(static_cast<HandCategory>(255)), "Unknown");
 }
@@ -340,8 +342,7 @@ TEST(Evaluator, MakeHandValueChecksInOrder) {
       {1, {-1}, "make_hand_value: invalid kicker"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(runtime_error_of([&] { make_hand_value(static_cast<HandCategory>(c.category), c.kickers); }),
-              c.message);
+    EXPECT_EQ(runtime_error_of([&] { make_hand_value(static_cast<HandCategory>(c.category), c.kickers); }), c.message);
   }
   const HandValue value = make_hand_value(HandCategory::Straight, {0, 14});  // no fit check
   EXPECT_EQ(value.kickers, (std::array<uint8_t, 5>{0, 14, 0, 0, 0}));
@@ -358,17 +359,19 @@ TEST(Evaluator, EvaluateCardsAndMaskChecks) {
   eight.back() = Card();  // the count is checked before any card
   EXPECT_EQ(runtime_error_of([&] { evaluate_cards(eight); }), "evaluate_cards requires 5 to 7 cards");
   EXPECT_EQ(runtime_error_of([&] { evaluate_cards({as, as, as, as}); }), "evaluate_cards requires 5 to 7 cards");
-  EXPECT_EQ(invalid_argument_of([&] { evaluate_cards({as, as, Card::from_string("Kd"), Card::from_string("Qc"),
-                                                      Card::from_string("Jh")}); }),
+  EXPECT_EQ(invalid_argument_of([&] {
+              evaluate_cards({as, as, Card::from_string("Kd"), Card::from_string("Qc"), Card::from_string("Jh")});
+            }),
             "evaluate_cards: duplicate cards in input");
-  EXPECT_EQ(invalid_argument_of([&] { evaluate_cards({as, Card(), Card::from_string("Kd"), Card::from_string("Qc"),
-                                                      Card::from_string("Jh")}); }),
+  EXPECT_EQ(invalid_argument_of([&] {
+              evaluate_cards({as, Card(), Card::from_string("Kd"), Card::from_string("Qc"), Card::from_string("Jh")});
+            }),
             "cards_to_mask: invalid Card id");
 
   const uint64_t seven = mask_of("AsKsQsJsTs2d3c");
   EXPECT_EQ(evaluate_mask(seven | uint64_t{1} << 60), evaluate_mask(seven));
-  for (const uint64_t bad : {mask_of("AsKsQsJs"), mask_of("AsKsQsJs") | uint64_t{0xF} << 52, mask_of("AsKsQsJsTs9s8s7s"),
-                             uint64_t{0}}) {
+  for (const uint64_t bad :
+       {mask_of("AsKsQsJs"), mask_of("AsKsQsJs") | uint64_t{0xF} << 52, mask_of("AsKsQsJsTs9s8s7s"), uint64_t{0}}) {
     EXPECT_EQ(runtime_error_of([&] { evaluate_mask(bad); }), "evaluate_mask requires 5 to 7 cards");
   }
 }

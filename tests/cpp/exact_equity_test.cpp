@@ -58,8 +58,8 @@ void check_random_deals(bool plo, int players, int board_cards, int deals, uint6
     const GameType game = plo ? GameType::Plo : GameType::Holdem;
     for (int p = 0; p < players; ++p) holes.push_back(deck.deal_mask(hole_card_count(game)));
     const uint64_t board = deck.deal_mask(board_cards);
-    const std::string what = std::string(plo ? "plo" : "holdem") + " players " + std::to_string(players) +
-                             " board " + std::to_string(board_cards) + " deal " + std::to_string(d);
+    const std::string what = std::string(plo ? "plo" : "holdem") + " players " + std::to_string(players) + " board " +
+                             std::to_string(board_cards) + " deal " + std::to_string(d);
     expect_same(count_completions(holes, board, plo), direct_counts(holes, board, plo), what);
   }
 }
@@ -88,18 +88,17 @@ TEST(ExactCounts, FlushHeavySituations) {
     std::string board;
     bool plo;
   } cases[] = {
-      {{"AhKh", "QhJh"}, "2h3h", false},         // four-card board prefix of one suit (rejected upstream, still exact)
-      {{"AhKh", "QhJh"}, "2h3h4c", false},       // both players on a flush draw
-      {{"AhKh", "2c3d"}, "5h6h7h", false},       // flop already flush-relevant for one player
-      {{"2c3d", "4c5d"}, "AhKhQh", false},       // only a board flush can matter
-      {{"AhKhQhJh", "2h3h4c5c"}, "6h7h8c", true},
-      {{"AsKsQsJs", "AhKhQhJh"}, "2s3h", true},
+      {{"AhKh", "QhJh"}, "2h3h", false},    // four-card board prefix of one suit (rejected upstream, still exact)
+      {{"AhKh", "QhJh"}, "2h3h4c", false},  // both players on a flush draw
+      {{"AhKh", "2c3d"}, "5h6h7h", false},  // flop already flush-relevant for one player
+      {{"2c3d", "4c5d"}, "AhKhQh", false},  // only a board flush can matter
+      {{"AhKhQhJh", "2h3h4c5c"}, "6h7h8c", true}, {{"AsKsQsJs", "AhKhQhJh"}, "2s3h", true},
   };
   for (const auto& c : cases) {
     std::vector<uint64_t> holes;
     for (const auto& h : c.hands) holes.push_back(test::mask_of(h));
-    expect_same(count_completions(holes, test::mask_of(c.board), c.plo), direct_counts(holes, test::mask_of(c.board), c.plo),
-                c.hands[0] + " " + c.board);
+    expect_same(count_completions(holes, test::mask_of(c.board), c.plo),
+                direct_counts(holes, test::mask_of(c.board), c.plo), c.hands[0] + " " + c.board);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
 #include "range_internal.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
@@ -92,8 +92,8 @@ TEST(HoldemNotation, SizesOfCommonItems) {
   const struct {
     const char* text;
     size_t size;
-  } cases[] = {{"22+", 78}, {"A2s+", 48}, {"T9s+", 20}, {"K9o+", 48}, {"99-66", 24},
-               {"A5s-A2s", 16}, {"T9s-65s", 20}, {"AK+", 16}, {"AsKs", 1}, {"asks", 1}};
+  } cases[] = {{"22+", 78},     {"A2s+", 48},    {"T9s+", 20}, {"K9o+", 48}, {"99-66", 24},
+               {"A5s-A2s", 16}, {"T9s-65s", 20}, {"AK+", 16},  {"AsKs", 1},  {"asks", 1}};
   for (const auto& c : cases) EXPECT_EQ(Range::from_string(c.text).size(), c.size) << c.text;
   EXPECT_EQ(Range::from_string("asks").combos(), Range::from_string("AsKs").combos());
 }
@@ -122,8 +122,8 @@ TEST(HoldemNotation, Weights) {
   const struct {
     const char* text;
     double weight;
-  } cases[] = {{"AA: 0.5", 0.5}, {"AA:.5", 0.5}, {"AA:1", 1.0}, {"AA : 1e-1", 0.1}, {"AA:2.5E-1", 0.25},
-               {"AA:1.", 1.0}, {"AA:0.000001", 0.000001}};
+  } cases[] = {{"AA: 0.5", 0.5}, {"AA:.5", 0.5},           {"AA:1", 1.0}, {"AA : 1e-1", 0.1}, {"AA:2.5E-1", 0.25},
+               {"AA:1.", 1.0},   {"AA:0.000001", 0.000001}};
   for (const auto& c : cases) {
     const Range r = Range::from_string(c.text);
     ASSERT_EQ(r.size(), 6u) << c.text;
@@ -227,12 +227,19 @@ TEST(WeightLiteral, ShapeThenConversion) {
     int result;
     double value;
   } cases[] = {
-      {"0.5", 0, 0.5}, {".5", 0, 0.5}, {"5.", 0, 5.0}, {"1", 0, 1.0}, {"1e-1", 0, 0.1}, {"2.5E+0", 0, 2.5},
-      {"007", 0, 7.0}, {"1e3", 0, 1000.0},
-      {"", 1, 0}, {"-0.5", 1, 0}, {"+1", 1, 0}, {"abc", 1, 0}, {"nan", 1, 0}, {"inf", 1, 0}, {".", 1, 0},
-      {".e1", 1, 0}, {" 1", 1, 0},
-      {"0.5x", 2, 0}, {"1e", 2, 0}, {"1e+", 2, 0}, {"0,5", 2, 0}, {"1..2", 2, 0}, {"1e1.5", 2, 0}, {"1 ", 2, 0},
-      {"1e999", 3, 0}, {"99999999999999999999e300", 3, 0},
+      {"0.5", 0, 0.5},  {".5", 0, 0.5},
+      {"5.", 0, 5.0},   {"1", 0, 1.0},
+      {"1e-1", 0, 0.1}, {"2.5E+0", 0, 2.5},
+      {"007", 0, 7.0},  {"1e3", 0, 1000.0},
+      {"", 1, 0},       {"-0.5", 1, 0},
+      {"+1", 1, 0},     {"abc", 1, 0},
+      {"nan", 1, 0},    {"inf", 1, 0},
+      {".", 1, 0},      {".e1", 1, 0},
+      {" 1", 1, 0},     {"0.5x", 2, 0},
+      {"1e", 2, 0},     {"1e+", 2, 0},
+      {"0,5", 2, 0},    {"1..2", 2, 0},
+      {"1e1.5", 2, 0},  {"1 ", 2, 0},
+      {"1e999", 3, 0},  {"99999999999999999999e300", 3, 0},
   };
   for (const auto& c : cases) {
     double out = -7.0;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
 #include "corvu/deck.h"
 #include "corvu/evaluation.h"
 #include "judge_mask.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {

@@ -43,7 +43,8 @@ std::vector<double> brute_force(const std::vector<const Range*>& ranges, uint64_
       std::function<void(size_t, int, uint64_t)> walk = [&](size_t start, int left, uint64_t full) {
         if (left == 0) {
           std::vector<uint32_t> st;
-          for (const uint64_t h : hands) st.push_back(plo ? internal::score_plo(full, h) : internal::score_mask(h | full));
+          for (const uint64_t h : hands)
+            st.push_back(plo ? internal::score_plo(full, h) : internal::score_mask(h | full));
           const uint32_t top = *std::max_element(st.begin(), st.end());
           const auto m = static_cast<double>(std::count(st.begin(), st.end(), top));
           for (size_t i = 0; i < n; ++i) {
@@ -121,9 +122,11 @@ TEST(MultiwayEquity, ExactMatchesJointAssignmentsOnTheTurn) {
 TEST(MultiwayEquity, TwoRangesAgreeWithRangeEquity) {
   const Range hero = holdem({{"AhAd", 1.0}, {"AhKh", 2.0}, {"KsKd", 1.0}, {"QhJh", 0.5}, {"7c7d", 1.0}, {"6c5c", 3.0}});
   const Range villain = holdem({{"AsKs", 1.0}, {"9h8h", 1.5}, {"QcQd", 1.0}, {"Td9d", 1.0}, {"AhKh", 1.0}});
-  for (const auto& [board, dead] : {std::pair{mask_of("Th7h2s"), uint64_t{0}}, std::pair{mask_of("Th7h2s"), mask_of("Kh")},
-                                    std::pair{mask_of("Th7h2s3d"), mask_of("4d5d")}}) {
-    const auto pair = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly, dead, RunControl{});
+  for (const auto& [board, dead] :
+       {std::pair{mask_of("Th7h2s"), uint64_t{0}}, std::pair{mask_of("Th7h2s"), mask_of("Kh")},
+        std::pair{mask_of("Th7h2s3d"), mask_of("4d5d")}}) {
+    const auto pair =
+        calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly, dead, RunControl{});
     const auto multi = calculate_multiway_range_equity({&hero, &villain}, board, {}, dead);
     EXPECT_NEAR(multi.players[0].equity, pair.hero_aggregate_equity, 1e-12);
     EXPECT_NEAR(multi.players[1].equity, pair.villain_aggregate_equity, 1e-12);
@@ -160,7 +163,8 @@ TEST(MultiwayEquity, ExactWhenSmallSampledWhenAsked) {
   std::vector<Combo> pairs;  // TT+: 30 combos
   for (int rank = 8; rank <= 12; ++rank) {
     for (int a = 0; a < 4; ++a) {
-      for (int b = a + 1; b < 4; ++b) pairs.push_back({uint64_t{1} << (rank + 13 * a) | uint64_t{1} << (rank + 13 * b), 1.0});
+      for (int b = a + 1; b < 4; ++b)
+        pairs.push_back({uint64_t{1} << (rank + 13 * a) | uint64_t{1} << (rank + 13 * b), 1.0});
     }
   }
   const Range wide(pairs);
@@ -172,9 +176,11 @@ TEST(MultiwayEquity, ExactWhenSmallSampledWhenAsked) {
   EXPECT_NEAR(r.players[0].equity, 1.0 / 3, 1e-12);  // the same range in every seat
 
   // Iterations at or above the joint size enumerate; below it they sample.
-  const auto small = calculate_multiway_range_equity({&kA, &kB}, mask_of("Th7h2sKc"), SimulationOptions::mc_seeded(5 * 5 * 48, 1));
+  const auto small =
+      calculate_multiway_range_equity({&kA, &kB}, mask_of("Th7h2sKc"), SimulationOptions::mc_seeded(5 * 5 * 48, 1));
   EXPECT_TRUE(small.exact);
-  const auto sampled = calculate_multiway_range_equity({&kA, &kB}, mask_of("Th7h2sKc"), SimulationOptions::mc_seeded(1000, 1));
+  const auto sampled =
+      calculate_multiway_range_equity({&kA, &kB}, mask_of("Th7h2sKc"), SimulationOptions::mc_seeded(1000, 1));
   EXPECT_FALSE(sampled.exact);
   EXPECT_EQ(sampled.trials, 1000u);
 }
@@ -191,21 +197,29 @@ TEST(MultiwayEquity, Errors) {
   const Range plo = holdem({{"AhKhQcJc", 1.0}}, GameType::Plo);
   EXPECT_EQ(test::invalid_argument_of([&] { calculate_multiway_range_equity({&kA}, 0, {}); }),
             "calculate_multiway_range_equity: between 2 and 10 ranges supported (got 1)");
-  EXPECT_EQ(test::invalid_argument_of([&] {
-              calculate_multiway_range_equity(std::vector<const Range*>(11, &kA), 0, {});
-            }),
+  EXPECT_EQ(test::invalid_argument_of(
+                [&] { calculate_multiway_range_equity(std::vector<const Range*>(11, &kA), 0, {}); }),
             "calculate_multiway_range_equity: between 2 and 10 ranges supported (got 11)");
-  EXPECT_EQ(test::invalid_argument_of([&] { calculate_multiway_range_equity({&kA, &kB, &plo}, 0, {}); }),
+  EXPECT_EQ(test::invalid_argument_of([&] {
+              calculate_multiway_range_equity({&kA, &kB, &plo}, 0, {});
+            }),
             "calculate_multiway_range_equity: range 0 is Hold'em but range 2 is PLO; all ranges must be the same game");
-  EXPECT_EQ(test::runtime_error_of([&] { calculate_multiway_range_equity({&kA, &kB}, 0, SimulationOptions::mc_random(-1)); }),
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&kA, &kB}, 0, SimulationOptions::mc_random(-1));
+            }),
             "calculate_multiway_range_equity: iterations must be >= 0");
-  EXPECT_EQ(test::runtime_error_of([&] { calculate_multiway_range_equity({&kA, &kB}, mask_of("2c3c"), {}); }),
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&kA, &kB}, mask_of("2c3c"), {});
+            }),
             "calculate_multiway_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
-  EXPECT_EQ(test::runtime_error_of([&] { calculate_multiway_range_equity({&kA, &kB}, mask_of("2c3c4c"), {}, mask_of("3c")); }),
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&kA, &kB}, mask_of("2c3c4c"), {}, mask_of("3c"));
+            }),
             "calculate_multiway_range_equity: card 3c is dead");
   const Range all = Range::all(GameType::Holdem);
-  EXPECT_NE(test::runtime_error_of([&] { calculate_multiway_range_equity({&all, &all, &all}, 0, {}); })
-                .find("calculate_multiway_range_equity: too large to enumerate exactly"),
+  EXPECT_NE(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&all, &all, &all}, 0, {});
+            }).find("calculate_multiway_range_equity: too large to enumerate exactly"),
             std::string::npos);
   const Range one = holdem({{"AhKh", 1.0}});
   const Range other = holdem({{"AhQh", 1.0}});

@@ -12,11 +12,11 @@
 #include <string>
 #include <tuple>
 
-#include "test_util.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 #include "exact_equity.h"
 #include "reference_hands.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
@@ -109,8 +109,8 @@ TEST(PlayerEquity, MatchesBruteForce) {
       {{"AhKh", "QsQd"}, "2c7d9hJc", GameType::Holdem},
       {{"AhKh", "QsQd"}, "Th9h2c", GameType::Holdem},
       {{"7c7d", "As2s", "KdQd"}, "7h8s9s", GameType::Holdem},
-      {{"AcKc", "AdKd", "2h2s"}, "QcJdTh5s", GameType::Holdem},       // split straights
-      {{"2c3d", "4h5s", "6c7d"}, "AcAdAhAsKc", GameType::Holdem},     // everyone plays the board
+      {{"AcKc", "AdKd", "2h2s"}, "QcJdTh5s", GameType::Holdem},    // split straights
+      {{"2c3d", "4h5s", "6c7d"}, "AcAdAhAsKc", GameType::Holdem},  // everyone plays the board
       {{"AsKsQh2d", "JcTc9d8d"}, "Js9s2c3h", GameType::Plo},
       {{"AsAhKdQc", "7h8h9cTc", "2d2c3s4s"}, "Kh5h6d", GameType::Plo},
       {{"AsKsQsJs", "2h3h4h5h"}, "Ts9s2dTc7c", GameType::Plo},
@@ -218,10 +218,10 @@ bool same(const EquityResult& a, const EquityResult& b) {
 }
 
 TEST(PlayerEquity, SeededRunsAreIdenticalForEveryWorkerCount) {
-  for (const auto& [hands, game] : std::vector<std::pair<std::vector<std::string>, GameType>>{
-           {{"AhKh", "QsQd"}, GameType::Holdem},
-           {{"AsAd", "KhKd", "7c8c"}, GameType::Holdem},
-           {{"AsKsQh2d", "JcTc9d8d"}, GameType::Plo}}) {
+  for (const auto& [hands, game] :
+       std::vector<std::pair<std::vector<std::string>, GameType>>{{{"AhKh", "QsQd"}, GameType::Holdem},
+                                                                  {{"AsAd", "KhKd", "7c8c"}, GameType::Holdem},
+                                                                  {{"AsKsQh2d", "JcTc9d8d"}, GameType::Plo}}) {
     auto options = SimulationOptions::mc_seeded(300001, 77);
     options.threads = 1;
     const auto reference = run(hands, "", options, game);
@@ -264,12 +264,16 @@ TEST(PlayerEquity, ChecksInOrder) {
        "calculate_equity: at most 10 players supported for Hold'em (got 11)"},
       {[&] { calculate_equity(std::vector<uint64_t>(33, mask_of("2c3c4c5c")), 0, {}, GameType::Plo); }, true,
        "calculate_equity: at most 32 players supported for PLO (got 33)"},
-      {[&] { calculate_equity({mask_of("AsKsQs"), as | ks}, 0, {}, GameType::Holdem); }, false,
-       "calculate_equity: invalid hole mask card count"},
+      {[&] {
+         calculate_equity({mask_of("AsKsQs"), as | ks}, 0, {}, GameType::Holdem);
+       },
+       false, "calculate_equity: invalid hole mask card count"},
       {[&] { calculate_equity({as | ks}, 0, {}, GameType::Plo); }, false,
        "calculate_equity: invalid hole mask card count"},
-      {[&] { calculate_equity({as | ks, as | mask_of("2c")}, 0, {}, GameType::Holdem); }, false,
-       "calculate_equity: overlapping cards between players or board"},
+      {[&] {
+         calculate_equity({as | ks, as | mask_of("2c")}, 0, {}, GameType::Holdem);
+       },
+       false, "calculate_equity: overlapping cards between players or board"},
       {[&] { calculate_equity({as | ks}, mask_of("As2c3c"), {}, GameType::Holdem); }, false,
        "calculate_equity: overlapping cards between players or board"},
   };
@@ -296,8 +300,8 @@ TEST(PlayerEquity, NoHandsGiveAnEmptyResultWithoutFurtherChecks) {
 
 TEST(PlayerEquity, HighBitsAreIgnored) {
   const uint64_t high = uint64_t{1} << 60;
-  const auto r = calculate_equity({mask_of("AhAd") | high, mask_of("KhKd")}, mask_of("2c7d9hJcQs") | high, {},
-                                  GameType::Holdem);
+  const auto r =
+      calculate_equity({mask_of("AhAd") | high, mask_of("KhKd")}, mask_of("2c7d9hJcQs") | high, {}, GameType::Holdem);
   EXPECT_EQ(r.players[0].equity, 1.0);
 }
 

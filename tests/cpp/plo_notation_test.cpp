@@ -60,9 +60,9 @@ TEST(PloNotation, PatternCounts) {
     const char* text;
     size_t size;
   } cases[] = {
-      {"AA**", 6961}, {"AAAA", 1},      {"AAAAr", 1},       {"AAAAds", 0},      {"AKQJ", 256},
-      {"AKQJr", 24},  {"AKQJds", 36},   {"AKQJss", 144},    {"****", 270725},   {"****r", 28561},
-      {"****ds", 36504}, {"****ss", 158184}, {"KKQQ", 36}, {"KKQQds", 6}, {"AAA*", 193},
+      {"AA**", 6961},    {"AAAA", 1},        {"AAAAr", 1},    {"AAAAds", 0},    {"AKQJ", 256},
+      {"AKQJr", 24},     {"AKQJds", 36},     {"AKQJss", 144}, {"****", 270725}, {"****r", 28561},
+      {"****ds", 36504}, {"****ss", 158184}, {"KKQQ", 36},    {"KKQQds", 6},    {"AAA*", 193},
   };
   for (const auto& c : cases) {
     const Range r = plo(c.text);
@@ -76,8 +76,8 @@ TEST(PloNotation, PatternCounts) {
 }
 
 TEST(PloNotation, PatternsMatchAnIndependentMatcher) {
-  std::vector<std::pair<std::string, std::string>> patterns = {
-      {"AA**", ""}, {"KKQQ", "ds"}, {"T987", "ss"}, {"2***", "r"}, {"55*5", ""}, {"****", "ds"}};
+  std::vector<std::pair<std::string, std::string>> patterns = {{"AA**", ""},  {"KKQQ", "ds"}, {"T987", "ss"},
+                                                               {"2***", "r"}, {"55*5", ""},   {"****", "ds"}};
   // A few more drawn from a fixed seed.
   std::mt19937_64 rng(20261215);
   const std::string symbols = "23456789TJQKA*";
@@ -182,12 +182,15 @@ TEST(PloNotation, EveryFailureMessage) {
       {"AA!*", item("AA!*", "'!' is reserved for future syntax and is not part of v0.1; " + D)},
       {"(AA**)", item("(AA**)", "'(' is reserved for future syntax and is not part of v0.1; " + D)},
       {"AA**@", item("AA**@", "'@' is reserved for future syntax and is not part of v0.1; " + D)},
-      {"AA**%", item("AA**%", "'%' percentile ranges are not supported in v0.1 (there is no ranking table); spell "
-                              "the hands out as patterns instead")},
-      {"AAxx", item("AAxx", "'x' is not part of the v0.1 notation; write '*' for an unknown card, or a \"ds\" / "
-                            "\"ss\" / \"r\" suffix to constrain suits")},
-      {"AAX*", item("AAX*", "'x' is not part of the v0.1 notation; write '*' for an unknown card, or a \"ds\" / "
-                            "\"ss\" / \"r\" suffix to constrain suits")},
+      {"AA**%", item("AA**%",
+                     "'%' percentile ranges are not supported in v0.1 (there is no ranking table); spell "
+                     "the hands out as patterns instead")},
+      {"AAxx", item("AAxx",
+                    "'x' is not part of the v0.1 notation; write '*' for an unknown card, or a \"ds\" / "
+                    "\"ss\" / \"r\" suffix to constrain suits")},
+      {"AAX*", item("AAX*",
+                    "'x' is not part of the v0.1 notation; write '*' for an unknown card, or a \"ds\" / "
+                    "\"ss\" / \"r\" suffix to constrain suits")},
       {"AA**:", item("AA**:", "the weight after ':' is empty; " + W)},
       {"AA**:KK**", item("AA**:KK**", "\"KK**\" is not a number; " + W)},
       {"AA**:0.5:1", item("AA**:0.5:1", "weight \"0.5:1\" has trailing characters; " + W)},
@@ -209,14 +212,18 @@ TEST(PloNotation, EveryFailureMessage) {
       {"99**-88**-77**", item("99**-88**-77**", "a '-' span has exactly two endpoints; " + P)},
       {"99**+-66**", item("99**+-66**", "a '-' span cannot also carry '+'; " + P)},
       {"AK**-QJ**", item("AK**-QJ**", "\"AK**-QJ**\" is not a progression; " + P)},
-      {"99**-8765", item("99**-8765", "span endpoints must have the same form, but \"99**\" is a pair pattern "
-                                      "(\"RR**\") while \"8765\" is a rundown (\"JT98\")")},
-      {"JT98-66**", item("JT98-66**", "span endpoints must have the same form, but \"JT98\" is a rundown "
-                                      "(\"JT98\") while \"66**\" is a pair pattern (\"RR**\")")},
-      {"99**ds-66**", item("99**ds-66**", "span endpoints must carry the same suit suffix (\"ds\" / \"ss\" / \"r\" "
-                                          "or none on both sides)")},
-      {"66**-99**", item("66**-99**", "a '-' span is written from the higher endpoint down (e.g. \"99**-66**\", "
-                                      "\"JT98-8765\")")},
+      {"99**-8765", item("99**-8765",
+                         "span endpoints must have the same form, but \"99**\" is a pair pattern "
+                         "(\"RR**\") while \"8765\" is a rundown (\"JT98\")")},
+      {"JT98-66**", item("JT98-66**",
+                         "span endpoints must have the same form, but \"JT98\" is a rundown "
+                         "(\"JT98\") while \"66**\" is a pair pattern (\"RR**\")")},
+      {"99**ds-66**", item("99**ds-66**",
+                           "span endpoints must carry the same suit suffix (\"ds\" / \"ss\" / \"r\" "
+                           "or none on both sides)")},
+      {"66**-99**", item("66**-99**",
+                         "a '-' span is written from the higher endpoint down (e.g. \"99**-66**\", "
+                         "\"JT98-8765\")")},
       // Patterns.
       {"ds", item("ds", "\"ds\" is a suit suffix, not a hand; it must follow 4 rank symbols (e.g. \"AKQJds\")")},
       {"R", item("R", "\"R\" is a suit suffix, not a hand; it must follow 4 rank symbols (e.g. \"AKQJR\")")},
@@ -251,9 +258,10 @@ TEST(PloNotation, EveryFailureMessage) {
 TEST(NotationFuzz, BothParsersSurviveHostileText) {
   std::mt19937_64 rng(0xC0FFEE);
   const std::vector<std::string> fragments = {
-      "AA", "**", "KK", "QQ", "JT98", "99**", "8765", "+", "-", ":", "0.5", "1", "1e999", ",", " ", "\t", "ds", "ss",
-      "r", "x", "%", "!", "@", "AsAdKhKc", "AsKs", "T9s", "A2s", "o", "e", "*", ".", "\xC3\xA9", std::string(1, '\0'),
-      "\xFF", "22+", "-66", "AK", "\n", "::", "0", "5432"};
+      "AA",   "**",       "KK",   "QQ",  "JT98", "99**", "8765", "+",   "-", ":",        "0.5",
+      "1",    "1e999",    ",",    " ",   "\t",   "ds",   "ss",   "r",   "x", "%",        "!",
+      "@",    "AsAdKhKc", "AsKs", "T9s", "A2s",  "o",    "e",    "*",   ".", "\xC3\xA9", std::string(1, '\0'),
+      "\xFF", "22+",      "-66",  "AK",  "\n",   "::",   "0",    "5432"};
   auto random_bytes = [&] {
     std::string s(rng() % 40, '\0');
     for (char& ch : s) ch = static_cast<char>(rng() & 0xFF);
@@ -314,14 +322,24 @@ TEST(NotationFuzz, BothParsersSurviveHostileText) {
 
   // Hold'em messages quote the input as it is; each must be one of the
   // notation's own messages, never a stray library error.
-  const std::vector<std::string> holdem_messages = {
-      "range token contains multiple ':' separators: ", "range notation is empty", "range weight is empty",
-      "range weight is not a number: ", "range weight has trailing characters: ",
-      "range weight is out of the representable range: ", "range weight must be in (0.0, 1.0]",
-      "range token contains duplicate cards: ", "range contains duplicate combo",
-      "notation too short for starting hand: ", "invalid rank char", "non-pair starting hand must end with ",
-      "invalid '-' range token: ", "'-' range must", "'-' range non-pair must", "'-' range for connectors",
-      "unsupported unsuffixed '+' range", "range token has unexpected characters: "};
+  const std::vector<std::string> holdem_messages = {"range token contains multiple ':' separators: ",
+                                                    "range notation is empty",
+                                                    "range weight is empty",
+                                                    "range weight is not a number: ",
+                                                    "range weight has trailing characters: ",
+                                                    "range weight is out of the representable range: ",
+                                                    "range weight must be in (0.0, 1.0]",
+                                                    "range token contains duplicate cards: ",
+                                                    "range contains duplicate combo",
+                                                    "notation too short for starting hand: ",
+                                                    "invalid rank char",
+                                                    "non-pair starting hand must end with ",
+                                                    "invalid '-' range token: ",
+                                                    "'-' range must",
+                                                    "'-' range non-pair must",
+                                                    "'-' range for connectors",
+                                                    "unsupported unsuffixed '+' range",
+                                                    "range token has unexpected characters: "};
   int parsed = 0;
   for (const std::string& text : texts) {
     for (const GameType game : {GameType::Holdem, GameType::Plo}) {
@@ -337,9 +355,9 @@ TEST(NotationFuzz, BothParsersSurviveHostileText) {
           ASSERT_TRUE(message.starts_with("PLO range"));
           for (const char ch : message) ASSERT_TRUE(ch >= 0x20 && ch <= 0x7E) << message;
         } else {
-          ASSERT_TRUE(std::any_of(holdem_messages.begin(), holdem_messages.end(),
-                                  [&](const std::string& m) { return message.starts_with(m); }))
-              << message;
+          ASSERT_TRUE(std::any_of(holdem_messages.begin(), holdem_messages.end(), [&](const std::string& m) {
+            return message.starts_with(m);
+          })) << message;
         }
       }
       if (game == GameType::Holdem) {

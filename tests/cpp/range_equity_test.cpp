@@ -73,7 +73,8 @@ Scorer reference_scorer(GameType game) {
   auto memo = std::make_shared<std::map<std::pair<uint64_t, uint64_t>, reference::Rank5>>();
   return [memo, game](uint64_t hand, uint64_t board) {
     auto [it, fresh] = memo->try_emplace({hand, board});
-    if (fresh) it->second = game == GameType::Plo ? reference::best_omaha(hand, board) : reference::best_holdem(hand | board);
+    if (fresh)
+      it->second = game == GameType::Plo ? reference::best_omaha(hand, board) : reference::best_holdem(hand | board);
     return it->second;
   };
 }
@@ -126,7 +127,8 @@ Expected brute_force(const std::vector<Combo>& hero, const std::vector<Combo>& v
     if (hero_weight[h] > 0) out.hero.push_back({hero[h].mask, hero_sum[h] / hero_weight[h], hero[h].weight});
   }
   for (size_t v = 0; v < villain.size(); ++v) {
-    if (villain_weight[v] > 0) out.villain.push_back({villain[v].mask, villain_sum[v] / villain_weight[v], villain[v].weight});
+    if (villain_weight[v] > 0)
+      out.villain.push_back({villain[v].mask, villain_sum[v] / villain_weight[v], villain[v].weight});
   }
   out.hero_aggregate = weight > 0 ? sum / weight : 0.0;
   return out;
@@ -137,7 +139,8 @@ void expect_matches(const RangeEquityResult& got, const Expected& want, const st
     ASSERT_EQ(g.size(), w.size()) << what << " " << side;
     for (size_t i = 0; i < g.size(); ++i) {
       EXPECT_EQ(g[i].combo_mask, w[i].combo_mask) << what << " " << side << " " << i;
-      EXPECT_NEAR(g[i].equity, w[i].equity, 1e-12) << what << " " << side << " " << internal::describe_mask(w[i].combo_mask);
+      EXPECT_NEAR(g[i].equity, w[i].equity, 1e-12)
+          << what << " " << side << " " << internal::describe_mask(w[i].combo_mask);
       EXPECT_EQ(g[i].weight, w[i].weight) << what << " " << side << " " << i;
     }
   };
@@ -223,7 +226,8 @@ TEST(RangeEquity, ChecksRunInOrderWithTheirMessages) {
   SimulationOptions negative;
   negative.iterations = -1;
   const uint64_t two_cards = mask_of("2c3c");
-  const std::string board_message = "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards";
+  const std::string board_message =
+      "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards";
   const struct {
     std::function<void()> call;
     bool invalid_argument;
@@ -274,7 +278,8 @@ TEST(RangeEquity, FilterDropsUnusableCombosAndKeepsTheFirstRepeat) {
   EXPECT_EQ(kept[2].mask, mask_of("5s5d"));
   EXPECT_EQ(kept[2].weight, 0.25);
   // Ascending raw masks that repeat once bits 52..63 are dropped.
-  const auto sorted = internal::filter_combos({{mask_of("5s5d"), 0.25}, {mask_of("5s5d") | uint64_t{1} << 63, 1.0}}, 0, 2);
+  const auto sorted =
+      internal::filter_combos({{mask_of("5s5d"), 0.25}, {mask_of("5s5d") | uint64_t{1} << 63, 1.0}}, 0, 2);
   ASSERT_EQ(sorted.size(), 1u);
   EXPECT_EQ(sorted[0].weight, 0.25);
   EXPECT_EQ(internal::filter_combos({{mask_of("AhKhQhJh"), 1.0}}, 0, 4).size(), 1u);
@@ -306,8 +311,8 @@ TEST(RangeEquity, NothingToScore) {
 // ---- Known answers ----
 
 TEST(RangeEquity, RiverWinAndRoyalTie) {
-  const auto win = calculate_range_equity(range_of({{"AhAd", 1.0}}), range_of({{"KhKd", 1.0}}),
-                                          mask_of("2c7d9hJcQs"), SimulationOptions::mc_seeded(1000, 3));
+  const auto win = calculate_range_equity(range_of({{"AhAd", 1.0}}), range_of({{"KhKd", 1.0}}), mask_of("2c7d9hJcQs"),
+                                          SimulationOptions::mc_seeded(1000, 3));
   ASSERT_EQ(win.hero.size(), 1u);
   ASSERT_EQ(win.villain.size(), 1u);
   EXPECT_EQ(win.hero[0].combo_mask, mask_of("AhAd"));
@@ -318,9 +323,9 @@ TEST(RangeEquity, RiverWinAndRoyalTie) {
   EXPECT_EQ(win.trials, 1u);
   EXPECT_TRUE(win.exact);
 
-  const auto tie = calculate_range_equity(range_of({{"2c3d", 1.0}, {"4h5h", 0.5}}),
-                                          range_of({{"6c7d", 1.0}, {"8h9h", 0.3}, {"AcAd", 0.1}}),
-                                          mask_of("AsKsQsJsTs"), {});
+  const auto tie =
+      calculate_range_equity(range_of({{"2c3d", 1.0}, {"4h5h", 0.5}}),
+                             range_of({{"6c7d", 1.0}, {"8h9h", 0.3}, {"AcAd", 0.1}}), mask_of("AsKsQsJsTs"), {});
   EXPECT_EQ(tie.hero.size(), 2u);
   EXPECT_EQ(tie.villain.size(), 3u);
   for (const auto& e : tie.hero) EXPECT_EQ(e.equity, 0.5);
@@ -347,8 +352,13 @@ TEST(RangeEquity, BoardCountsAndExactness) {
     uint64_t trials;
     bool exact;
   } cases[] = {
-      {flop, 0, 1176, true},   {flop, 500, 500, false}, {flop, 1175, 1175, false}, {flop, 1176, 1176, true},
-      {flop, 2000, 1176, true}, {mask_of("Ts9s2d3c"), 0, 48, true}, {mask_of("Ts9s2d3c"), 47, 47, false},
+      {flop, 0, 1176, true},
+      {flop, 500, 500, false},
+      {flop, 1175, 1175, false},
+      {flop, 1176, 1176, true},
+      {flop, 2000, 1176, true},
+      {mask_of("Ts9s2d3c"), 0, 48, true},
+      {mask_of("Ts9s2d3c"), 47, 47, false},
       {mask_of("Ts9s2d3c4h"), 100, 1, true},
   };
   for (const auto& c : cases) {
@@ -368,19 +378,24 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
   } cases[] = {
       {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}, {"Jh9h", 0.8}},
        {{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"Qh8h", 0.6}, {"AhQd", 0.9}},
-       "Qc9s2h3h", GameType::Holdem},
+       "Qc9s2h3h",
+       GameType::Holdem},
       {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"8c7c", 0.25}},
        {{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"9c9d", 0.6}},
-       "Qc9s2h3h4c", GameType::Holdem},
+       "Qc9s2h3h4c",
+       GameType::Holdem},
       {{{"AhKh", 1.0}, {"QsQd", 0.5}, {"6c5c", 0.25}},
        {{"AsKs", 1.0}, {"JhTh", 0.75}, {"2c2d", 0.3}},
-       "Kd8h4c", GameType::Holdem},
+       "Kd8h4c",
+       GameType::Holdem},
       {{{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}, {"AhAd7c6c", 0.7}},
        {{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}, {"AcKcQdJd", 0.2}},
-       "Js9s2c3h", GameType::Plo},
+       "Js9s2c3h",
+       GameType::Plo},
       {{{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}},
        {{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}, {"Ts5s4d4c", 0.9}},
-       "Js9s2c3hTh", GameType::Plo},
+       "Js9s2c3hTh",
+       GameType::Plo},
   };
   for (const auto& c : cases) {
     const Range hero = range_of(c.hero, c.game), villain = range_of(c.villain, c.game);
@@ -403,9 +418,11 @@ TEST(RangeEquity, MatchesBruteForceOnSampledBoards) {
   const Range hero = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}});
   const Range villain = range_of({{"AsKs", 1.0}, {"JcTc", 0.75}, {"2c2d", 0.3}, {"Kh8h", 0.5}});
   const uint64_t flop = mask_of("Ts9s2h");
-  const auto want = brute_force(hero.combos(), villain.combos(), sampled_boards(flop, 500, 77), reference_scorer(GameType::Holdem));
+  const auto want =
+      brute_force(hero.combos(), villain.combos(), sampled_boards(flop, 500, 77), reference_scorer(GameType::Holdem));
   for (const int threads : {1, 2}) {
-    const auto got = calculate_range_equity(hero, villain, flop, with_threads(SimulationOptions::mc_seeded(500, 77), threads));
+    const auto got =
+        calculate_range_equity(hero, villain, flop, with_threads(SimulationOptions::mc_seeded(500, 77), threads));
     expect_matches(got, want, "sampled flop");
     EXPECT_FALSE(got.exact);
     EXPECT_EQ(got.trials, 500u);
@@ -565,8 +582,8 @@ TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
   // cache under 1 MB, but 64 blocks of 2,787 x 178,365 pair counters (one
   // block at a time with one thread) and the per-block villain totals.
   const Range all = Range::from_string("****", GameType::Plo);
-  const std::string text = test::runtime_error_of(
-      [&] { calculate_range_equity(all, all, mask_of("2c7d9hTsJs"), with_threads({}, 1)); });
+  const std::string text =
+      test::runtime_error_of([&] { calculate_range_equity(all, all, mask_of("2c7d9hTsJs"), with_threads({}, 1)); });
   EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~3978 MB of "
                        "evaluation cache (limit 512 MB). ",
                        0),
@@ -583,12 +600,12 @@ TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
   // (another 20,791,672 bytes).
   std::vector<Combo> villains;
   for (int i = 0; i < 50; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});
-  EXPECT_EQ(test::runtime_error_of([&] {
-              calculate_range_equity(range_of({{"2c3c", 1.0}}), Range(villains), 0,
-                                     SimulationOptions::mc_seeded(2598959, 1));
-            }),
-            "calculate_range_equity: would allocate ~525 MB of evaluation cache (limit 512 MB). Reduce "
-            "SimulationOptions::iterations or narrow the range / fix more board cards.");
+  EXPECT_EQ(
+      test::runtime_error_of([&] {
+        calculate_range_equity(range_of({{"2c3c", 1.0}}), Range(villains), 0, SimulationOptions::mc_seeded(2598959, 1));
+      }),
+      "calculate_range_equity: would allocate ~525 MB of evaluation cache (limit 512 MB). Reduce "
+      "SimulationOptions::iterations or narrow the range / fix more board cards.");
 }
 
 TEST(RangeEquity, EvaluationCacheLimit) {
@@ -603,7 +620,9 @@ TEST(RangeEquity, EvaluationCacheLimit) {
             "calculate_range_equity: would allocate ~535 MB of evaluation cache (limit 512 MB). Reduce "
             "SimulationOptions::iterations or narrow the range / fix more board cards.");
   EXPECT_EQ(calculate_range_equity(hero, Range(villains), 0, {}).villain.size(), 49u);
-  EXPECT_EQ(calculate_range_equity(Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0, {}, RangeEquityMode::AggregateOnly).trials,
+  EXPECT_EQ(calculate_range_equity(Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0, {},
+                                   RangeEquityMode::AggregateOnly)
+                .trials,
             2598960u);
   const std::string text = test::runtime_error_of([] {
     calculate_range_equity(Range::from_string("AA**", GameType::Plo), Range::from_string("KK**", GameType::Plo), 0, {});
@@ -620,9 +639,9 @@ TEST(RangeEquity, EvaluationCacheLimit) {
 #ifndef CORVU_SANITIZED
   villains.pop_back();
   FastRng rng(0);
-  const auto r = internal::enumerate_range_equity(internal::filter_combos({{mask_of("2c3c"), 1.0}}, 0, 2),
-                                                  internal::filter_combos(villains, 0, 2), 0, 0, rng, 0,
-                                                  GameType::Holdem);
+  const auto r =
+      internal::enumerate_range_equity(internal::filter_combos({{mask_of("2c3c"), 1.0}}, 0, 2),
+                                       internal::filter_combos(villains, 0, 2), 0, 0, rng, 0, GameType::Holdem);
   EXPECT_EQ(r.villain.size(), 48u);  // 2c3c blocks 2cAs and 3cAs
   EXPECT_TRUE(r.exact);
 #endif

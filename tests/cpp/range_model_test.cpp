@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
 #include "range_internal.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
@@ -31,15 +31,25 @@ TEST(DescribeMask, CardsLowestFirstOrDecimalForHighBits) {
 }
 
 TEST(RangeModel, ConstructorChecksCardCountPerGame) {
-  EXPECT_EQ(invalid_argument_of([] { Range({{0x3, 1.0}}, GameType::Plo); }),
+  EXPECT_EQ(invalid_argument_of([] {
+              Range({{0x3, 1.0}}, GameType::Plo);
+            }),
             "Range: combo 2c3c has 2 cards, expected 4 for this GameType");
-  EXPECT_EQ(invalid_argument_of([] { Range({{0x7, 0.5}}); }), "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
-  EXPECT_EQ(invalid_argument_of([] { Range({{0x3, 1.0}, {0x7, 1.0}}, GameType::Holdem); }),
+  EXPECT_EQ(invalid_argument_of([] {
+              Range({{0x7, 0.5}});
+            }),
             "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
-  EXPECT_EQ(invalid_argument_of([] { Range(std::vector<Combo>{Combo{}}); }), "Range: combo  has 0 cards, expected 2 for this GameType");
+  EXPECT_EQ(invalid_argument_of([] {
+              Range({{0x3, 1.0}, {0x7, 1.0}}, GameType::Holdem);
+            }),
+            "Range: combo 2c3c4c has 3 cards, expected 2 for this GameType");
+  EXPECT_EQ(invalid_argument_of([] { Range(std::vector<Combo>{Combo{}}); }),
+            "Range: combo  has 0 cards, expected 2 for this GameType");
   // The count covers all 64 bits; a bit above 51 is described numerically.
   EXPECT_EQ(Range({{bit(52) | bit(0), 1.0}}).size(), 1u);
-  EXPECT_EQ(invalid_argument_of([] { Range({{bit(52) | bit(0) | bit(1), 1.0}}); }),
+  EXPECT_EQ(invalid_argument_of([] {
+              Range({{bit(52) | bit(0) | bit(1), 1.0}});
+            }),
             "Range: combo #4503599627370499 has 3 cards, expected 2 for this GameType");
   // Repeats and any weights pass the constructor.
   const Range loose({{3, 1.0}, {3, 0.5}, {5, -2.0}, {6, 7.0}});
@@ -119,16 +129,27 @@ TEST(RangeModel, SetOperationsMergeByMask) {
   const uint64_t c23 = 3, c24 = 5, c34 = 6;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const SetCase cases[] = {
-      {"overlap", {{c23, 0.25}}, {{c23, 0.75}, {c24, 0.5}},
-       {{c23, 0.75}, {c24, 0.5}}, {{c23, 0.25}}, {}},
-      {"reverse overlap", {{c23, 0.75}, {c24, 0.5}}, {{c23, 0.25}},
-       {{c23, 0.75}, {c24, 0.5}}, {{c23, 0.25}}, {{c23, 0.5}, {c24, 0.5}}},
-      {"unsorted operands come back sorted", {{c34, 1.0}, {c23, 0.5}}, {{c24, 1.0}},
-       {{c23, 0.5}, {c24, 1.0}, {c34, 1.0}}, {}, {{c23, 0.5}, {c34, 1.0}}},
+      {"overlap", {{c23, 0.25}}, {{c23, 0.75}, {c24, 0.5}}, {{c23, 0.75}, {c24, 0.5}}, {{c23, 0.25}}, {}},
+      {"reverse overlap",
+       {{c23, 0.75}, {c24, 0.5}},
+       {{c23, 0.25}},
+       {{c23, 0.75}, {c24, 0.5}},
+       {{c23, 0.25}},
+       {{c23, 0.5}, {c24, 0.5}}},
+      {"unsorted operands come back sorted",
+       {{c34, 1.0}, {c23, 0.5}},
+       {{c24, 1.0}},
+       {{c23, 0.5}, {c24, 1.0}, {c34, 1.0}},
+       {},
+       {{c23, 0.5}, {c34, 1.0}}},
       {"weights not above 0 are dropped", {}, {{c23, 0.0}, {c24, -1.0}, {c34, nan}}, {}, {}, {}},
       {"empty operands", {}, {}, {}, {}, {}},
-      {"left rest kept by union and difference", {{c34, 0.5}}, {{c23, 1.0}},
-       {{c23, 1.0}, {c34, 0.5}}, {}, {{c34, 0.5}}},
+      {"left rest kept by union and difference",
+       {{c34, 0.5}},
+       {{c23, 1.0}},
+       {{c23, 1.0}, {c34, 0.5}},
+       {},
+       {{c34, 0.5}}},
   };
   for (const auto& c : cases) {
     const Range a(c.a), b(c.b);
@@ -173,8 +194,7 @@ TEST(RangeModel, SetOperationFailures) {
        "range_difference: left range is PLO but right range is Hold'em; both ranges must be the same game"},
       {[&] { range_union(repeated, Range()); }, "range_union: duplicate combo 2c3c in operand"},
       {[&] { range_union(repeated, repeated); }, "range_union: duplicate combo 2c3c in operand"},
-      {[&] { range_intersection(Range(), repeated_right); },
-       "range_intersection: duplicate combo AcAd in operand"},
+      {[&] { range_intersection(Range(), repeated_right); }, "range_intersection: duplicate combo AcAd in operand"},
       // The left operand is examined first.
       {[&] { range_difference(repeated_right, repeated); }, "range_difference: duplicate combo AcAd in operand"},
       // The game is examined before repeats.

@@ -107,8 +107,8 @@ TEST(AliasPicker, PickFollowsTheTable) {
 // The trials as specified, chunk by chunk: pair draws (hero first, a lone
 // combo without a draw, at most 10,000 attempts), the deal that skips both
 // hands' cards, and the showdown by the library's hand evaluation.
-std::pair<double, double> replay(const Range& hero, const Range& villain, uint64_t board, int iterations,
-                                 uint64_t seed, GameType game) {
+std::pair<double, double> replay(const Range& hero, const Range& villain, uint64_t board, int iterations, uint64_t seed,
+                                 GameType game) {
   auto picker = [](const Range& r) {
     std::vector<uint64_t> masks;
     std::vector<double> weights;
@@ -207,9 +207,9 @@ TEST(RangeSampling, AgreesWithTheExactEngine) {
     std::string board;
   } cases[] = {
       {Range::from_string("QQ+,AKs"), Range::from_string("JJ-88,AQs+"), "Ts9s2d"},
-      {generate_top_percent_range(0.1, GameType::Holdem), generate_top_percent_range(0.4, GameType::Holdem), "Kh7d2c5s"},
-      {range_of({{"AhAd", 1.0}, {"KhKd", 0.5}, {"7c8c", 1.0}}), range_of({{"AsKs", 1.0}, {"QcQd", 0.3}}),
-       "2c7d9hJcQs"},
+      {generate_top_percent_range(0.1, GameType::Holdem), generate_top_percent_range(0.4, GameType::Holdem),
+       "Kh7d2c5s"},
+      {range_of({{"AhAd", 1.0}, {"KhKd", 0.5}, {"7c8c", 1.0}}), range_of({{"AsKs", 1.0}, {"QcQd", 0.3}}), "2c7d9hJcQs"},
       {range_of({{"AsKsQh2d", 1.0}, {"JcTc9d8d", 0.5}, {"AhAd7c6c", 0.7}}, GameType::Plo),
        range_of({{"KhKdQcJc", 1.0}, {"9h8h7s6s", 0.4}, {"Ts5s4d4c", 0.9}}, GameType::Plo), "Js9s2c3h"},
   };
@@ -223,7 +223,9 @@ TEST(RangeSampling, AgreesWithTheExactEngine) {
 
 TEST(RangeSampling, EdgeCases) {
   // Ranges that block each other completely.
-  EXPECT_EQ(test::runtime_error_of([] { sampled(range_of({{"AhKh", 1.0}}), range_of({{"AhKd", 1.0}}), 0, 10, 1); }),
+  EXPECT_EQ(test::runtime_error_of([] {
+              sampled(range_of({{"AhKh", 1.0}}), range_of({{"AhKd", 1.0}}), 0, 10, 1);
+            }),
             "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the two "
             "ranges appear to block each other");
   // One trial: no spread.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "exact_equity.h"
-#include "test_util.h"
 #include "range_internal.h"
+#include "test_util.h"
 
 namespace corvu {
 namespace {
@@ -50,9 +50,9 @@ TEST(RankingTable, TellingRowsAndTheirEquities) {
     const char* name;
     double equity;
     uint32_t half_points;
-  } rows[] = {{1, "AA", 0.8520371330210104, 3574419148u},   {2, "KK", 0.823956797867859, 3456618076u},
-              {8, "AKs", 0.6704463230923519, 2812619406u},  {12, "AKo", 0.6532007178870203, 2740271595u},
-              {17, "66", 0.6328474821655738, 2654886824u},  {84, "T7s", 0.5063903753691649, 2124380950u},
+  } rows[] = {{1, "AA", 0.8520371330210104, 3574419148u},    {2, "KK", 0.823956797867859, 3456618076u},
+              {8, "AKs", 0.6704463230923519, 2812619406u},   {12, "AKo", 0.6532007178870203, 2740271595u},
+              {17, "66", 0.6328474821655738, 2654886824u},   {84, "T7s", 0.5063903753691649, 2124380950u},
               {169, "32o", 0.32303228126952854, 1355167195u}};
   for (const auto& r : rows) {
     const auto& row = kPreflopRankTable[static_cast<size_t>(r.rank - 1)];
@@ -109,7 +109,7 @@ TEST(Ranking, TopPercentRanges) {
   const struct {
     double top;
     size_t combos;
-  } cases[] = {{0.01, 6},   {0.05, 46},  {0.1, 104}, {0.2, 224}, {0.25, 300},
+  } cases[] = {{0.01, 6},  {0.05, 46},  {0.1, 104},  {0.2, 224}, {0.25, 300},
                {0.5, 616}, {0.75, 946}, {1.0, 1326}, {0.005, 0}};
   for (const auto& c : cases) {
     const Range r = generate_top_percent_range(c.top, GameType::Holdem);

@@ -57,8 +57,8 @@ TEST(RunControl, TargetStdErrorStopsAtTheFirstQualifyingChunk) {
        }},
       {"three players",
        [&](SimulationOptions o, const RunControl& c) {
-         return figures(calculate_equity({mask_of("AhKh"), mask_of("QsQd"), mask_of("7c6c")}, 0, o, GameType::Holdem,
-                                         0, c));
+         return figures(
+             calculate_equity({mask_of("AhKh"), mask_of("QsQd"), mask_of("7c6c")}, 0, o, GameType::Holdem, 0, c));
        }},
       {"range aggregate",
        [&](SimulationOptions o, const RunControl& c) {
@@ -130,7 +130,8 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
   std::vector<Combo> pairs;  // TT+
   for (int rank = 8; rank <= 12; ++rank) {
     for (int a = 0; a < 4; ++a) {
-      for (int b = a + 1; b < 4; ++b) pairs.push_back({uint64_t{1} << (rank + 13 * a) | uint64_t{1} << (rank + 13 * b), 1.0});
+      for (int b = a + 1; b < 4; ++b)
+        pairs.push_back({uint64_t{1} << (rank + 13 * a) | uint64_t{1} << (rank + 13 * b), 1.0});
     }
   }
   const Range tens_up(pairs);

@@ -79,10 +79,21 @@ TEST(WorkerCount, AutomaticReadsTheEnvironment) {
     const char* fallback;
     int expected;  // 0: the hardware concurrency
   } cases[] = {
-      {"3", nullptr, 3},   {" 3", nullptr, 3}, {"+3", nullptr, 3},   {"0", nullptr, 0},
-      {"-2", nullptr, 0},  {"3x", nullptr, 0}, {"3 ", nullptr, 0},   {"2147483648", nullptr, 0},
-      {"99999999999999999999", nullptr, 0},    {"abc", "2", 0},      {"", "2", 2},
-      {nullptr, "5", 5},   {nullptr, nullptr, 0}, {"+", nullptr, 0}, {"40", nullptr, 16},
+      {"3", nullptr, 3},
+      {" 3", nullptr, 3},
+      {"+3", nullptr, 3},
+      {"0", nullptr, 0},
+      {"-2", nullptr, 0},
+      {"3x", nullptr, 0},
+      {"3 ", nullptr, 0},
+      {"2147483648", nullptr, 0},
+      {"99999999999999999999", nullptr, 0},
+      {"abc", "2", 0},
+      {"", "2", 2},
+      {nullptr, "5", 5},
+      {nullptr, nullptr, 0},
+      {"+", nullptr, 0},
+      {"40", nullptr, 16},
   };
   for (const auto& c : cases) {
     const ThreadEnv env(c.primary, c.fallback);
@@ -137,7 +148,10 @@ struct ChunkTrace {
 std::vector<ChunkTrace> trace_run(uint64_t iterations, int threads, uint64_t master) {
   std::vector<ChunkTrace> merged;
   run_mc_chunks(
-      iterations, threads, master, [](uint64_t trials, FastRng& rng) { return ChunkTrace{trials, rng()}; },
+      iterations, threads, master,
+      [](uint64_t trials, FastRng& rng) {
+        return ChunkTrace{trials, rng()};
+      },
       [&](const ChunkTrace& t) { merged.push_back(t); });
   return merged;
 }

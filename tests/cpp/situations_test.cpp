@@ -21,7 +21,6 @@ namespace {
 using test::invalid_argument_of;
 using test::mask_of;
 
-
 #ifdef CORVU_SANITIZED
 constexpr bool kSanitized = true;
 #else
@@ -79,9 +78,9 @@ TEST(FlatU64Set, InsertsEachKeyOnceAndProbesAcrossTheEnd) {
 }
 
 TEST(SituationKey, RoundTrips) {
-  for (const auto& [hero, board] : {MaskPair{mask_of("AdAh"), mask_of("4c3d2h")},
-                                    MaskPair{mask_of("2cAs"), mask_of("KsQsJsTs9s")},
-                                    MaskPair{mask_of("2c3c"), mask_of("4c5c6c")}}) {
+  for (const auto& [hero, board] :
+       {MaskPair{mask_of("AdAh"), mask_of("4c3d2h")}, MaskPair{mask_of("2cAs"), mask_of("KsQsJsTs9s")},
+        MaskPair{mask_of("2c3c"), mask_of("4c5c6c")}}) {
     const uint64_t key = situation_key(hero, board);
     EXPECT_NE(key, 0u);
     EXPECT_EQ(decode_situation_key(key), (MaskPair{hero, board}));
@@ -168,8 +167,7 @@ TEST(Situations, Flop) {
 // 1,326 pairs, for every worker count (0 and 1 run on the calling thread, 8
 // is capped at four sets).
 TEST(Situations, FlopIsTheSameForAllPairsAndEveryWorkerCount) {
-  const auto expected =
-      sorted(generate_situations(3, CanonVersion::Strict, all_hero_pairs(), 1));
+  const auto expected = sorted(generate_situations(3, CanonVersion::Strict, all_hero_pairs(), 1));
   EXPECT_EQ(expected.size(), 1'286'792u);
   for (const unsigned threads : {0u, 1u, 2u, 3u, 8u}) {
     SCOPED_TRACE(threads);

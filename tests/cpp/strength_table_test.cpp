@@ -31,7 +31,8 @@ struct Rows {
     ehs2.resize(n);
     histogram.resize(n * static_cast<size_t>(bins));
     const size_t written =
-        fill_strength_rows(board, weights, bins, {hero.data(), boards.data(), equity.data(), ehs2.data(), histogram.data()});
+        fill_strength_rows(board, weights, bins,
+                           {hero.data(), boards.data(), equity.data(), ehs2.data(), histogram.data()});
     EXPECT_EQ(written, n);
   }
   int bins;
@@ -51,7 +52,8 @@ struct Expected {
 Expected from_range_equity(uint64_t hero, uint64_t board, const Range& villain, int bins) {
   const Range hero_range({{hero, 1.0}});
   Expected expected;
-  expected.equity = calculate_range_equity(hero_range, villain, board, SimulationOptions::exact()).hero_aggregate_equity;
+  expected.equity =
+      calculate_range_equity(hero_range, villain, board, SimulationOptions::exact()).hero_aggregate_equity;
   expected.histogram.assign(static_cast<size_t>(bins), 0.0);
   std::vector<int> rest;
   for (int id = 0; id < 52; ++id) {
@@ -93,7 +95,8 @@ void expect_rows_match(const std::string& board_text, const Range& villain, int 
     EXPECT_NEAR(rows.equity[row], expected.equity, 1e-12);
     EXPECT_NEAR(rows.ehs2[row], expected.ehs2, 1e-12);
     for (int b = 0; b < bins; ++b) {
-      EXPECT_NEAR(rows.histogram[row * static_cast<size_t>(bins) + static_cast<size_t>(b)], expected.histogram[static_cast<size_t>(b)], 1e-6)
+      EXPECT_NEAR(rows.histogram[row * static_cast<size_t>(bins) + static_cast<size_t>(b)],
+                  expected.histogram[static_cast<size_t>(b)], 1e-6)
           << "bin " << b;
     }
   }
@@ -182,7 +185,8 @@ TEST(StrengthTable, Errors) {
   std::vector<float> f(20000);
   const StrengthRowsOut out{u.data(), u.data(), d.data(), d.data(), f.data()};
   const std::string board_message = "fill_strength_rows: the board must be a canonical board of 3 to 5 cards";
-  for (const uint64_t board : {mask_of("2c3d4d"), mask_of("2c3c"), mask_of("2c3c4c5c6c7c"), mask_of("2c3c4c") | uint64_t{1} << 60}) {
+  for (const uint64_t board :
+       {mask_of("2c3d4d"), mask_of("2c3c"), mask_of("2c3c4c5c6c7c"), mask_of("2c3c4c") | uint64_t{1} << 60}) {
     EXPECT_EQ(test::invalid_argument_of([&] { fill_strength_rows(board, weights, 10, out); }), board_message);
   }
   for (const int bins : {0, 1001}) {

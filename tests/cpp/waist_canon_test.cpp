@@ -100,7 +100,8 @@ TEST(CanonFamily, CoreFailuresKeepTheirText) {
       {[&] { return corvu_canonicalize_hand_ids(nullptr, 0, text, 8, &len); },
        "canonicalize_hand expects exactly 2 cards"},
       {[&] { return corvu_canonicalize_hand_ids(invalid, 2, text, 8, &len); }, "canonicalize_hand: invalid Card id"},
-      {[&] { return corvu_canonicalize_hand_ids(twice, 2, text, 8, &len); }, "canonicalize_hand: cards must be distinct"},
+      {[&] { return corvu_canonicalize_hand_ids(twice, 2, text, 8, &len); },
+       "canonicalize_hand: cards must be distinct"},
       {[&] { return corvu_canonicalize_hand_mask(mask_of("As"), text, 8, &len); },
        "canonicalize_hand expects exactly 2 cards"},
   };
@@ -199,8 +200,7 @@ TEST(CanonFamily, PagedFill) {
   EXPECT_EQ(written, 0);
   EXPECT_EQ(corvu_canonical_situations_fill(s.handle, total + 5, 10, heroes.data(), nullptr, &written), CORVU_OK);
   EXPECT_EQ(written, 0);
-  EXPECT_EQ(corvu_canonical_situations_fill(s.handle, total - 3, 10, heroes.data(), boards.data(), &written),
-            CORVU_OK);
+  EXPECT_EQ(corvu_canonical_situations_fill(s.handle, total - 3, 10, heroes.data(), boards.data(), &written), CORVU_OK);
   EXPECT_EQ(written, 3);
   EXPECT_EQ(corvu_canonical_situations_fill(s.handle, 0, 0, heroes.data(), boards.data(), &written), CORVU_OK);
   EXPECT_EQ(written, 0);

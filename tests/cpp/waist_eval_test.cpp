@@ -41,7 +41,8 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
     std::function<int()> call;
     const char* message;
   } cases[] = {
-      {[&] { return corvu_evaluate_strengths(nullptr, -1, nullptr); }, "corvu_evaluate_strengths: masks must not be NULL"},
+      {[&] { return corvu_evaluate_strengths(nullptr, -1, nullptr); },
+       "corvu_evaluate_strengths: masks must not be NULL"},
       {[&] { return corvu_evaluate_strengths(masks, -1, nullptr); },
        "corvu_evaluate_strengths: out_strengths must not be NULL"},
       {[&] { return corvu_evaluate_strengths(masks, -1, strengths); },
@@ -62,7 +63,8 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_evaluate_hand(0, 0, 2, &v); }, "corvu_evaluate_hand: unknown game"},
       {[&] { return corvu_evaluate_hand(0, 0, -1, &v); }, "corvu_evaluate_hand: unknown game"},
       {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, nullptr); }, "corvu_judge: out_count must not be NULL"},
-      {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, &n); }, "corvu_judge: num_players must not be negative"},
+      {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, &n); },
+       "corvu_judge: num_players must not be negative"},
       {[&] { return corvu_judge(nullptr, 2, 0, 5, nullptr, -1, &n); },
        "corvu_judge: player_hole_masks must not be NULL when num_players > 0"},
       {[&] { return corvu_judge(masks, 2, 0, 5, nullptr, -1, &n); }, "corvu_judge: out_winners must not be NULL"},
@@ -72,9 +74,15 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_judge(nullptr, 0, 0, 2, nullptr, 0, &n); }, "corvu_judge: unknown game"},
       {[&] { return corvu_describe_hand(nullptr, text, 8, nullptr); }, "corvu_describe_hand: value must not be NULL"},
       {[&] { return corvu_describe_hand(&v, text, 8, nullptr); }, "corvu_describe_hand: out_length must not be NULL"},
-      {[&] { v.kicker_count = 6; return corvu_describe_hand(&v, text, 8, &n); },
+      {[&] {
+         v.kicker_count = 6;
+         return corvu_describe_hand(&v, text, 8, &n);
+       },
        "corvu_describe_hand: kicker_count must be in [0, 5]"},
-      {[&] { v.kicker_count = -1; return corvu_describe_hand(&v, text, 8, &n); },
+      {[&] {
+         v.kicker_count = -1;
+         return corvu_describe_hand(&v, text, 8, &n);
+       },
        "corvu_describe_hand: kicker_count must be in [0, 5]"},
       {[&] { return corvu_hand_category_name(0, text, 8, nullptr); },
        "corvu_hand_category_name: out_length must not be NULL"},
@@ -269,8 +277,8 @@ TEST(EvalFamily, TextsFollowTheTextRule) {
   ASSERT_EQ(corvu_describe_hand(&v, text, sizeof text, &n), CORVU_OK);
   EXPECT_STREQ(text, "Straight [14]");
 
-  const char* names[] = {"High Card", "One Pair", "Two Pair", "Three of a Kind", "Straight",
-                         "Flush", "Full House", "Four of a Kind", "Straight Flush"};
+  const char* names[] = {"High Card", "One Pair",   "Two Pair",       "Three of a Kind", "Straight",
+                         "Flush",     "Full House", "Four of a Kind", "Straight Flush"};
   for (int c = 1; c <= 9; ++c) {
     ASSERT_EQ(corvu_hand_category_name(c, text, sizeof text, &n), CORVU_OK);
     EXPECT_STREQ(text, names[c - 1]);

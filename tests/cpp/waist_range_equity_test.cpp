@@ -120,8 +120,7 @@ TEST(RangeEquityFamily, CoreFailuresKeepTheirTextAndStatus) {
   };
   for (const auto& c : cases) {
     corvu_range_equity_t* out = kPoison;
-    EXPECT_EQ(corvu_calculate_range_equity(c.hero, c.villain, c.board, c.options, c.mode, &out), c.status)
-        << c.message;
+    EXPECT_EQ(corvu_calculate_range_equity(c.hero, c.villain, c.board, c.options, c.mode, &out), c.status) << c.message;
     EXPECT_EQ(std::string(corvu_last_error_message()).rfind(c.message, 0), 0u) << corvu_last_error_message();
     EXPECT_EQ(out, nullptr);
   }

@@ -99,8 +99,7 @@ TEST(RangeFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_range_union(nullptr, nullptr, nullptr); }, "corvu_range_union: out_range must not be NULL"},
       {[&] { return corvu_range_union(r, nullptr, &out); }, "corvu_range_union: operands must not be NULL", true},
       {[&] { return corvu_range_union(nullptr, r, &out); }, "corvu_range_union: operands must not be NULL", true},
-      {[&] { return corvu_range_intersection(r, r, nullptr); },
-       "corvu_range_intersection: out_range must not be NULL"},
+      {[&] { return corvu_range_intersection(r, r, nullptr); }, "corvu_range_intersection: out_range must not be NULL"},
       {[&] { return corvu_range_intersection(nullptr, r, &out); },
        "corvu_range_intersection: operands must not be NULL", true},
       {[&] { return corvu_range_difference(r, r, nullptr); }, "corvu_range_difference: out_range must not be NULL"},
@@ -111,8 +110,8 @@ TEST(RangeFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_rank_starting_hands(0.05, 3, names, 4, &n); }, "corvu_rank_starting_hands: unknown game"},
       {[&] { return corvu_generate_top_percent_range(0.1, 3, nullptr); },
        "corvu_generate_top_percent_range: out_range must not be NULL"},
-      {[&] { return corvu_generate_top_percent_range(0.1, 3, &out); },
-       "corvu_generate_top_percent_range: unknown game", true},
+      {[&] { return corvu_generate_top_percent_range(0.1, 3, &out); }, "corvu_generate_top_percent_range: unknown game",
+       true},
   };
   for (const auto& c : cases) {
     corvu_clear_last_error();
@@ -182,7 +181,7 @@ TEST(RangeFamily, CreateQueryAndCopyOut) {
   uint64_t live[2];
   double live_weights[2];
   EXPECT_EQ(corvu_range_valid_combos(all.range, 1, live, live_weights, 2, &total), CORVU_OK);
-  EXPECT_EQ(live[0], 6u);  // 3c4c
+  EXPECT_EQ(live[0], 6u);   // 3c4c
   EXPECT_EQ(live[1], 10u);  // 3c5c
   EXPECT_EQ(live_weights[1], 1.0);
   double w = 0;
@@ -263,7 +262,7 @@ TEST(RangeFamily, SetOperations) {
   EXPECT_EQ(corvu_range_total_weight(i.range, 0, &w), CORVU_OK);
   EXPECT_EQ(w, 3.0);
   EXPECT_EQ(corvu_range_total_weight(d.range, 0, &w), CORVU_OK);
-  EXPECT_EQ(w, 9.0);  // AA 1 - 0.5 six times, QQ six times
+  EXPECT_EQ(w, 9.0);        // AA 1 - 0.5 six times, QQ six times
   EXPECT_EQ(a.size(), 12);  // operands untouched
 
   corvu_range_t* out = nullptr;

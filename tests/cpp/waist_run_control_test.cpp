@@ -43,7 +43,8 @@ TEST(WaistRunControl, ExtendedCallsWithoutExtrasMatchThePlainOnes) {
   corvu_range_t* villain = range_of("22-99,ATs+");
   corvu_range_equity_t* r1 = nullptr;
   corvu_range_equity_t* r2 = nullptr;
-  ASSERT_EQ(corvu_calculate_range_equity(hero, villain, c_mask_of("2c7d9h"), &options, CORVU_RANGE_EQUITY_PER_COMBO, &r1),
+  ASSERT_EQ(corvu_calculate_range_equity(hero, villain, c_mask_of("2c7d9h"), &options, CORVU_RANGE_EQUITY_PER_COMBO,
+                                         &r1),
             CORVU_OK);
   ASSERT_EQ(corvu_calculate_range_equity_ex(hero, villain, c_mask_of("2c7d9h"), 0, &options,
                                             CORVU_RANGE_EQUITY_PER_COMBO, nullptr, &r2),
@@ -80,8 +81,8 @@ TEST(WaistRunControl, CancelledRunsReturnTheStatusAndWriteNothing) {
   double equities[3] = {-1, -1, -1};
   corvu_equity_summary_t summary{};
   summary.trials = 77;
-  EXPECT_EQ(corvu_calculate_equity_ex(holes, 2, 0, 0, &omaha, &control, CORVU_GAME_PLO, nullptr, equities, nullptr,
-                                      2, &summary),
+  EXPECT_EQ(corvu_calculate_equity_ex(holes, 2, 0, 0, &omaha, &control, CORVU_GAME_PLO, nullptr, equities, nullptr, 2,
+                                      &summary),
             CORVU_E_CANCELLED);
   EXPECT_STREQ(corvu_last_error_message(), "calculate_equity: cancelled");
   EXPECT_EQ(equities[0], -1);
@@ -128,7 +129,8 @@ TEST(WaistRunControl, ArgumentChecks) {
   corvu_range_t* hero = range_of("AA");
   const corvu_range_t* with_null[2] = {hero, nullptr};
   double out[2];
-  EXPECT_EQ(corvu_calculate_multiway_range_equity(nullptr, 2, 0, 0, &options, nullptr, out, nullptr, nullptr, 2, nullptr),
+  EXPECT_EQ(corvu_calculate_multiway_range_equity(nullptr, 2, 0, 0, &options, nullptr, out, nullptr, nullptr, 2,
+                                                  nullptr),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_calculate_multiway_range_equity: ranges must not be NULL");
   EXPECT_EQ(corvu_calculate_multiway_range_equity(with_null, 2, 0, 0, &options, nullptr, out, nullptr, nullptr, 2,
@@ -143,7 +145,8 @@ TEST(WaistRunControl, ArgumentChecks) {
   EXPECT_STREQ(corvu_last_error_message(), "corvu_calculate_multiway_range_equity: capacity must be >= num_ranges");
   EXPECT_EQ(corvu_calculate_multiway_range_equity(two, 1, 0, 0, &options, nullptr, out, nullptr, nullptr, 2, nullptr),
             CORVU_E_INVALID);
-  EXPECT_STREQ(corvu_last_error_message(), "calculate_multiway_range_equity: between 2 and 10 ranges supported (got 1)");
+  EXPECT_STREQ(corvu_last_error_message(),
+               "calculate_multiway_range_equity: between 2 and 10 ranges supported (got 1)");
   corvu_range_destroy(hero);
 }
 
