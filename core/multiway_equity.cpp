@@ -310,20 +310,14 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
   std::vector<RangeDraw> draws;
   draws.reserve(players);
   for (const auto& list : lists) draws.emplace_back(list);
-  std::array<uint8_t, kNumCards> remaining{};
-  uint32_t n = 0;
-  for (int id = 0; id < kNumCards; ++id) {
-    if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
-  }
-  const int k = 5 - bit_count(board);
-  const HandState known = HandState::of_mask(board);
+  const BoardCompletion completion(board, dead);
   const double target = monitor.target_std_error();
 
   Tally total;
   run_mc_chunks(
       static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
       [&](uint64_t trials, FastRng& rng) {
-        std::array<uint8_t, kNumCards> cards = remaining;
+        std::array<uint8_t, kNumCards> cards = completion.remaining;
         std::array<uint32_t, kMaxRanges> picked{};
         std::array<uint32_t, kMaxRanges> strengths{};
         Tally chunk;
@@ -347,8 +341,7 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
             }
           }
           // The board completion draw, redrawing a position that holds a card of a hand.
-          HandState dealt = known;
-          draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
+          const HandState dealt = completion.deal(cards, hands, rng);
           for (size_t r = 0; r < players; ++r) {
             strengths[r] =
                 plo ? score_plo(dealt.mask, draws[r].masks[picked[r]]) : score(draws[r].states[picked[r]] + dealt);

@@ -2,12 +2,14 @@
 // the exact cached engine and the weighted sampler.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "corvu/deck.h"
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
+#include "hand_score.h"
 #include "simulation.h"
 
 namespace corvu::internal {
@@ -109,6 +111,30 @@ struct AggregateSample {
   double mean = 0.0;
   double std_error = 0.0;
   uint64_t trials = 0;
+};
+
+// The board completion of a sampled trial: the ids neither on the board nor
+// dead, how many cards the board lacks and the board as a hand state.
+struct BoardCompletion {
+  BoardCompletion(uint64_t board, uint64_t dead) noexcept : k(5 - bit_count(board)), known(HandState::of_mask(board)) {
+    for (int id = 0; id < kNumCards; ++id) {
+      if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
+    }
+  }
+
+  // The board with the missing cards drawn from `cards` (a chunk's copy of
+  // `remaining`, left permuted for the next trial), redrawing a position that
+  // holds a card of `hands`.
+  HandState deal(std::array<uint8_t, kNumCards>& cards, uint64_t hands, FastRng& rng) const noexcept {
+    HandState dealt = known;
+    draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
+    return dealt;
+  }
+
+  std::array<uint8_t, kNumCards> remaining{};
+  uint32_t n = 0;
+  int k;
+  HandState known;
 };
 
 // `iterations` (> 0) trials over chunks of the Monte Carlo runner: each draws

@@ -111,20 +111,14 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
   RunMonitor& run = monitor ? *monitor : unmonitored;
   const ComboSource heroes(hero);
   const ComboSource villains(villain);
-  std::array<uint8_t, kNumCards> remaining{};
-  uint32_t n = 0;
-  for (int id = 0; id < kNumCards; ++id) {
-    if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
-  }
-  const int k = 5 - bit_count(board);
-  const HandState known = HandState::of_mask(board);
+  const BoardCompletion completion(board, dead);
 
   double sum = 0.0, square_sum = 0.0;
   uint64_t drawn = 0;
   run_mc_chunks(
       static_cast<uint64_t>(iterations), threads, master_seed,
       [&](uint64_t trials, FastRng& rng) {
-        std::array<uint8_t, kNumCards> cards = remaining;
+        std::array<uint8_t, kNumCards> cards = completion.remaining;
         uint64_t wins = 0, ties = 0;
         for (uint64_t t = 0; t < trials; ++t) {
           if ((t & (kCheckpointTrials - 1)) == 0) run.checkpoint();
@@ -141,9 +135,7 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
           }
           // The board completion draw, redrawing a position that would deal
           // a card of either hand.
-          const uint64_t hands = h | v;
-          HandState dealt = known;
-          draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
+          const HandState dealt = completion.deal(cards, h | v, rng);
           uint32_t hero_strength, villain_strength;
           if constexpr (Plo) {
             hero_strength = score_plo(dealt.mask, h);
