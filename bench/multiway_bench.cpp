@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_cards.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 
 namespace {
-
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2)
-    mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
-  return mask;
-}
 
 void multiway_three_ranges(benchmark::State& state) {
   const corvu::Range a = corvu::Range::from_string("QQ+,AKs,AKo");

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_cards.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
@@ -30,13 +31,6 @@ using corvu::GameType;
 using corvu::Range;
 using corvu::RangeEquityMode;
 using corvu::SimulationOptions;
-
-uint64_t mask_of(const std::string& text) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i + 1 < text.size(); i += 2)
-    mask |= corvu::card_to_mask(corvu::Card::from_string(text.substr(i, 2)));
-  return mask;
-}
 
 void run_exact(benchmark::State& state, const Range& hero, const Range& villain, uint64_t board) {
   SimulationOptions options;
