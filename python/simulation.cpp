@@ -94,28 +94,40 @@ PyEquityResult equity_result(size_t n, StatusCapture& status, Call&& call) {
   return result;
 }
 
-PyEquityResult calculate_equity(const HoleMasks& hole_mask_list, UInt64<"calculate_equity", "board_mask"> board_mask,
-                                const PySimOptions& options, PyGame game,
-                                UInt64<"calculate_equity", "dead_mask"> dead_mask, const ProgressArg& progress,
-                                double target_std_error) {
-  const std::vector<uint64_t> hole_masks = values_of(hole_mask_list);
+// Runs a C equity call with the interpreter lock released, under the run control of progress and
+// target_std_error, and raises its failure once the lock is held again. The call gets the C options, the
+// run control and the output buffers of equity_result.
+template <class Call>
+PyEquityResult run_equity(size_t n, const PySimOptions& options, const ProgressArg& progress, double target_std_error,
+                          Call&& call) {
   const RunControl control(progress, target_std_error);
   PyEquityResult result;
   StatusCapture status;
   {
     py::gil_scoped_release release;
     const corvu_sim_options_t c_options = options.to_c();
-    result =
-        equity_result(hole_masks.size(), status,
-                      [&](double* winrates, double* equities, double* std_errors, int capacity,
-                          corvu_equity_summary_t* summary) {
-                        return corvu_calculate_equity_ex(hole_masks.data(), static_cast<int>(hole_masks.size()),
-                                                         board_mask, dead_mask, &c_options, control.get(), c_game(game),
-                                                         winrates, equities, std_errors, capacity, summary);
-                      });
+    result = equity_result(n, status,
+                           [&](double* winrates, double* equities, double* std_errors, int capacity,
+                               corvu_equity_summary_t* summary) {
+                             return call(&c_options, control.get(), winrates, equities, std_errors, capacity, summary);
+                           });
   }
   status.raise_if_failed(control);
   return result;
+}
+
+PyEquityResult calculate_equity(const HoleMasks& hole_mask_list, UInt64<"calculate_equity", "board_mask"> board_mask,
+                                const PySimOptions& options, PyGame game,
+                                UInt64<"calculate_equity", "dead_mask"> dead_mask, const ProgressArg& progress,
+                                double target_std_error) {
+  const std::vector<uint64_t> hole_masks = values_of(hole_mask_list);
+  return run_equity(hole_masks.size(), options, progress, target_std_error,
+                    [&](const corvu_sim_options_t* c_options, const corvu_run_control_t* control, double* winrates,
+                        double* equities, double* std_errors, int capacity, corvu_equity_summary_t* summary) {
+                      return corvu_calculate_equity_ex(hole_masks.data(), static_cast<int>(hole_masks.size()),
+                                                       board_mask, dead_mask, c_options, control, c_game(game),
+                                                       winrates, equities, std_errors, capacity, summary);
+                    });
 }
 
 PyEquityResult calculate_multiway_range_equity(const std::vector<const PyRange*>& ranges,
@@ -129,23 +141,13 @@ PyEquityResult calculate_multiway_range_equity(const std::vector<const PyRange*>
     if (!range) raise_value_error("calculate_multiway_range_equity: a range is None");
     handles.push_back(range->get());
   }
-  const RunControl control(progress, target_std_error);
-  PyEquityResult result;
-  StatusCapture status;
-  {
-    py::gil_scoped_release release;
-    const corvu_sim_options_t c_options = options.to_c();
-    result =
-        equity_result(handles.size(), status,
-                      [&](double* winrates, double* equities, double* std_errors, int capacity,
-                          corvu_equity_summary_t* summary) {
-                        return corvu_calculate_multiway_range_equity(handles.data(), static_cast<int>(handles.size()),
-                                                                     board_mask, dead_mask, &c_options, control.get(),
-                                                                     winrates, equities, std_errors, capacity, summary);
-                      });
-  }
-  status.raise_if_failed(control);
-  return result;
+  return run_equity(handles.size(), options, progress, target_std_error,
+                    [&](const corvu_sim_options_t* c_options, const corvu_run_control_t* control, double* winrates,
+                        double* equities, double* std_errors, int capacity, corvu_equity_summary_t* summary) {
+                      return corvu_calculate_multiway_range_equity(handles.data(), static_cast<int>(handles.size()),
+                                                                   board_mask, dead_mask, c_options, control, winrates,
+                                                                   equities, std_errors, capacity, summary);
+                    });
 }
 
 using EntryReader = int (*)(const corvu_range_equity_t*, uint64_t*, double*, double*, int, int*);
