@@ -194,6 +194,8 @@ def equity(
 
 
 def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
+    if result.trials == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
     players = result.players
     return Equity(
         players=labels,
@@ -228,8 +230,6 @@ def _hands_equity(
         progress=steer.progress,
         target_std_error=steer.target_std_error,
     )
-    if result.trials == 0:
-        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
     return _from_players(labels, result)
 
 
@@ -242,16 +242,18 @@ def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[i
     return combos
 
 
+def _check_hands(players: Sequence[RangeLike], board: int, game: GameType, dead: int) -> None:
+    """Checks the players given as single hands against the board, the dead cards and each other."""
+    numbers = player_labels(len(players))
+    hands = [(label, hand) for label, hand in zip(numbers, (one_hand(p, game) for p in players)) if hand is not None]
+    check_deal(hands, game, board=board, dead=dead)
+
+
 def prepare_ranges(
     first: RangeLike, second: RangeLike, board: int, game: GameType, dead: int = 0
 ) -> tuple[Range, Range, list[int], list[int]]:
     """Both players as ranges with their live combos, checked against the board, the dead cards and each other."""
-    hands = [
-        (label, hand)
-        for label, hand in zip(player_labels(2), (one_hand(first, game), one_hand(second, game)))
-        if hand is not None
-    ]
-    check_deal(hands, game, board=board, dead=dead)
+    _check_hands((first, second), board, game, dead)
     hero, villain = as_range(first, game, "player 1"), as_range(second, game, "player 2")
     hero_live, villain_live = live_combos(hero, board, 1, dead), live_combos(villain, board, 2, dead)
     if all(hand & other for hand in hero_live for other in villain_live):
@@ -307,8 +309,7 @@ def _multiway_ranges(
     steer: Steering,
 ) -> Equity:
     numbers = player_labels(len(players))
-    hands = [(label, hand) for label, hand in zip(numbers, (one_hand(p, game) for p in players)) if hand is not None]
-    check_deal(hands, game, board=board, dead=steer.dead)
+    _check_hands(players, board, game, steer.dead)
     ranges = [as_range(player, game, label) for player, label in zip(players, numbers)]
     live = [live_combos(found, board, number, steer.dead) for number, found in enumerate(ranges, start=1)]
     if auto:
@@ -322,6 +323,4 @@ def _multiway_ranges(
         progress=steer.progress,
         target_std_error=steer.target_std_error,
     )
-    if result.trials == 0:
-        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
     return _from_players(labels, result)

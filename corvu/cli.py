@@ -16,6 +16,7 @@ import _corvu
 from corvu import __version__, _native
 from corvu._cards import cards as package_cards
 from corvu._cards import combo_text, spaced_text
+from corvu._cli_types import positive
 from corvu._game import game_type as _game
 from corvu._hand import Hand, evaluate, showdown
 from corvu._progress import progress_bar
@@ -47,16 +48,6 @@ def _seed(text: str) -> int:
         raise argparse.ArgumentTypeError(f"invalid seed {text!r}: expected an integer") from None
     if not 0 <= value < 2**64:
         raise argparse.ArgumentTypeError(f"seed {text} out of range: expected 0 to 2**64 - 1")
-    return value
-
-
-def _positive(text: str) -> int:
-    try:
-        value = int(text)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"invalid count {text!r}: expected a whole number") from None
-    if value < 1:
-        raise argparse.ArgumentTypeError(f"count {text} must be at least 1")
     return value
 
 
@@ -493,8 +484,8 @@ def build_parser() -> argparse.ArgumentParser:
         description="Shuffle a deck (reproducibly with --seed) and print the dealt cards.",
     )
     deal.add_argument("--seed", type=_seed, help="64-bit seed for a reproducible shuffle (default: system entropy)")
-    deal.add_argument("--hands", type=_positive, default=1, help="number of hands to deal (default 1)")
-    deal.add_argument("--cards", type=_positive, default=2, help="cards per hand (default 2)")
+    deal.add_argument("--hands", type=positive, default=1, help="number of hands to deal (default 1)")
+    deal.add_argument("--cards", type=positive, default=2, help="cards per hand (default 2)")
     deal.set_defaults(run=_cmd_deal)
 
     evaluate = commands.add_parser(
@@ -582,7 +573,7 @@ def build_parser() -> argparse.ArgumentParser:
         "--aggregate", action="store_true", help="only the aggregate equities (sampled deals with --iterations)"
     )
     range_equity.add_argument(
-        "--top", type=_positive, metavar="K", help="also list the K best and K worst hero combos with their equities"
+        "--top", type=positive, metavar="K", help="also list the K best and K worst hero combos with their equities"
     )
     range_equity.set_defaults(run=_cmd_range_equity)
 

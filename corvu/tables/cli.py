@@ -13,17 +13,9 @@ import time
 from pathlib import Path
 from typing import Any
 
+from corvu._cli_types import positive
+
 STREET_CHOICES = ["flop", "turn", "river"]
-
-
-def _count(text: str) -> int:
-    try:
-        value = int(text)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"invalid count {text!r}: expected a whole number") from None
-    if value < 1:
-        raise argparse.ArgumentTypeError(f"count {text} must be at least 1")
-    return value
 
 
 def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
@@ -54,11 +46,11 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
     build.add_argument("--street", required=True, choices=STREET_CHOICES, help="flop, turn or river")
     build.add_argument("--out", required=True, metavar="DIR", help="output directory")
     build.add_argument("--villain", default="all", metavar="RANGE", help='villain range (default "all": every hand)')
-    build.add_argument("--bins", type=_count, default=10, help="histogram bins over [0, 1] (default 10)")
-    build.add_argument("--parts", type=_count, help="number of Parquet parts (default 32 / 128 / 512 by street)")
+    build.add_argument("--bins", type=positive, default=10, help="histogram bins over [0, 1] (default 10)")
+    build.add_argument("--parts", type=positive, help="number of Parquet parts (default 32 / 128 / 512 by street)")
     build.add_argument("--scheduler", metavar="ADDRESS", help="address of an existing Dask scheduler")
-    build.add_argument("--workers", type=_count, help="worker processes of the local cluster (default: cores)")
-    build.add_argument("--limit-boards", type=_count, metavar="N", help="build only the first N canonical boards")
+    build.add_argument("--workers", type=positive, help="worker processes of the local cluster (default: cores)")
+    build.add_argument("--limit-boards", type=positive, metavar="N", help="build only the first N canonical boards")
     build.set_defaults(run=_cmd_build)
 
     lookup = actions.add_parser(
