@@ -11,23 +11,12 @@ Run (from the repository root, with corvu installed in the venv):
 from __future__ import annotations
 
 import argparse
-import time
-from collections.abc import Callable
 
 import numpy
+from bench_timing import best_rate
 
 import _corvu
 import corvu
-
-
-def best_rate(run: Callable[[], object], calls: int, repeat: int) -> float:
-    """Calls per second of the fastest of `repeat` timed runs."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return calls / best
 
 
 def random_masks(count: int, seed: int) -> numpy.ndarray:

@@ -16,19 +16,10 @@ from __future__ import annotations
 import argparse
 import random
 import sys
-import time
+
+from bench_timing import best_rate
 
 import _corvu
-
-
-def best_rate(run, calls: int, repeat: int) -> float:
-    """Calls per second of the fastest of `repeat` timed runs."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return calls / best
 
 
 def main() -> int:
