@@ -78,7 +78,9 @@ class Counter {
 
   void count(uint32_t winners, uint64_t times) {
     counts_.boards += times;
-    if (monitor_ && (++counted_ & (kCheckpointTrials - 1)) == 0) {
+    // A checkpoint after a bounded amount of scoring work, whatever one completion costs.
+    if (monitor_ && (work_ += work_per_count_) >= kCheckpointWork) {
+      work_ = 0;
       monitor_->set_done(counts_.boards);
       monitor_->checkpoint();
     }
@@ -218,7 +220,12 @@ class Counter {
   bool plo_;
   int players_;
   RunMonitor* monitor_;
-  uint64_t counted_ = 0;
+  // Scoring work in units of one Hold'em hand score: an Omaha score weighs about
+  // 16 of them. Heads-up, that is a checkpoint every 4,096 Hold'em completions
+  // and every 256 Omaha ones.
+  static constexpr uint64_t kCheckpointWork = 2 * kCheckpointTrials;
+  uint64_t work_per_count_ = static_cast<uint64_t>(players_) * (plo_ ? 16 : 1);
+  uint64_t work_ = 0;
   int missing_ = 0;
   std::vector<HandState> hole_states_;
   HandState board_state_;

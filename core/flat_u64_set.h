@@ -56,6 +56,20 @@ class FlatU64Set {
   const uint64_t* slots() const noexcept { return slots_.get(); }
 
   // Calls f(key) for every key, in ascending slot order.
+  // Writes every page of a fresh table once, in order, calling between() after
+  // each 2 MiB: the page faults (a zeroed huge page each, at times compacted
+  // first) are then taken up front in small steps instead of at random among
+  // the first inserts. Slots stay empty.
+  template <class F>
+  void touch_pages(F&& between) {
+    constexpr size_t kPage = 4096 / sizeof(uint64_t), kStep = (size_t{2} << 20) / sizeof(uint64_t);
+    const size_t n = slot_count();
+    for (size_t i = 0; i < n; i += kPage) {
+      slots_[i] = 0;
+      if ((i + kPage) % kStep == 0) between();
+    }
+  }
+
   template <class F>
   void for_each(F&& f) const {
     const size_t n = slot_count();

@@ -184,7 +184,11 @@ class ExactMultiway {
     EquityResult result;
     result.exact = true;
     result.players.resize(lists_.size());
-    if (total.showdowns == 0 || !(total.weight > 0.0)) return result;
+    if (total.showdowns == 0) {
+      throw std::runtime_error(std::string(kName) +
+                               ": no deal gives every range a hand (the ranges, board and dead cards always collide)");
+    }
+    if (!(total.weight > 0.0)) return result;
     result.trials = total.showdowns;
     for (size_t i = 0; i < lists_.size(); ++i) {
       result.players[i].winrate = total.wins[i] / total.weight;

@@ -117,9 +117,13 @@ void for_each_board(const uint64_t* bits, int n, int start, uint64_t partial, Vi
   throw std::invalid_argument("generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)");
 }
 
-void merge_into(FlatU64Set& merged, const FlatU64Set& set) {
+void merge_into(FlatU64Set& merged, const FlatU64Set& set, RunMonitor* monitor) {
   KeyBatch batch(merged);
-  set.for_each([&](uint64_t key) { batch.add(key); });
+  uint64_t keys = 0;
+  set.for_each([&](uint64_t key) {
+    if (monitor && (++keys & 4095) == 0) monitor->checkpoint();
+    batch.add(key);
+  });
 }
 
 // What the generation needs: a hash table per worker and the list of
@@ -151,7 +155,6 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
   KeyBatch batch(set);
   uint64_t boards = 0;
   auto visit = [&](uint64_t board) {
-    // Often: while a fresh table is first touched, a board can cost a page fault.
     if (monitor && (++boards & 255) == 0) monitor->checkpoint();
     const auto [h, b] = strict_relabel(hero, board);
     batch.add(situation_key(h, b));
@@ -176,6 +179,10 @@ std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, c
 
   const auto fill = [&](unsigned w, size_t begin, size_t end) {
     if (probe) probe(static_cast<int>(w));
+    // A fresh table costs a page fault on nearly every early insert, and
+    // hundreds of them between two checkpoints took up to half a second to
+    // heed a stop: they are taken here instead, with a checkpoint every 2 MiB.
+    if (monitored) sets[w].touch_pages([&] { monitor->checkpoint(); });
     for (size_t i = begin; i < end; ++i) {
       if (monitored) monitor->checkpoint();
       enumerate_hero_pair(pairs[i].card1, pairs[i].card2, board_size, version, sets[w], monitored ? monitor : nullptr);
@@ -231,12 +238,16 @@ std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, c
   FlatU64Set merged = std::move(sets[0]);
   for (size_t w = 1; w < sets.size(); ++w) {
     if (monitored) monitor->checkpoint();
-    merge_into(merged, sets[w]);
+    merge_into(merged, sets[w], monitored ? monitor : nullptr);
     sets[w] = FlatU64Set();
   }
   std::vector<MaskPair> result;
   result.reserve(merged.size());
-  merged.for_each([&](uint64_t key) { result.push_back(decode_situation_key(key)); });
+  uint64_t keys = 0;
+  merged.for_each([&](uint64_t key) {
+    if (monitored && (++keys & 4095) == 0) monitor->checkpoint();
+    result.push_back(decode_situation_key(key));
+  });
   return result;
 }
 

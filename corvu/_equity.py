@@ -315,12 +315,17 @@ def _multiway_ranges(
     if auto:
         boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
         plan.iterations = 0 if _plan.multiway_is_cheap(live, boards) else _plan.SAMPLES
-    result = simulation.calculate_multiway_range_equity(
-        [found.native for found in ranges],
-        board,
-        plan,
-        dead_mask=steer.dead,
-        progress=steer.progress,
-        target_std_error=steer.target_std_error,
-    )
+    try:
+        result = simulation.calculate_multiway_range_equity(
+            [found.native for found in ranges],
+            board,
+            plan,
+            dead_mask=steer.dead,
+            progress=steer.progress,
+            target_std_error=steer.target_std_error,
+        )
+    except RuntimeError as error:
+        if "no deal gives every range a hand" not in str(error):
+            raise
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card") from None
     return _from_players(labels, result)

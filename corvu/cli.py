@@ -302,8 +302,15 @@ def _cmd_equity(args: argparse.Namespace) -> int:
                 _corvu.range.Range([_corvu.range.Combo(player, 1.0)], game) if isinstance(player, int) else player
                 for player in players
             ]
-            result = _corvu.simulation.calculate_multiway_range_equity(ranges, board, _options(args), **steering)
-            if result.trials == 0:
+            try:
+                result = _corvu.simulation.calculate_multiway_range_equity(ranges, board, _options(args), **steering)
+            except RuntimeError as error:
+                if "no deal gives every range a hand" not in str(error):
+                    raise
+                raise UsageError(
+                    "corvu equity: no deal gives every player a hand: the hands and ranges always collide"
+                ) from None
+            if result.trials == 0:  # a range that the board and --dead leave empty
                 raise UsageError("corvu equity: no deal gives every player a hand: the hands and ranges always collide")
     if args.json:
         rows = [

@@ -222,6 +222,12 @@ TEST(MultiwayEquity, Errors) {
             }).find("calculate_multiway_range_equity: too large to enumerate exactly"),
             std::string::npos);
   const Range one = holdem({{"AhKh", 1.0}});
+  const Range aces = holdem({{"AhAd", 1.0}, {"AhAc", 1.0}, {"AhAs", 1.0}, {"AdAc", 1.0}, {"AdAs", 1.0}, {"AcAs", 1.0}});
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&one, &aces, &aces}, mask_of("2c3c4c"), {});
+            }),
+            "calculate_multiway_range_equity: no deal gives every range a hand (the ranges, board and dead cards "
+            "always collide)");
   const Range other = holdem({{"AhQh", 1.0}});
   EXPECT_EQ(test::runtime_error_of([&] {
               calculate_multiway_range_equity({&one, &other}, 0, SimulationOptions::mc_seeded(10, 1));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -178,6 +180,39 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
       EXPECT_TRUE(watcher.ok) << name;
       EXPECT_GT(watcher.total, 0u) << name;
     }
+  }
+}
+
+// A stop asked for in the middle of canonical generation (while the first
+// tables are touched, and later inside the hero classes) ends the call soon
+// after, with nothing returned.
+TEST(RunControl, CanonicalGenerationStopsSoonAfterTheCallbackAsks) {
+  using Clock = std::chrono::steady_clock;
+  struct Stopper {
+    int calls = 0, stop_at = 1;
+    Clock::time_point asked;
+    static int progress(void* user, uint64_t, uint64_t) {
+      auto& s = *static_cast<Stopper*>(user);
+      if (++s.calls < s.stop_at) return 0;
+      s.asked = Clock::now();
+      return 1;
+    }
+  };
+  for (const int stop_at : {1, 4, 12}) {
+    Stopper stopper;
+    stopper.stop_at = stop_at;
+    std::vector<MaskPair> out;
+    EXPECT_EQ(
+        test::error_of<Cancelled>([&] {
+          out = generate_canonical_situations(4, CanonVersion::Strict, RunControl{&Stopper::progress, &stopper, 0.0});
+        }),
+        "generate_canonical_situations: cancelled")
+        << stop_at;
+    const auto latency = std::chrono::duration<double>(Clock::now() - stopper.asked).count();
+    std::printf("stop at report %d: returned %.3f s after the stop\n", stop_at, latency);
+    EXPECT_EQ(stopper.calls, stop_at);
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(latency, 2.0) << stop_at;  // generous: the aim is about 0.1 s
   }
 }
 
