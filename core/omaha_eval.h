@@ -71,21 +71,33 @@ template <int kHoleCards>
 struct OmahaHole {
   static constexpr int kPairs = kHoleCards * (kHoleCards - 1) / 2;
   std::array<uint8_t, kPairs> rank_pair;  // of every two hole cards
+  std::array<uint8_t, kHoleCards> id;     // the cards
   uint64_t counters;                      // per-suit card counts (kSuitCounterBits)
   uint64_t mask;
 };
 
+// The id of the lowest card of a mask, 63 for none (without the test for
+// zero that std::countr_zero needs on processors without tzcnt).
+constexpr unsigned lowest_id(uint64_t mask) noexcept {
+  return static_cast<unsigned>(std::countr_zero(mask | uint64_t{1} << 63));
+}
+
+// HandState::kCardKey for ids 0..63, 0 past the deck.
+inline constexpr std::array<uint64_t, 64> kOmahaCardKey = [] {
+  std::array<uint64_t, 64> keys{};
+  for (size_t id = 0; id < 52; ++id) keys[id] = HandState::kCardKey[id];
+  return keys;
+}();
+
 // The board of the lowest five cards of a mask of at least five.
 inline OmahaBoard omaha_board(uint64_t board_mask) noexcept {
-  uint64_t key = 0, m = board_mask & kFullDeckMask, used = 0;
+  uint64_t key = 0, m = board_mask & kFullDeckMask;
   for (int i = 0; i < 5; ++i) {
-    const auto id = static_cast<unsigned>(std::countr_zero(m)) & 63;
-    used |= m & (0 - m);
-    key += HandState::kCardKey[id % 52];
+    key += kOmahaCardKey[lowest_id(m)];
     m &= m - 1;
   }
   return {kOmahaBoardPairStrength + size_t{rank_strength(static_cast<uint32_t>(key))} * kRankPairs,
-          key & kSuitCounterBits, used};
+          key & kSuitCounterBits, board_mask & kFullDeckMask & ~m};
 }
 
 // The hole of the lowest kHoleCards cards of a mask holding at least as many.
@@ -96,12 +108,13 @@ inline OmahaHole<kHoleCards> omaha_hole(uint64_t hole_mask) noexcept {
   OmahaHole<kHoleCards> hole{};
   uint64_t m = hole_mask & kFullDeckMask;
   for (int i = 0; i < kHoleCards; ++i) {
-    id[i] = static_cast<unsigned>(std::countr_zero(m)) & 63;
-    hole.mask |= m & (0 - m);
-    hole.counters += HandState::kCardKey[id[i] % 52];
+    id[i] = lowest_id(m);
+    hole.id[i] = static_cast<uint8_t>(id[i]);
+    hole.counters += kOmahaCardKey[id[i]];
     m &= m - 1;
   }
   hole.counters &= kSuitCounterBits;
+  hole.mask = hole_mask & kFullDeckMask & ~m;
   int p = 0;
   for (int i = 0; i < kHoleCards; ++i) {
     for (int j = i + 1; j < kHoleCards; ++j) hole.rank_pair[p++] = kCardRankPair[id[i] + 64 * id[j]];
@@ -114,9 +127,30 @@ inline OmahaHole<kHoleCards> omaha_hole(uint64_t hole_mask) noexcept {
 // 5 board ranks); 0 when there are too few.
 uint32_t omaha_best_flush(uint32_t board_ranks, uint32_t hole_ranks) noexcept;
 
-// The flush part of score_omaha: the best flush of the suits in flush_suits
-// (omaha_flush_suits bits).
+// The best flush of the suits in flush_suits (omaha_flush_suits bits) of
+// board and hole cards given as masks.
 uint32_t omaha_flush_score(uint64_t board_mask, uint64_t hole_mask, uint64_t flush_suits) noexcept;
+
+// The best flush of the one suit in flush_suits (a five-card board has at
+// most one suit of three or more). Three board cards of the suit, the common
+// case, take one look-up per hole pair, without branches: a card of another
+// suit adds no rank, and a set of fewer than five ranks is worth 0.
+template <int kHoleCards>
+inline uint32_t omaha_flush_score(const OmahaBoard& board, const OmahaHole<kHoleCards>& hole,
+                                  uint64_t flush_suits) noexcept {
+  const int suit = (std::countr_zero(flush_suits) - 35) / 4;
+  const uint32_t board_ranks = suit_set(board.mask, suit);
+  if ((board.counters >> (32 + 4 * suit) & 0xF) != 3) [[unlikely]]
+    return omaha_best_flush(board_ranks, suit_set(hole.mask, suit));
+  std::array<uint32_t, kHoleCards> rank{};  // the rank bit of each hole card of the suit, 0 for the others
+  for (int i = 0; i < kHoleCards; ++i) rank[i] = suit_set(uint64_t{1} << hole.id[i], suit);
+  uint32_t best = 0;
+  for (int i = 0; i < kHoleCards; ++i) {
+    for (int j = i + 1; j < kHoleCards; ++j)
+      best = std::max<uint32_t>(best, kFlushStrength[board_ranks | rank[i] | rank[j]]);
+  }
+  return best;
+}
 
 // Strength of the best hand of two of the hole cards with three of the five
 // board cards.
@@ -125,7 +159,7 @@ inline uint32_t score_omaha(const OmahaBoard& board, const OmahaHole<kHoleCards>
   uint32_t best = 0;
   for (const uint8_t pair : hole.rank_pair) best = std::max<uint32_t>(best, board.pair_strength[pair]);
   if (const uint64_t suits = omaha_flush_suits(board.counters, hole.counters)) [[unlikely]]
-    best = std::max(best, omaha_flush_score(board.mask, hole.mask, suits));
+    best = std::max(best, omaha_flush_score(board, hole, suits));
   return best;
 }
 
