@@ -145,6 +145,28 @@ BENCHMARK(BM_Omaha<4>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Omaha<5>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Omaha<6>)->Unit(benchmark::kMillisecond);
 
+// As equity loops score: hole cards prepared once, each board once, then
+// every hand on the board (here 1,000 boards and the same 2,000 hands on
+// each; a hand that shares a card with the board scores as any other).
+template <int kHoleCards>
+void BM_OmahaPrepared(benchmark::State& state) {
+  const auto& deals = omaha_deals<kHoleCards>();
+  std::vector<corvu::internal::OmahaHole<kHoleCards>> holes;
+  for (size_t i = 0; i < 2000; ++i) holes.push_back(corvu::internal::omaha_hole<kHoleCards>(deals.holes[i]));
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (size_t b = 0; b < 1000; ++b) {
+      const auto board = corvu::internal::omaha_board(deals.boards[b]);
+      for (const auto& hole : holes) sum += corvu::internal::score_omaha(board, hole);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, 1000 * holes.size());
+}
+BENCHMARK(BM_OmahaPrepared<4>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OmahaPrepared<5>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OmahaPrepared<6>)->Unit(benchmark::kMillisecond);
+
 // Hi-lo: the high strength and the low strength of every deal (plo8: 4 hole
 // cards, big O: 5).
 template <int kHoleCards>
