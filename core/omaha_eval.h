@@ -9,11 +9,15 @@
 // every pair of ranks (91 pairs): a board is one rank look-up
 // (rank_strength of its key sum numbers the five-card multisets) and every
 // hole pair one more look-up in the board's row. A flush needs three board
-// cards and two hole cards of one suit; for those rare hands the few suited
-// combinations are tried one by one. Boards of 3 or 4 cards take every
-// hole pair with every board triple (the way score_plo does).
+// cards and two hole cards of one suit; for those hands every hole pair is
+// tried with the suit's board cards, one flush look-up per pair when the
+// board holds three of the suit. Boards of 3 or 4 cards take every hole pair
+// with every board triple (the way score_plo does).
 //
-// For hole or board counts outside the documented ones the results are
+// Entry points: score_omaha<k>(board mask, hole mask) for a single hand;
+// omaha_board and omaha_hole prepare a board and hole cards once for loops
+// that score many hands on a board (score_omaha(OmahaBoard, OmahaHole)). For
+// hole or board counts outside the documented ones the results are
 // meaningless, but every look-up stays inside its table.
 #pragma once
 
