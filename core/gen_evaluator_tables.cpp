@@ -147,11 +147,7 @@ RankHash build_rank_hash(const std::vector<Multiset>& sets, const std::map<uint3
 
 int main(int argc, char** argv) {
   using namespace corvu::internal;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_evaluator_tables OUTPUT.cpp\n");
-    return 1;
-  }
-  try {
+  return run_generator(argc, argv, "gen_evaluator_tables", [](const std::string& path) {
     // Every packed strength a hand can have, renumbered from 1 upwards.
     const std::vector<Multiset> sets = all_multisets();
     std::vector<uint32_t> sums, packed;
@@ -179,24 +175,6 @@ int main(int argc, char** argv) {
     for (uint32_t set = 0; set < 8192; ++set) flush[set] = flush_packed[set] ? strength_of.at(flush_packed[set]) : 0;
     const RankHash hash = build_rank_hash(sets, strength_of);
 
-    const std::string path = argv[1];
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) throw std::runtime_error("cannot write " + path);
-    std::fprintf(out,
-                 "// Generated at build time by gen_evaluator_tables from the scoring rule. Do not edit.\n"
-                 "#include \"hand_score.h\"\n\nnamespace corvu::internal {\n\n");
-    std::fprintf(out, "constinit const std::array<uint8_t, 8192> kStraightHigh = ");
-    write_array(out, straight_high_table);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint16_t, 8192> kFlushStrength = ");
-    write_array(out, flush);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kSuitSetKey = ");
-    write_array(out, suit_key);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, kRankRows> kRankRowOffset = ");
-    write_array(out, hash.row_offset);
-    std::fprintf(out, ";\n\nconstinit const uint16_t kRankStrength[%zu] = {", hash.strength.size());
-    write_values(out, hash.strength);
-    std::fprintf(out, "};\n\nconstinit const std::array<uint32_t, kStrengthCount> kPackedStrength = ");
-    write_array(out, packed_of);
     // HandValue bytes of each strength: category, the five kicker nibbles,
     // and the count up to the last non-zero one.
     std::array<uint64_t, kStrengthCount> value_bytes{};
@@ -211,13 +189,26 @@ int main(int argc, char** argv) {
       }
       value_bytes[s] = bytes | uint64_t(count) << 48;
     }
-    std::fprintf(out, ";\n\nconstinit const std::array<uint64_t, kStrengthCount> kHandValueBytes = ");
-    write_array(out, value_bytes);
-    std::fprintf(out, ";\n\n}  // namespace corvu::internal\n");
-    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gen_evaluator_tables: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    const auto write = [&](FILE* out) {
+      std::fprintf(out, "constinit const std::array<uint8_t, 8192> kStraightHigh = ");
+      write_array(out, straight_high_table);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint16_t, 8192> kFlushStrength = ");
+      write_array(out, flush);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kSuitSetKey = ");
+      write_array(out, suit_key);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, kRankRows> kRankRowOffset = ");
+      write_array(out, hash.row_offset);
+      std::fprintf(out, ";\n\nconstinit const uint16_t kRankStrength[%zu] = {", hash.strength.size());
+      write_values(out, hash.strength);
+      std::fprintf(out, "};\n\nconstinit const std::array<uint32_t, kStrengthCount> kPackedStrength = ");
+      write_array(out, packed_of);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint64_t, kStrengthCount> kHandValueBytes = ");
+      write_array(out, value_bytes);
+      std::fprintf(out, ";\n\n");
+    };
+    write_source(path,
+                 "// Generated at build time by gen_evaluator_tables from the scoring rule. Do not edit.\n"
+                 "#include \"hand_score.h\"\n",
+                 write);
+  });
 }

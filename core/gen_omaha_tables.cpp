@@ -99,28 +99,19 @@ std::array<uint8_t, 256 * 256> low_strengths() {
 
 int main(int argc, char** argv) {
   using namespace corvu::internal;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_omaha_tables OUTPUT.cpp\n");
-    return 1;
-  }
-  try {
+  return run_generator(argc, argv, "gen_omaha_tables", [](const std::string& path) {
     const std::vector<uint16_t> board_pair = board_pair_strengths();
     const std::array<uint8_t, 256 * 256> low = low_strengths();
-    const std::string path = argv[1];
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) throw std::runtime_error("cannot write " + path);
-    std::fprintf(out,
-                 "// Generated at build time by gen_omaha_tables from the Hold'em strengths and the low rule. Do not "
-                 "edit.\n#include \"low_eval.h\"\n#include \"omaha_eval.h\"\n\nnamespace corvu::internal {\n\n");
-    std::fprintf(out, "constinit const uint16_t kOmahaBoardPairStrength[kStrengthCount * kRankPairs] = {");
-    write_values(out, board_pair);
-    std::fprintf(out, "};\n\nconstinit const std::array<uint8_t, 256 * 256> kLowStrength = ");
-    write_array(out, low);
-    std::fprintf(out, ";\n\n}  // namespace corvu::internal\n");
-    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gen_omaha_tables: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    const auto write = [&](FILE* out) {
+      std::fprintf(out, "constinit const uint16_t kOmahaBoardPairStrength[kStrengthCount * kRankPairs] = {");
+      write_values(out, board_pair);
+      std::fprintf(out, "};\n\nconstinit const std::array<uint8_t, 256 * 256> kLowStrength = ");
+      write_array(out, low);
+      std::fprintf(out, ";\n\n");
+    };
+    write_source(path,
+                 "// Generated at build time by gen_omaha_tables from the Hold'em strengths and the low rule. Do "
+                 "not edit.\n#include \"low_eval.h\"\n#include \"omaha_eval.h\"\n",
+                 write);
+  });
 }

@@ -117,11 +117,7 @@ uint32_t rank_part(const Counts& count) {
 
 int main(int argc, char** argv) {
   using namespace corvu::internal;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_shortdeck_tables OUTPUT.cpp\n");
-    return 1;
-  }
-  try {
+  return run_generator(argc, argv, "gen_shortdeck_tables", [](const std::string& path) {
     const std::vector<Counts> sets = all_multisets();
     std::vector<uint32_t> parts;
     for (const auto& s : sets) parts.push_back(rank_part(s));
@@ -167,33 +163,22 @@ int main(int argc, char** argv) {
       for (uint32_t suit = 0; suit < 512; ++suit) flush[r][suit] = of_suit[suit] ? strength_of.at(of_suit[suit]) : 0;
     }
 
-    const std::string path = argv[1];
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) throw std::runtime_error("cannot write " + path);
-    std::fprintf(out,
+    const auto write = [&](FILE* out) {
+      std::fprintf(out, "constinit const std::array<std::array<uint16_t, kShortDeckRows>, 2> kShortDeckRowBase = ");
+      write_array(out, row_base);
+      std::fprintf(out, ";\n\nconstinit const uint16_t kShortDeckRankStrength[%zu] = {", rank_strength.size());
+      write_values(out, rank_strength);
+      std::fprintf(out, "};\n\nconstinit const std::array<std::array<uint16_t, 512>, 2> kShortDeckFlushStrength = ");
+      write_array(out, flush);
+      std::fprintf(out,
+                   ";\n\nconstinit const std::array<std::array<uint32_t, kShortDeckStrengthCount>, 2> "
+                   "kShortDeckPackedStrength = ");
+      write_array(out, packed_of);
+      std::fprintf(out, ";\n\n");
+    };
+    write_source(path,
                  "// Generated at build time by gen_shortdeck_tables from the game's rule. Do not edit.\n"
-                 "#include \"shortdeck_eval.h\"\n\nnamespace corvu::internal {\n\n");
-    std::fprintf(out, "constinit const std::array<std::array<uint16_t, kShortDeckRows>, 2> kShortDeckRowBase = {{");
-    write_array(out, row_base[0]);
-    std::fputs(",", out);
-    write_array(out, row_base[1]);
-    std::fprintf(out, "}};\n\nconstinit const uint16_t kShortDeckRankStrength[%zu] = {", rank_strength.size());
-    write_values(out, rank_strength);
-    std::fprintf(out, "};\n\nconstinit const std::array<std::array<uint16_t, 512>, 2> kShortDeckFlushStrength = {{");
-    write_array(out, flush[0]);
-    std::fputs(",", out);
-    write_array(out, flush[1]);
-    std::fprintf(out,
-                 "}};\n\nconstinit const std::array<std::array<uint32_t, kShortDeckStrengthCount>, 2> "
-                 "kShortDeckPackedStrength = {{");
-    write_array(out, packed_of[0]);
-    std::fputs(",", out);
-    write_array(out, packed_of[1]);
-    std::fprintf(out, "}};\n\n}  // namespace corvu::internal\n");
-    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gen_shortdeck_tables: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+                 "#include \"shortdeck_eval.h\"\n",
+                 write);
+  });
 }

@@ -15,14 +15,9 @@
 namespace corvu {
 namespace {
 
+using test::kSanitized;
 using test::mask_of;
 using Low = std::array<int, 5>;  // ranks highest first, the ace 1; all 0 for no low
-
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int low_rank(int id) { return id % 13 == 12 ? 1 : id % 13 + 2; }
 
@@ -124,15 +119,8 @@ TEST(LowEval, RandomOmahaDealsMatchTheBestOfEveryCombination) {
     const uint64_t low_cards = uint64_t{0x107F} * (1 | uint64_t{1} << 13 | uint64_t{1} << 26 | uint64_t{1} << 39);
     const uint64_t deck = i % 2 ? kFullDeckMask : low_cards | uint64_t{1} << internal::bounded_draw(rng, 0, 51);
     uint64_t used = 0;
-    const auto draw = [&](int n) {
-      uint64_t mask = 0;
-      while (std::popcount(mask) < n) {
-        const uint64_t bit = uint64_t{1} << internal::bounded_draw(rng, 0, 51);
-        if ((bit & deck) && !(used & bit)) mask |= bit, used |= bit;
-      }
-      return mask;
-    };
-    const uint64_t board = draw(3 + i % 3), hole = draw(4 + i / 3 % 2);
+    const uint64_t board = test::draw_cards(rng, deck, used, 3 + i % 3);
+    const uint64_t hole = test::draw_cards(rng, deck, used, 4 + i / 3 % 2);
     ASSERT_EQ(internal::low_ranks(internal::score_low(board, hole)), reference_low(board, hole))
         << std::hex << board << " " << hole;
   }

@@ -15,13 +15,8 @@
 namespace corvu {
 namespace {
 
+using test::kSanitized;
 using test::mask_of;
-
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The reference: the best Hold'em strength of five cards over every choice
 // of two hole cards and three board cards.
@@ -49,16 +44,8 @@ Deal random_deal(FastRng& rng, int board_size, int hole_cards, int i) {
     while (std::popcount(deck) < 16) deck |= uint64_t{0x8004002001} << internal::bounded_draw(rng, 0, 12);
   }
   uint64_t used = 0;
-  const auto draw = [&](int n) {
-    uint64_t mask = 0;
-    while (std::popcount(mask) < n) {
-      const uint64_t bit = uint64_t{1} << internal::bounded_draw(rng, 0, 51);
-      if ((bit & deck) && !(used & bit)) mask |= bit, used |= bit;
-    }
-    return mask;
-  };
-  const uint64_t board = draw(board_size);
-  return {board, draw(hole_cards)};
+  const uint64_t board = test::draw_cards(rng, deck, used, board_size);
+  return {board, test::draw_cards(rng, deck, used, hole_cards)};
 }
 
 // Every entry point agrees with the reference on random deals.

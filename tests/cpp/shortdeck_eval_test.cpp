@@ -19,15 +19,10 @@ namespace {
 using internal::kShortDeckMask;
 using internal::ShortDeckHand;
 using internal::ShortDeckRules;
+using test::kSanitized;
 using test::mask_of;
 
 constexpr ShortDeckRules kRulings[] = {ShortDeckRules::TripsBeatStraight, ShortDeckRules::StraightBeatsTrips};
-
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // ---- Reference: five short-deck cards ranked plainly, as (place of the
 // category in the ruling's order, HandCategory, ranks in order of
