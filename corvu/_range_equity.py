@@ -142,11 +142,12 @@ def range_equity(
     check_board(board_mask, (0, 3, 4, 5))
     dead_mask = mask(dead)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
-    boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())
-    precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
-    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
-        plan.iterations = _plan.sampled_boards(hero_live, villain_live)
+    hero_range, villain_range = prepare_ranges(hero, villain, board_mask, kind, dead_mask)[:2]
+    if iterations is None:
+        ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
+        exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
+        if not _plan.is_cheap(exact):
+            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
     with _plan.engine_limits(), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,

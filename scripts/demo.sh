@@ -8,7 +8,8 @@ corvu_setup
 cd "$corvu_root"
 echo "== building and installing corvu into .venv"
 python -m pip install -q --no-build-isolation .
-echo "== python -m corvu equity AhKh QsQd"
-python -m corvu equity AhKh QsQd
-echo "== python -m corvu equity AsAd KhKd QcQs --board 2c7d9h"
-python -m corvu equity AsAd KhKd QcQs --board 2c7d9h
+# -P (safe path): the installed package, with its compiled helpers, rather than the sources in corvu/.
+echo "== python -P -m corvu equity AhKh QsQd"
+python -P -m corvu equity AhKh QsQd
+echo "== python -P -m corvu equity AsAd KhKd QcQs --board 2c7d9h"
+python -P -m corvu equity AsAd KhKd QcQs --board 2c7d9h
