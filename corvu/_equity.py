@@ -270,13 +270,14 @@ def _heads_up_ranges(
     steer: Steering,
 ) -> Equity:
     hero, villain = prepare_ranges(first, second, board, game, steer.dead)[:2]
-    ranges = [_plan.combos(hero), _plan.combos(villain)]
+    hero_combos, villain_combos = _plan.combos(hero), _plan.combos(villain)
     if auto:
-        exact = _plan.plan(_plan.RANGE_AGGREGATE, game, board, steer.dead, ranges=ranges)
+        exact = _plan.plan(_plan.RANGE_AGGREGATE, game, board, steer.dead, ranges=[hero_combos, villain_combos])
         plan.iterations = 0 if _plan.is_cheap(exact) else _plan.SAMPLES
     with _plan.engine_limits():
         result = _native.range_equity(
-            *ranges,
+            hero_combos,
+            villain_combos,
             int(game),
             board,
             steer.dead,

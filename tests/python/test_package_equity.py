@@ -111,6 +111,42 @@ def test_sampled_range_questions_count_wins_and_splits():
     assert json.loads(json.dumps(result.to_dict()))["win"] == result.win
 
 
+@pytest.mark.parametrize(
+    "players, board, dead, iterations",
+    [
+        (["AhKh", "QsQd"], "", "", 0),
+        (["AhKh", "QsQd"], "", "2c", 0),
+        (["AhKh", "QsQd", "7c6c"], FLOP, "", 500),
+        (["AhKh", "QQ+,AKs"], FLOP, "", 0),
+        (["AhKh", "QQ+,AKs"], "", "", 0),
+        (["AA**", "KK**"], "", "", 20_000),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 0),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 5_000),
+    ],
+)
+def test_the_engines_plan_what_they_run(players, board, dead, iterations):
+    game = GameType.Plo if "**" in players[0] else GameType.Holdem
+    result = corvu.equity(*players, board=board, dead=dead, game=game, iterations=iterations, seed=1)
+    ranges = [corvu.Range(player, game) for player in players]
+    if all(len(found) == 1 for found in ranges):
+        engine, ranges = _plan.PLAYERS, []
+    else:
+        engine = _plan.RANGE_AGGREGATE if len(players) == 2 else _plan.MULTIWAY
+    plan = _plan.plan(
+        engine,
+        game,
+        corvu.mask(board),
+        corvu.mask(dead),
+        players=len(players),
+        ranges=[_plan.combos(found) for found in ranges],
+        iterations=iterations,
+    )
+    assert plan["exact"] == result.exact
+    if engine != _plan.MULTIWAY or not result.exact:  # exact multiway counts showdowns, not boards
+        assert plan["boards"] == result.trials
+    assert plan["preflop_table"] == (game == GameType.Holdem and len(players) == 2 and not board and not dead)
+
+
 def test_default_rule_samples_only_costly_range_questions():
     cheap = corvu.equity("AhKh", "QQ+", board=FLOP)
     assert cheap.exact and cheap.trials == 1176
@@ -239,7 +275,7 @@ def test_equity_result_is_a_value():
     page = result._repr_html_()
     assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
-    assert ranged[2].split()[2:4] == ["-", "-"]
+    assert all(cell.endswith("%") for cell in ranged[2].split()[1:])  # win and tie too
 
 
 def test_range_equity_matches_the_engine_combo_by_combo():
