@@ -85,10 +85,14 @@ def rows_per_board(boards: list[int]) -> np.ndarray:
 def hero_bounds(board: int) -> tuple[int, int]:
     """The lowest and the highest strict canonical hero mask on a canonical board."""
     free = [card for card in range(52) if not board >> card & 1]
-    pairs = [1 << low | 1 << high for i, high in enumerate(free) for low in free[:i]]  # ascending
     canonical = _corvu.canonicalize.canonicalize_situation
-    lowest = next(hero for hero in pairs if canonical(hero, board) == (hero, board))
-    highest = next(hero for hero in reversed(pairs) if canonical(hero, board) == (hero, board))
+    # Two-card masks in ascending and in descending order, made as they are tried.
+    ascending = (1 << free[low] | 1 << free[high] for high in range(len(free)) for low in range(high))
+    descending = (
+        1 << free[low] | 1 << free[high] for high in reversed(range(len(free))) for low in reversed(range(high))
+    )
+    lowest = next(hero for hero in ascending if canonical(hero, board) == (hero, board))
+    highest = next(hero for hero in descending if canonical(hero, board) == (hero, board))
     return lowest, highest
 
 
@@ -120,6 +124,7 @@ def same_json(value: Any, expected: Any) -> bool:
 
 
 def short(value: Any) -> str:
+    """A value for a message: its repr, cut to 40 characters."""
     text = repr(value)
     return text if len(text) <= 40 else text[:37] + "..."
 

@@ -65,7 +65,6 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
     build.add_argument(
         "--connect-timeout",
         type=_seconds,
-        default=10.0,
         metavar="SECONDS",
         help="give up on a --scheduler that has not answered after this long (default 10)",
     )
@@ -108,7 +107,7 @@ def _cmd_build(args: argparse.Namespace) -> int:
     try:
         import distributed  # noqa: F401
 
-        from corvu.tables.builder import BuildSpec, build, check_spec, existing_manifest
+        from corvu.tables.builder import DEFAULT_CONNECT_TIMEOUT, BuildSpec, build, check_spec, existing_manifest
     except ImportError:
         raise _needs_extra("build") from None
 
@@ -143,7 +142,7 @@ def _cmd_build(args: argparse.Namespace) -> int:
             scheduler=args.scheduler,
             workers=args.workers,
             progress=progress,
-            connect_timeout=args.connect_timeout,
+            connect_timeout=args.connect_timeout or DEFAULT_CONNECT_TIMEOUT,
         )
     except (ValueError, ConnectionError) as error:
         raise _usage_error("build", error) from None

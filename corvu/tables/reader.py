@@ -39,8 +39,8 @@ def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]
     street, bins, limit, parts = (manifest.get(k) for k in ("street", "bins", "limit_boards", "part_count"))
     if not isinstance(street, str) or street not in STREETS:
         raise refuse(f"street {short(street)} is not flop, turn or river")
-    if type(bins) is not int or not 1 <= bins <= 1000:
-        raise refuse(f"bins {short(bins)} is not a count from 1 to 1000")
+    if type(bins) is not int:
+        raise refuse(f"bins {short(bins)} is not a count")
     if limit is not None and (type(limit) is not int or limit < 1):
         raise refuse(f"limit_boards {short(limit)} is not a count")
     if type(parts) is not int or parts < 1:
@@ -50,8 +50,10 @@ def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]
         raise refuse(f"villain {short(text)} is not a range")
     try:
         villain = villain_range(text)
+        # The kernel checks bins and the range's game, as for a build.
+        _corvu.canonicalize.strength_table_rows([], villain, bins)
     except ValueError as error:
-        raise refuse(f"villain {short(text)}: {error}") from None
+        raise refuse(f"villain {short(text)}, bins {bins}: {error}") from None
     rule = suit_rule_error(villain)
     if rule is not None:
         raise ValueError(f"{path}: {rule}")
@@ -96,11 +98,11 @@ class Table:
         if manifest is None:
             raise FileNotFoundError(f"{self.directory / MANIFEST} not found: not a strength-table directory")
         self.parts = _checked_parts(manifest, self.directory / MANIFEST)
-        rows = sum(part["rows"] for part in self.parts)
+        # Rows and completeness follow from the checked records, whatever the file claims.
         self.manifest = {
             **manifest,
             "parts": self.parts,
-            "rows": rows,
+            "rows": sum(part["rows"] for part in self.parts),
             "complete": len(self.parts) == manifest["part_count"],
         }
         self._first_keys = [tuple(part["first_key"]) for part in self.parts]
@@ -112,7 +114,7 @@ class Table:
     complete = property(lambda self: self.manifest["complete"])
 
     def __len__(self) -> int:
-        return int(self.manifest["rows"])
+        return self.manifest["rows"]
 
     def __repr__(self) -> str:
         state = "" if self.complete else ", incomplete"

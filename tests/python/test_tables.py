@@ -399,14 +399,18 @@ BAD_MANIFESTS = {
         lambda d, m: m.update(part_count=10**6),
         "part_count 1000000 is more than the 12 boards",
     ),
-    "bins as text": (lambda d, m: m.update(bins="10"), "bins '10' is not a count from 1 to 1000"),
+    "bins as text": (lambda d, m: m.update(bins="10"), "bins '10' is not a count"),
+    "bins the kernel refuses": (lambda d, m: m.update(bins=0), "bins must be between 1 and 1000"),
     "an unknown street": (lambda d, m: m.update(street="preflop"), "street 'preflop' is not flop, turn or river"),
     "a villain that suits change": (
         lambda d, m: m.update(villain="AsAh,KsKd,QQ"),
         "the villain range must be the same under every renaming of suits (it holds AsAh but not AdAc)",
     ),
     "a JSON list": (manifest_text("[]"), "is not a corvu strength-table manifest"),
-    "no parts": (lambda d, m: m.pop("parts") and None, "is not a complete strength-table manifest: it has no list of parts"),
+    "no parts": (
+        lambda d, m: m.pop("parts") and None,
+        "is not a complete strength-table manifest: it has no list of parts",
+    ),
     "not JSON": (manifest_text('{"format": '), "is not valid JSON: Expecting value"),
     "nested too deep": (manifest_text("[" * 100000), "is not valid JSON"),
 }
