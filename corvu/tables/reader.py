@@ -99,10 +99,11 @@ class Table:
             raise FileNotFoundError(f"{self.directory / MANIFEST} not found: not a strength-table directory")
         self.parts = _checked_parts(manifest, self.directory / MANIFEST)
         # Rows and completeness follow from the checked records, whatever the file claims.
+        self._rows: int = sum(part["rows"] for part in self.parts)
         self.manifest = {
             **manifest,
             "parts": self.parts,
-            "rows": sum(part["rows"] for part in self.parts),
+            "rows": self._rows,
             "complete": len(self.parts) == manifest["part_count"],
         }
         self._first_keys = [tuple(part["first_key"]) for part in self.parts]
@@ -114,7 +115,7 @@ class Table:
     complete = property(lambda self: self.manifest["complete"])
 
     def __len__(self) -> int:
-        return self.manifest["rows"]
+        return self._rows
 
     def __repr__(self) -> str:
         state = "" if self.complete else ", incomplete"
