@@ -40,17 +40,23 @@ def canonical_board(board: CardsLike) -> list[Card]:
 def canonical_hand(hero: CardsLike, board: CardsLike = "") -> tuple[list[Card], list[Card]]:
     """The suit-canonical form of a two-card Hold'em hero hand and its board, renamed together.
 
+    Suits are ordered by their board cards, then by their hero cards, so
+    every renaming of the suits of a situation gives the same pair: the rows
+    of :func:`corvu.canonical_situations` and the keys of the hand-strength
+    tables.
+
     >>> canonical_hand("AdAh", "4c3d2h")
     ([<Card Ad>, <Card Ah>], [<Card 4c>, <Card 3d>, <Card 2h>])
     >>> canonical_hand("KsAs")
     ([<Card Ac>, <Card Kc>], [])
+    >>> canonical_hand("7c2d", "7h7s2c2h") == canonical_hand("7d2c", "7s7h2d2s")
+    True
     """
-    hero_cards, board_cards = cards(hero), cards(board)
-    board_mask = mask(board_cards)
+    hero_mask, board_mask = mask(hero), mask(board)
     check_board(board_mask, BOARD_SIZES)
-    check_deal([("the hero", mask(hero_cards))], GameType.Holdem, board=board_mask)
-    canonical_hero, canonical_board = canonicalize.canonicalize_hero_and_board(hero_cards, board_cards)
-    return _suit_by_suit(canonical_hero), _suit_by_suit(canonical_board)
+    check_deal([("the hero", hero_mask)], GameType.Holdem, board=board_mask)
+    canonical_hero, canonical_board = canonicalize.canonicalize_situation(hero_mask, board_mask)
+    return _suit_by_suit(cards(canonical_hero)), _suit_by_suit(cards(canonical_board))
 
 
 def hand_class(hand: CardsLike) -> str:

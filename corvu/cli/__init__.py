@@ -7,6 +7,6 @@ reads arguments and prints answers. ``arguments`` holds what they share.
 """
 
 from corvu.cli.arguments import UsageError
-from corvu.cli.main import build_parser, main
+from corvu.cli.program import build_parser, main
 
 __all__ = ["UsageError", "build_parser", "main"]
