@@ -11,7 +11,7 @@ from collections.abc import Callable, Sequence
 from corvu import __version__
 from corvu.cli import canon, deal, equity, evaluate, range_equity, ranges
 from corvu.cli.arguments import EXIT_INTERRUPTED, EXIT_USAGE, Parser, UsageError, one_line, parents, read_stdin
-from corvu.tables.cli import add_table_parser
+from corvu.tables import cli as table
 
 # In the order `corvu --help` lists them.
 COMMANDS = (deal, evaluate, ranges, equity, range_equity, canon)
@@ -27,7 +27,7 @@ def build_parser() -> argparse.ArgumentParser:
     shared = parents()
     for command in COMMANDS:
         command.add_parser(commands, shared)
-    add_table_parser(commands, shared.output)
+    table.add_table_parser(commands, shared.output)
     return parser
 
 

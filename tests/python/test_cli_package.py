@@ -3,6 +3,8 @@
 import ast
 import io
 import json
+import subprocess
+import sys
 from importlib.metadata import entry_points
 from pathlib import Path
 
@@ -239,3 +241,12 @@ def test_the_command_line_reaches_the_engines_only_through_the_package():
 def test_the_console_script_runs_the_command_line():
     (script,) = entry_points(group="console_scripts", name="corvu")
     assert script.load() is corvu.cli.main
+
+
+@pytest.mark.parametrize(
+    "module", ["corvu.tables.cli", *sorted(f"corvu.cli.{path.stem}" for path in CLI_SOURCE.glob("[!_]*.py"))]
+)
+def test_each_module_of_the_command_line_imports_first(module):
+    # The table command and the shared arguments import each other's packages.
+    out = subprocess.run([sys.executable, "-c", f"import {module}"], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
