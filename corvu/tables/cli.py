@@ -13,7 +13,7 @@ import time
 from pathlib import Path
 from typing import Any
 
-from corvu._cli_types import positive
+from corvu.cli.arguments import positive
 
 STREET_CHOICES = ["flop", "turn", "river"]
 
