@@ -30,7 +30,8 @@ class Equity:
     when two players with a range took part: the range engine reports equity
     only. ``trials`` is
     the number of boards (or deals) counted; ``exact`` says whether every one
-    was.
+    was. ``split_pots`` is the fraction of them that ended in a split pot
+    (None where ``win`` and ``tie`` are).
 
     >>> result = equity("AhKh", "QsQd")
     >>> result
@@ -49,6 +50,7 @@ class Equity:
     std_error: list[float]
     trials: int
     exact: bool
+    split_pots: float | None = None
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
@@ -60,6 +62,7 @@ class Equity:
             "std_error": list(self.std_error),
             "trials": self.trials,
             "exact": self.exact,
+            "split_pots": self.split_pots,
         }
 
     def _rows(self) -> list[list[str]]:
@@ -205,6 +208,7 @@ def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
         std_error=[player.std_error for player in players],
         trials=result.trials,
         exact=result.exact,
+        split_pots=result.chop_rate,
     )
 
 

@@ -147,7 +147,7 @@ def range_equity(
     precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
     if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
         plan.iterations = _plan.sampled_boards(hero_live, villain_live)
-    with _plan.engine_limits(), reporter(progress, "range equity") as report:
+    with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,
             villain_range.native,

@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 from typing import Any
 
-from corvu._cli_types import positive
+from corvu.cli.arguments import positive
 
 STREET_CHOICES = ["flop", "turn", "river"]
 EXIT_ENVIRONMENT = 1  # the disk or the system failed, not the arguments
