@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 from typing import Any
 
-from corvu.cli.arguments import positive
+from corvu.cli.arguments import one_line, positive
 
 STREET_CHOICES = ["flop", "turn", "river"]
 EXIT_ENVIRONMENT = 1  # the disk or the system failed, not the arguments
@@ -89,13 +89,14 @@ def _usage_error(command: str, message: object) -> Exception:
 
     # Some package messages already name the command ("table build: ...").
     text = str(message).removeprefix(f"table {command}: ")
-    return UsageError(f"corvu table {command}: {text}")
+    return UsageError(f"corvu table {command}: {one_line(text)}")
 
 
 def _environment_error(command: str, error: OSError) -> int:
     """Reports a failure of the disk or the system on one line; the exit status."""
     text = error.strerror or str(error)
-    print(f"corvu table {command}: {f'{error.filename}: {text}' if error.filename else text}", file=sys.stderr)
+    text = f"{error.filename}: {text}" if error.filename else text
+    print(f"corvu table {command}: {one_line(text)}", file=sys.stderr)
     return EXIT_ENVIRONMENT
 
 
