@@ -22,6 +22,7 @@ from corvu._hand import Hand, evaluate, showdown
 from corvu._progress import progress_bar
 from corvu._range import Range
 from corvu.tables.cli import add_table_parser
+from corvu.web.cli import add_serve_parser
 
 EXIT_USAGE = 2
 EXIT_INTERRUPTED = 130  # 128 + SIGINT, as shells report it
@@ -607,6 +608,7 @@ def build_parser() -> argparse.ArgumentParser:
     )
     canon.set_defaults(run=_cmd_canon)
     add_table_parser(commands, output)
+    add_serve_parser(commands)
     return parser
 
 
