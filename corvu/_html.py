@@ -56,7 +56,9 @@ def equity_legend() -> str:
 
 
 def _side_by_side(parts: Sequence[str]) -> str:
-    boxes = "".join(f'<div style="display:inline-block;vertical-align:top;margin:0 12px 8px 0">{p}</div>' for p in parts)
+    boxes = "".join(
+        f'<div style="display:inline-block;vertical-align:top;margin:0 12px 8px 0">{p}</div>' for p in parts
+    )
     return f'<div style="{_FONT}">{boxes}</div>'
 
 

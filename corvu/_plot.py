@@ -47,7 +47,7 @@ def _rgb(colour: str) -> tuple[float, float, float]:
 
 def _class_grid(ax: Any, values: Mapping[str, float], *, equity: bool, title: str) -> Any:
     """The 13 x 13 class grid on ``ax``, each cell coloured and labelled, with a colour bar."""
-    cells = []
+    cells: list[list[tuple[float, float, float]]] = []
     for row in _grid.LABELS:
         line = []
         for name in row:

@@ -58,9 +58,10 @@ def run_serve(args: argparse.Namespace) -> int:
     if args.queue < 0:
         raise UsageError(f"corvu serve: --queue {args.queue} must not be negative")
     try:
-        from corvu.web import serve
         import fastapi  # noqa: F401
         import uvicorn  # noqa: F401
+
+        from corvu.web import serve
     except ImportError:
         raise UsageError("corvu serve: needs FastAPI and uvicorn: pip install 'corvu[web]'") from None
     serve(
