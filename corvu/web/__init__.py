@@ -10,9 +10,12 @@ from __future__ import annotations
 
 import ipaddress
 import os
+import socket
 import sys
 import threading
 import webbrowser
+from collections.abc import Iterator
+from contextlib import contextmanager
 from typing import Any
 
 DEFAULT_HOST = "127.0.0.1"
@@ -81,3 +84,40 @@ def _open_when_ready(server: Any, url: str) -> None:
             threading.Event().wait(0.1)
 
     threading.Thread(target=opener, daemon=True).start()
+
+
+@contextmanager
+def running(workers: int = 2, max_seconds: float = 30.0, queue: int = 64) -> Iterator[str]:
+    """Serves on a free port of 127.0.0.1 in a background thread while the block
+    runs (for tests, benchmarks and scripts); yields the base URL.
+
+    >>> with running() as url:  # doctest: +SKIP
+    ...     httpx.get(url + "/api/health").json()["status"]
+    'ok'
+    """
+    import uvicorn
+
+    from corvu.web.app import Settings, asgi
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    settings = Settings(workers=workers, queue=queue, max_seconds=max_seconds)
+    server = uvicorn.Server(uvicorn.Config(asgi(settings), log_level="warning", access_log=False))
+    thread = threading.Thread(target=server.run, kwargs={"sockets": [listener]}, daemon=True)
+    thread.start()
+    try:
+        for _ in range(200):  # up to 10 s
+            if server.started:
+                break
+            if not thread.is_alive():
+                raise RuntimeError("the server stopped while starting")
+            threading.Event().wait(0.05)
+        else:
+            raise RuntimeError("the server did not start within 10 s")
+        yield f"http://127.0.0.1:{port}"
+    finally:
+        server.should_exit = True
+        thread.join(timeout=15)
+        listener.close()

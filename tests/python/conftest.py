@@ -45,37 +45,11 @@ def cli():
     return run
 
 
-@contextlib.contextmanager
 def running_server(**settings):
-    """The web app served by uvicorn on a free port of 127.0.0.1 in a thread; yields its base URL."""
-    import socket
-    import threading
-    import time
+    """The web app served on a free port of 127.0.0.1 in a thread; yields its base URL."""
+    from corvu.web import running
 
-    import uvicorn
-
-    from corvu.web.app import Settings, asgi
-
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    port = listener.getsockname()[1]
-    config = uvicorn.Config(asgi(Settings(**settings)), log_level="warning", access_log=False)
-    server = uvicorn.Server(config)
-    thread = threading.Thread(target=server.run, kwargs={"sockets": [listener]}, daemon=True)
-    thread.start()
-    for _ in range(200):  # up to 10 s
-        if server.started:
-            break
-        time.sleep(0.05)
-    else:
-        raise RuntimeError("the test server did not start")
-    try:
-        yield f"http://127.0.0.1:{port}"
-    finally:
-        server.should_exit = True
-        thread.join(timeout=15)
-        listener.close()
+    return running(**settings)
 
 
 def wait_until(check, seconds=10.0, step=0.05):

@@ -209,7 +209,8 @@ def test_text_on_every_colour_reads(browser, server):
 def test_screenshots_at_desktop_and_phone_sizes(browser, server, tmp_path):
     try:
         for name, width, height in (("desktop", 1280, 800), ("phone", 390, 844)):
-            browser.set_window_size(width, height)
+            metrics = {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500}
+            browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
             open_page(browser, server, link(["AhKh", "QQ+,AKs"], FLOP))
             assert finished(browser) == "done"
             time.sleep(0.2)  # let the last paint land
@@ -218,11 +219,13 @@ def test_screenshots_at_desktop_and_phone_sizes(browser, server, tmp_path):
             assert wide <= inner, f"the page scrolls sideways at {width} px"
             shot = tmp_path / f"corvu-{name}.png"
             assert browser.save_screenshot(str(shot))
-            assert shot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+            png = shot.read_bytes()
+            assert png[:8] == b"\x89PNG\r\n\x1a\n"
+            assert int.from_bytes(png[16:20], "big") == width  # the IHDR width: the page at that size
             loaded = browser.execute_script(
                 "return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))"
                 ".filter(e => !e.name.includes('/api/')).reduce((sum, e) => sum + e.encodedBodySize, 0)"
             )
             assert 0 < loaded < 300 * 1024
     finally:
-        browser.set_window_size(1280, 800)
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})

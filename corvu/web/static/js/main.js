@@ -61,7 +61,7 @@ function writeUrl() {
 
 const parseTimers = [];
 
-function parsePlayer(index) {
+function parsePlayer(index, delay = 200) {
   clearTimeout(parseTimers[index]);
   parseTimers[index] = setTimeout(async () => {
     const text = state.players[index];
@@ -82,7 +82,7 @@ function parsePlayer(index) {
     showInfo(index, info);
     if (index === state.editing) showEditor();
     refreshDeck();
-  }, 200);
+  }, delay);
 }
 
 function showInfo(index, info) {
@@ -506,7 +506,7 @@ async function start() {
   });
 
   changed();
-  state.players.forEach((_, index) => parsePlayer(index));
+  state.players.forEach((_, index) => parsePlayer(index, 0));
   showEditor();
   document.body.dataset.ready = "true";
   if (runNow) run();
