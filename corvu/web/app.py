@@ -181,7 +181,7 @@ class Calculations:
         self.settings = settings
         self.runner = Runner(settings.workers, settings.queue)
 
-    def _outcome(self, future: asyncio.Future[Any]) -> tuple[int, dict[str, Any]]:
+    def outcome(self, future: asyncio.Future[Any]) -> tuple[int, dict[str, Any]]:
         try:
             return 200, future.result()
         except RunStopped as stop:
@@ -223,7 +223,7 @@ class Calculations:
             gone.cancel()
             if not future.done():  # this request was cancelled (the server is stopping)
                 run.stop(CLIENT_GONE)
-        status, body = self._outcome(future)
+        status, body = self.outcome(future)
         return JSONResponse(body, status_code=status)
 
 
@@ -255,7 +255,7 @@ class _EventStream(Response):
                     break
                 progress = {"done": run.done, "total": run.total, "running": run.started is not None}
                 await send(_event("progress", progress))
-            status, body = self.calculations._outcome(future)
+            status, body = self.calculations.outcome(future)
             await send(_event("result", body) if status == 200 else _event("error", {"status": status, **body}))
             await send({"type": "http.response.body", "body": b"", "more_body": False})
         except OSError:  # the client closed the connection while we wrote
@@ -381,6 +381,10 @@ def create_app(settings: Settings | None = None) -> FastAPI:
         weights = list(found) if hole_count(game) == 2 else None
         answer = {"game": game_key(game), "combos": len(found), "total_weight": found.total_weight, "weights": weights}
         return JSONResponse(answer)
+
+    # A range breakdown by made hand and draw joins here once the package has
+    # corvu.breakdown: POST /api/breakdown through calculations.answer, like the
+    # calculations above; /api/health already tells the page whether it exists.
 
     static = StaticFiles(directory=str(STATIC))
     app.mount("/static", static, name="static")

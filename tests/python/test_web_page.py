@@ -153,11 +153,49 @@ def test_text_and_grid_stay_in_sync(browser, server):
     # Keyboard: a cell is a button; Space toggles it and the text follows.
     cell(browser, "JJ").send_keys(Keys.SPACE)
     assert box.get_attribute("value") == "JJ+,AKs:0.5"
+    # Arrow keys move between cells; only one cell is on the Tab path.
+    cell(browser, "JJ").send_keys(Keys.ARROW_DOWN)
+    assert browser.switch_to.active_element.get_attribute("data-cls") == "JTo"
+    assert len(browser.find_elements(By.CSS_SELECTOR, '.range-grid .cell[tabindex="0"]')) == 1
     # One combo of a class from the suit picker.
     cell(browser, "AKs").click()  # a click selects the class, clearing it: pick one suit combo back
     browser.find_element(By.CSS_SELECTOR, '.suit-cell[data-combo="AhKh"]').click()
     assert box.get_attribute("value") == "JJ+,AhKh"
     assert corvu.Range(box.get_attribute("value")) == corvu.Range("JJ+,AhKh")
+
+
+def test_range_text_the_page_writes_reads_back_as_the_same_combos(browser, server):
+    open_page(browser, server)
+    # Random ranges built in the page: whole classes at shared weights (runs such as
+    # "99-66", "ATs+"), classes cut to a few combos, single combos.
+    written = browser.execute_async_script(
+        """
+        const done = arguments[arguments.length - 1];
+        import("/static/js/range.js").then(({ CLASSES, classCombos, rangeText }) => {
+          let seed = 7;
+          const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+          const weights = [1, 1, 0.5, 0.25];
+          const cases = [];
+          for (let n = 0; n < 40; n++) {
+            const map = new Map();
+            for (const name of CLASSES) {
+              const roll = random();
+              if (roll < 0.5) continue;
+              const weight = weights[Math.floor(random() * weights.length)];
+              for (const [, , combo] of classCombos(name)) {
+                if (roll > 0.9 && random() < 0.5) continue;
+                map.set(combo, weight);
+              }
+            }
+            cases.push([rangeText(map), [...map]]);
+          }
+          done(cases);
+        });
+        """
+    )
+    assert len(written) == 40
+    for text, combos in written:
+        assert dict(corvu.Range(text)) == dict(combos), text
 
 
 def test_stop_ends_a_long_run(browser, server):

@@ -116,6 +116,7 @@ export function rangeEditor(root, { scales, onChange }) {
     const name = event.target.closest(".cell")?.dataset.cls;
     if (!name || event.button !== 0) return;
     event.preventDefault();
+    roving(name);
     cells.get(name).focus();
     for (const old of selection) cells.get(old).classList.remove("selected");
     selection = new Set();
@@ -150,6 +151,23 @@ export function rangeEditor(root, { scales, onChange }) {
     drawSuits();
     onChange(new Map(weights));
   });
+
+  // Arrow keys move between cells, so the grid is one stop on the Tab path.
+  grid.addEventListener("keydown", (event) => {
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -13, ArrowDown: 13 };
+    const name = event.target.closest(".cell")?.dataset.cls;
+    if (!name || !(event.key in moves)) return;
+    const next = CLASSES[CLASSES.indexOf(name) + moves[event.key]];
+    if (!next) return;
+    event.preventDefault();
+    roving(next);
+    cells.get(next).focus();
+  });
+
+  function roving(name) {
+    for (const [other, cell] of cells) cell.tabIndex = other === name ? 0 : -1;
+  }
+  roving("AA");
 
   slider.addEventListener("input", () => {
     shown.textContent = `${slider.value}%`;

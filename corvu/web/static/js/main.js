@@ -458,6 +458,7 @@ async function start() {
   equityLegend($("#equity-legend"), health.scales);
   $("#iterations").value = state.iterations;
   $("#seed").value = state.seed;
+  // The range breakdown panel (POST /api/breakdown) shows once the package has corvu.breakdown.
   $("#breakdown").hidden = !health.features.breakdown;
 
   $("#game").addEventListener("change", () => {
