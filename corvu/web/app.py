@@ -195,6 +195,8 @@ class Calculations:
             return 499, {"detail": "the client went away"}
         except (ValueError, TypeError) as error:  # the package's word on the caller's input
             return 422, {"detail": str(error)}
+        except (RuntimeError, MemoryError) as error:  # the engine failed: said, not hidden in a log
+            return 500, {"detail": f"the calculation failed: {error}"}
 
     def _start(self, job: Job) -> tuple[Run, asyncio.Future[Any]] | JSONResponse:
         run = Run(self.settings.max_seconds)
@@ -213,12 +215,10 @@ class Calculations:
             return _EventStream(self, run, future)
         gone = asyncio.ensure_future(_disconnected(request.receive))
         try:
-            while not future.done():
-                await asyncio.wait({future, gone}, timeout=1.0, return_when=asyncio.FIRST_COMPLETED)
-                if gone.done():
-                    run.stop(CLIENT_GONE)
-                    break
-            await asyncio.wait({future})  # the engine stops within one progress interval
+            await asyncio.wait({future, gone}, return_when=asyncio.FIRST_COMPLETED)
+            if gone.done():
+                run.stop(CLIENT_GONE)
+            await asyncio.wait({future})  # a stopped engine returns within one progress interval
         finally:
             gone.cancel()
             if not future.done():  # this request was cancelled (the server is stopping)

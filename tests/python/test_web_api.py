@@ -355,3 +355,17 @@ def test_serve_command_checks_its_flags(cli, monkeypatch):
     assert calls == [
         {"host": "127.0.0.1", "port": 9000, "open_browser": False, "workers": 3, "max_seconds": 5.0, "queue": 64}
     ]
+
+
+def test_an_engine_failure_is_500_with_its_message(client, monkeypatch):
+    def failing(*players, **options):
+        raise RuntimeError("out of workers")
+
+    monkeypatch.setattr(corvu, "equity", failing)
+    response = client.post("/api/equity", json={"players": ["AhKh", "QsQd"]})
+    assert response.status_code == 500
+    assert response.json() == {"detail": "the calculation failed: out of workers"}
+    streamed = client.post("/api/equity", json={"players": ["AhKh", "QsQd"]}, headers={"accept": "text/event-stream"})
+    assert streamed.text.endswith(
+        'event: error\ndata: {"status": 500, "detail": "the calculation failed: out of workers"}\n\n'
+    )
