@@ -369,3 +369,19 @@ def test_an_engine_failure_is_500_with_its_message(client, monkeypatch):
     assert streamed.text.endswith(
         'event: error\ndata: {"status": 500, "detail": "the calculation failed: out of workers"}\n\n'
     )
+
+
+def test_open_waits_for_the_server_then_opens_the_page(monkeypatch):
+    import types
+    import webbrowser
+
+    import corvu.web
+
+    opened = threading.Event()
+    seen = []
+    monkeypatch.setattr(webbrowser, "open", lambda url: (seen.append(url), opened.set()))
+    server = types.SimpleNamespace(started=False)
+    corvu.web._open_when_ready(server, "http://127.0.0.1:8765/")
+    assert not opened.wait(0.3)  # not before the server listens
+    server.started = True
+    assert opened.wait(5) and seen == ["http://127.0.0.1:8765/"]
