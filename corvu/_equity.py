@@ -2,14 +2,13 @@
 
 from __future__ import annotations
 
-import html
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
 from _corvu.simulation import GameType
-from corvu import _plan
+from corvu import _html, _plan, _plot
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_type
@@ -78,12 +77,13 @@ class Equity:
         return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
 
     def _repr_html_(self) -> str:
-        head = "".join(f"<th>{html.escape(column)}</th>" for column in _COLUMNS)
-        body = "".join(
-            "<tr>" + "".join(f"<td>{html.escape(cell)}</td>" for cell in row) + "</tr>" for row in self._rows()
-        )
-        caption = f"<caption>{html.escape(self._summary())}</caption>"
-        return f"<table>{caption}<tr>{head}</tr>{body}</table>"
+        return _html.equity_page(_COLUMNS, self._rows(), self.equity, self._summary())
+
+    def plot(self, ax: Any = None) -> Any:
+        """Bars of each player's equity, with whiskers of two standard errors when
+        sampled; returns the matplotlib ``Axes`` (drawn on ``ax`` when given).
+        Needs matplotlib (``pip install 'corvu[plot]'``)."""
+        return _plot.equity_plot(self, ax)
 
     def __repr__(self) -> str:
         columns, rows = _COLUMNS, self._rows()

@@ -12,6 +12,7 @@ from corvu import __version__
 from corvu.cli import canon, deal, equity, evaluate, range_equity, ranges
 from corvu.cli.arguments import EXIT_INTERRUPTED, EXIT_USAGE, Parser, UsageError, one_line, parents, read_stdin
 from corvu.tables import cli as table
+from corvu.web import cli as web
 
 # In the order `corvu --help` lists them.
 COMMANDS = (deal, evaluate, ranges, equity, range_equity, canon)
@@ -28,6 +29,7 @@ def build_parser() -> argparse.ArgumentParser:
     for command in COMMANDS:
         command.add_parser(commands, shared)
     table.add_table_parser(commands, shared.output)
+    web.add_serve_parser(commands)
     return parser
 
 

@@ -210,7 +210,7 @@ def test_equity_result_is_a_value():
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
     assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
     page = result._repr_html_()
-    assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
+    assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
     assert ranged[2].split()[2:4] == ["-", "-"]
 

@@ -8,6 +8,7 @@ import corvu
 from _corvu import range as native
 from _corvu.simulation import GameType
 from corvu._cards import combo_text
+from corvu._colors import weight_colour
 
 
 def native_pairs(r):
@@ -140,7 +141,7 @@ def test_grid_is_for_holdem_and_html_shades_cells():
         corvu.Range("AA**", "plo").grid()
     page = corvu.Range("AA,AKs:0.5")._repr_html_()
     assert page.count("<td") == 169
-    assert "rgba(46,125,50,1.00)" in page and "rgba(46,125,50,0.50)" in page
+    assert f"background:{weight_colour(1.0)}" in page and f"background:{weight_colour(0.5)}" in page
 
 
 def test_starting_hands_rank_the_classes():
