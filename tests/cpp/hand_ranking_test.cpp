@@ -88,9 +88,11 @@ TEST(OmahaRanking, DecodingRefusesBrokenTexts) {
 uint16_t omaha_rank(uint64_t hand) { return ranked_hands(GameType::Plo).rank_of_hand[plo_hand_index(hand)]; }
 
 TEST(OmahaRanking, WellKnownHandsAtBothEnds) {
-  // Double-suited aces and kings lead; four deuces trail.
-  EXPECT_EQ(omaha_rank(mask_of("AsAhKsKh")), 0);
-  EXPECT_EQ(omaha_rank(mask_of("AdAcKdKc")), 0);
+  // Against one random hand, aces double suited with a pair that makes many
+  // straights lead (tens; kings make only two straights); four deuces trail.
+  EXPECT_EQ(omaha_rank(mask_of("AsAhTsTh")), 0);
+  EXPECT_EQ(omaha_rank(mask_of("AdAcTdTc")), 0);
+  EXPECT_EQ(omaha_rank(mask_of("AsAhKsKh")), 5);
   EXPECT_EQ(omaha_rank(mask_of("2s2h2d2c")), 16431);
   EXPECT_LT(omaha_rank(mask_of("AsAhKsKh")), omaha_rank(mask_of("AsAhKdKc")));  // suits matter
   EXPECT_LT(omaha_rank(mask_of("AsKsQhJh")), omaha_rank(mask_of("AsKdQhJc")));
