@@ -13,11 +13,10 @@ from importlib.metadata import version as _version
 # from a source checkout, the package finds them in its installed copy.
 __path__ = pkgutil.extend_path(__path__, __name__)
 
-from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
-from corvu._cards import CardsLike, cards, mask
+from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many, random_masks
+from corvu._cards import Card, CardsLike, Mask, cards, mask
 from corvu._equity import Equity, equity
 from corvu._hand import Hand, evaluate, showdown
 from corvu._range import Range
@@ -25,7 +24,7 @@ from corvu._range_equity import RangeEquity, range_equity
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Equity, Hand, Range, RangeEquity):
+for _public in (Card, Equity, Hand, Mask, Range, RangeEquity):
     _public.__module__ = __name__
 del _public
 
@@ -36,6 +35,7 @@ __all__ = [
     "GameType",
     "Hand",
     "HandCategory",
+    "Mask",
     "Range",
     "RangeEquity",
     "canonical_situations",
@@ -45,6 +45,7 @@ __all__ = [
     "evaluate_many",
     "evaluate_plo_many",
     "mask",
+    "random_masks",
     "range_equity",
     "showdown",
 ]
