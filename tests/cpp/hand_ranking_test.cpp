@@ -34,9 +34,11 @@ uint64_t renamed(uint64_t hand, const std::array<int, 4>& to) {
   return out;
 }
 
-std::set<uint64_t> class_keys(int cards) {
-  std::set<uint64_t> keys;
-  for_each_hand(cards, [&](uint64_t hand) { keys.insert(suit_class_key(hand)); });
+std::vector<uint64_t> class_keys(int cards) {
+  std::vector<uint64_t> keys;
+  for_each_hand(cards, [&](uint64_t hand) { keys.push_back(suit_class_key(hand)); });
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;
 }
 
