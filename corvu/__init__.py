@@ -13,13 +13,12 @@ from importlib.metadata import version as _version
 # from a source checkout, the package finds them in its installed copy.
 __path__ = pkgutil.extend_path(__path__, __name__)
 
-from _corvu.card import Card
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
+from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many, random_masks
 from corvu._canon import canonical_board, canonical_hand, canonical_situation_count, hand_class
-from corvu._cards import CardsLike, cards, mask
+from corvu._cards import Card, CardsLike, Mask, cards, mask
 from corvu._dealer import Deal, deal
 from corvu._equity import Equity, equity
 from corvu._hand import Hand, evaluate, showdown
@@ -29,7 +28,7 @@ from corvu._ranking import starting_hands
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Deal, Equity, Hand, Range, RangeEquity):
+for _public in (Card, Deal, Equity, Hand, Mask, Range, RangeEquity):
     _public.__module__ = __name__
 del _public
 
@@ -42,6 +41,7 @@ __all__ = [
     "GameType",
     "Hand",
     "HandCategory",
+    "Mask",
     "Range",
     "RangeEquity",
     "canonical_board",
@@ -56,6 +56,7 @@ __all__ = [
     "evaluate_plo_many",
     "hand_class",
     "mask",
+    "random_masks",
     "range_equity",
     "showdown",
     "starting_hands",

@@ -40,5 +40,14 @@ def check_deal(hands: Sequence[tuple[str, int]], game: GameType, *, board: int =
                 raise ValueError(f"{earlier_label} and {label} share {spaced_text(shared)}")
 
 
+def check_card_count(players: int, game: GameType, *, dead: int = 0) -> None:
+    """The players' hands, a full board and the dead cards fit in one deck."""
+    need = players * hole_count(game) + 5 + dead.bit_count()
+    if need > 52:
+        hands = f"{players} {game_label(game)} hands"
+        parts = f"{hands}, a full board and {dead.bit_count()} dead cards" if dead else f"{hands} and a full board"
+        raise ValueError(f"{parts} need {need} cards; a deck has 52")
+
+
 def player_labels(count: int) -> list[str]:
     return [f"player {number}" for number in range(1, count + 1)]

@@ -9,8 +9,8 @@ from typing import Any
 from _corvu import simulation
 from _corvu.simulation import GameType
 from corvu import _html, _plan, _plot
-from corvu._cards import CardsLike, combo_text, mask
-from corvu._deal import check_board, check_deal, player_labels
+from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._deal import check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -128,9 +128,11 @@ def equity(
 ) -> Equity:
     """The equity of each player on a board, players holding hands or ranges.
 
-    A player is a hand ("AhKh", cards, a mask) or a range (text such as
-    "QQ+,AKs", or a :class:`Range`); text that reads as exactly one hand of the
-    game is a hand. With hands only, every player's win, tie and equity come
+    A player is a hand ("AhKh", Card objects, or a mask from
+    :func:`corvu.mask`) or a range (text such as "QQ+,AKs", "15%", "random",
+    or a :class:`Range`); text that reads as exactly one hand of the game is a
+    hand. A bare int is refused: a number in a player's place is far more often
+    a slip than a mask. With hands only, every player's win, tie and equity come
     from the player-equity engine. With two players and a range, the hand (if
     any) is a one-combo range and the range engine gives both equities. With
     three or more players and a range, the multiway engine deals one combo to
@@ -183,6 +185,9 @@ def equity(
     target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
+    for label, player in zip(player_labels(len(players)), players):
+        check_player(player, label)
+    check_card_count(len(players), kind, dead=dead_mask)
     labels = [player_label(player) for player in players]
     hands = [one_hand(player, kind) for player in players]
     auto = iterations is None
@@ -239,7 +244,7 @@ def _hands_equity(
 
 def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:
     """The combos of a player's range that the board and the dead cards leave possible; an error if none is."""
-    combos = [hand for hand in player.weights() if not hand & (board | dead)]
+    combos: list[int] = [hand for hand in player.weights() if not hand & (board | dead)]
     if not combos:
         beside = "the board and the dead cards" if dead else "the board"
         raise ValueError(f"player {number}'s range has no hand left beside {beside}")
@@ -319,7 +324,7 @@ def _multiway_ranges(
     if auto:
         boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
         plan.iterations = 0 if _plan.multiway_is_cheap(live, boards) else _plan.SAMPLES
-    try:
+    with _plan.engine_limits():
         result = simulation.calculate_multiway_range_equity(
             [found.native for found in ranges],
             board,
@@ -328,8 +333,4 @@ def _multiway_ranges(
             progress=steer.progress,
             target_std_error=steer.target_std_error,
         )
-    except RuntimeError as error:
-        if "no deal gives every range a hand" not in str(error):
-            raise
-        raise ValueError("no deal gives every player a hand: the players' hands always share a card") from None
     return _from_players(labels, result)

@@ -17,7 +17,7 @@ ValueError here.
 from __future__ import annotations
 
 import re
-from collections.abc import Iterator, Sequence
+from collections.abc import Callable, Iterator, Sequence
 from contextlib import contextmanager
 from math import comb, prod
 
@@ -69,7 +69,10 @@ def target(value: float | None) -> float:
         raise TypeError(f"target_std_error must be a number, not {type(value).__name__}")
     if not 0 < value < float("inf"):
         raise ValueError(f"target_std_error must be a positive number, got {value}")
-    return float(value)
+    try:
+        return float(value)
+    except OverflowError:
+        raise ValueError(f"target_std_error must fit a float, got an int of {int(value).bit_length()} bits") from None
 
 
 def board_count(known: int, board_cards: int) -> int:
@@ -114,18 +117,40 @@ def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
 # Said to per-combo questions the range engine refuses: the aggregates alone take far less memory.
 AGGREGATE_HINT = "; or ask for the two aggregate equities only, with corvu.equity (--aggregate on the command line)"
 
+# Refusals of the engines that the caller's request causes, and how the
+# package words them; any other RuntimeError is a fault and passes unchanged.
+# The memory refusal ends with a hint of what else helps (see engine_limits).
+_REFUSALS: list[tuple[re.Pattern[str], Callable[[re.Match[str]], str]]] = [
+    (
+        _REFUSAL,
+        lambda found: (
+            f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
+            "narrow the ranges or give more board cards"
+        ),
+    ),
+    (
+        re.compile(r"too large to enumerate exactly \((.*)\);"),
+        lambda found: f"this request is too large to enumerate exactly ({found.group(1)}): give iterations=N to sample",
+    ),
+    (
+        re.compile(r"no deal gives every range a hand"),
+        lambda found: "no deal gives every player a hand: the players' hands always share a card",
+    ),
+    (re.compile(r"\w+: (no card-compatible .* block each other)"), lambda found: found.group(1)),
+]
+
 
 @contextmanager
 def engine_limits(hint: str = "") -> Iterator[None]:
-    """Turns the range engine's refusal of a request too large for its memory into a ValueError
-    that says what helps, ``hint`` last."""
+    """Turns an engine's refusal of the request (too much memory, too large to
+    enumerate, ranges that leave no deal) into a ValueError; ``hint`` ends the
+    memory refusal with what else helps."""
     try:
         yield
     except RuntimeError as error:
-        found = _REFUSAL.search(str(error))
-        if found is None:
-            raise
-        raise ValueError(
-            f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
-            f"narrow the ranges or give more board cards{hint}"
-        ) from None
+        for pattern, words in _REFUSALS:
+            found = pattern.search(str(error))
+            if found is not None:
+                message = words(found) + (hint if pattern is _REFUSAL else "")
+                raise ValueError(message) from None
+        raise

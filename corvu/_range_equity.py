@@ -7,8 +7,8 @@ from typing import Any
 
 from _corvu import simulation
 from corvu import _grid, _html, _plan, _plot
-from corvu._cards import CardsLike, combo_text, mask
-from corvu._deal import check_board
+from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
 from corvu._progress import Progress, reporter
@@ -143,7 +143,8 @@ def range_equity(
     """The equity of every hero and villain combo against the other range, and overall.
 
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
-    hands. With ``iterations=None`` every board is enumerated when that costs
+    hands (text, Card objects or a mask from :func:`corvu.mask`; a bare int is
+    refused). With ``iterations=None`` every board is enumerated when that costs
     less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
     combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
     empty board, read from a precomputed table); otherwise about as much work goes into
@@ -156,10 +157,13 @@ def range_equity(
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
     (0.0859, 6, 3)
     """
+    check_player(hero, "player 1")
+    check_player(villain, "player 2")
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
     dead_mask = mask(dead)
+    check_card_count(2, kind, dead=dead_mask)
     plan = _plan.options(iterations, seed, threads)
     hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
     boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())

@@ -3,12 +3,15 @@
 import json
 import pickle
 
+import numpy
 import pytest
 
 import corvu
 from _corvu import simulation
 from _corvu.range import Range as NativeRange
 from _corvu.simulation import GameType, RangeEquityMode, SimulationOptions
+from _corvu.utils import cards_to_mask
+from conftest import cards
 from corvu import _plan
 from corvu._cards import combo_text
 
@@ -266,3 +269,83 @@ def test_range_equity_leaves_dead_combos_out():
     )
     assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
     assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        pytest.param(lambda: corvu.equity("AhKh", 5), id="equity"),
+        pytest.param(lambda: corvu.equity(5, "AhKh"), id="first-player"),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ", 5), id="multiway"),
+        pytest.param(lambda: corvu.range_equity("AA", 5), id="range-equity"),
+        pytest.param(lambda: corvu.equity("AhKh", numpy.uint64(5)), id="numpy-scalar"),
+        pytest.param(lambda: corvu.equity("AhKh", 15.0), id="float"),
+    ],
+)
+def test_a_number_is_no_player(call):
+    # 5 is the mask of 2c and 4c; in a player's place it is far likelier a slip.
+    with pytest.raises(TypeError, match=r"player \d: give cards as text, Card objects or a mask from corvu\.mask"):
+        call()
+
+
+def test_masks_made_as_masks_are_players():
+    expected = corvu.equity("AhKh", "QsQd").equity
+    hand = corvu.mask("Ah") | corvu.mask("Kh")
+    assert corvu.equity(hand, corvu.mask("QsQd")).equity == expected
+    assert corvu.equity(corvu.Range("AhKh").weights().popitem()[0], "QsQd").equity == expected
+    assert corvu.range_equity(hand, "QsQd").hero_equity == pytest.approx(expected[0])
+    # Where only hands are taken, an int is a mask as before.
+    assert corvu.showdown([cards_to_mask(cards("AhKh")), "QsQd"], "Ts9s2d") == [1]
+    assert corvu.evaluate(cards_to_mask(cards("AhKhQhJhTh"))).name == "Royal flush"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        pytest.param(
+            lambda: corvu.equity(*(corvu.cards(list(range(4 * i, 4 * i + 4))) for i in range(12)), game="plo"),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-hands",
+        ),
+        pytest.param(
+            lambda: corvu.equity(*["****"] * 12, game="plo", iterations=1000),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AsKs", "AhKh", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards",
+        ),
+        pytest.param(
+            lambda: corvu.range_equity("QQ", "KK", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("random", "random", "random", iterations=0),
+            "this request is too large to enumerate exactly",
+            id="too-large",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", iterations=1000, target_std_error=10**400),
+            "target_std_error must fit a float, got an int of 1329 bits",
+            id="huge-target",
+        ),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ+\ud800"), "player 2: 'QQ+\\ud800'", id="surrogate-range"),
+        pytest.param(
+            lambda: corvu.equity("Ah\ud800", "QsQd"),
+            "player 1: 'Ah\\ud800': '\\ud800' is not a char",
+            id="surrogate-hand",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", board="Ts\ud8009s"), "'\\ud8009' is not a card", id="surrogate-board"
+        ),
+        pytest.param(lambda: corvu.Range([("AhKh", 10**400)]), "combo AhKh: weight", id="huge-weight"),
+        pytest.param(lambda: corvu.canonical_situations(10**30), "board_size must be 3, 4 or 5", id="huge-board-size"),
+    ],
+)
+def test_input_errors_are_value_errors(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value).startswith(message)
