@@ -11,10 +11,9 @@ from __future__ import annotations
 from collections.abc import Iterable
 
 from _corvu import canonicalize
-from _corvu.card import Card
 from _corvu.simulation import GameType
 from corvu import _grid, _native
-from corvu._cards import CardsLike, cards, mask
+from corvu._cards import Card, CardsLike, cards, mask
 from corvu._deal import check_board, check_deal
 
 BOARD_SIZES = range(6)
@@ -34,7 +33,7 @@ def canonical_board(board: CardsLike) -> list[Card]:
     """
     found = cards(board)
     check_board(mask(found), BOARD_SIZES)
-    return _suit_by_suit(canonicalize.canonicalize_board(found))
+    return _suit_by_suit(cards(mask(canonicalize.canonicalize_board(found))))
 
 
 def canonical_hand(hero: CardsLike, board: CardsLike = "") -> tuple[list[Card], list[Card]]:

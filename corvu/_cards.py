@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import numbers
 from collections.abc import Iterable
-from typing import TYPE_CHECKING, Any, overload
+from typing import TYPE_CHECKING, Any, cast, overload
 
 from _corvu.card import Card as NativeCard
 from _corvu.utils import mask_to_cards
@@ -160,7 +160,7 @@ def _mask_cards(value: int) -> list[NativeCard]:
     return mask_to_cards(value)
 
 
-def cards(x: CardsLike) -> list[NativeCard]:
+def cards(x: CardsLike) -> list[Card]:
     """The cards that ``x`` names, in the order given (a mask gives them by id).
 
     Text may separate cards by spaces or commas or not at all, in either case.
@@ -180,7 +180,7 @@ def cards(x: CardsLike) -> list[NativeCard]:
     if isinstance(x, bool):
         raise TypeError("cards must be text such as 'AhKh', a mask int, a Card or an iterable of cards; got bool")
     if isinstance(x, int):
-        return _mask_cards(x)
+        return cast("list[Card]", _mask_cards(x))
     if isinstance(x, (str, NativeCard)):
         found = _one_card(x)
     elif isinstance(x, Iterable) and not isinstance(x, (bytes, bytearray)):
@@ -194,7 +194,7 @@ def cards(x: CardsLike) -> list[NativeCard]:
         if card.id in seen:
             raise ValueError(f"{str(card)!r} is given twice")
         seen.add(card.id)
-    return found
+    return cast("list[Card]", found)  # the engine's cards are Cards (see Card)
 
 
 def mask(x: CardsLike) -> Mask:

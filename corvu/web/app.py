@@ -247,14 +247,12 @@ class _EventStream(Response):
         run, future = self.run, self.future
         try:
             await send({"type": "http.response.start", "status": 200, "headers": self.raw_headers})
-            while not future.done():
+            while not future.done():  # one progress event at once, so even a quick run shows its state
+                progress = {"done": run.done, "total": run.total, "running": run.started is not None}
+                await send(_event("progress", progress))
                 await asyncio.wait({future, gone}, timeout=_EVENT_INTERVAL, return_when=asyncio.FIRST_COMPLETED)
                 if gone.done():
                     return
-                if future.done():
-                    break
-                progress = {"done": run.done, "total": run.total, "running": run.started is not None}
-                await send(_event("progress", progress))
             status, body = self.calculations.outcome(future)
             await send(_event("result", body) if status == 200 else _event("error", {"status": status, **body}))
             await send({"type": "http.response.body", "body": b"", "more_body": False})

@@ -71,7 +71,7 @@ BAD_INPUT = [
     (["eval", "--game", "omaha", "AsKsQsJsTs"], "invalid choice"),
     # range
     (["range", "AA:2"], "corvu range: 'AA:2': range weight must be in (0.0, 1.0]"),
-    (["range", "AA:0.5\n1"], "corvu range: 'AA:0.5\\n1': range weight has trailing characters"),
+    (["range", "AA:0.5\n1"], "corvu range: 'AA:0.5\\x0A1': range weight has trailing characters"),
     (["range", "QQ+ KK"], "corvu range: 'QQ+ KK': unexpected characters"),
     (
         ["range", "AA", "--game", "plo"],
