@@ -2,16 +2,15 @@
 
 from __future__ import annotations
 
-import html
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
 from _corvu.simulation import GameType
-from corvu import _native, _plan
-from corvu._cards import CardsLike, combo_text, mask
-from corvu._deal import check_board, check_deal, player_labels
+from corvu import _html, _native, _plan, _plot
+from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._deal import check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -28,7 +27,7 @@ class Equity:
     the pot won through split pots (``equity - win``, up to rounding) and
     ``std_error`` the standard error of ``equity`` (0 when exact). ``trials``
     is the number of boards (or deals) counted; ``exact`` says whether every
-    one was.
+    one was. ``split_pots`` is the fraction of them that ended in a split pot.
 
     >>> result = equity("AhKh", "QsQd")
     >>> result
@@ -47,6 +46,7 @@ class Equity:
     std_error: list[float]
     trials: int
     exact: bool
+    split_pots: float | None = None
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
@@ -58,6 +58,7 @@ class Equity:
             "std_error": list(self.std_error),
             "trials": self.trials,
             "exact": self.exact,
+            "split_pots": self.split_pots,
         }
 
     def _rows(self) -> list[list[str]]:
@@ -73,12 +74,13 @@ class Equity:
         return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
 
     def _repr_html_(self) -> str:
-        head = "".join(f"<th>{html.escape(column)}</th>" for column in _COLUMNS)
-        body = "".join(
-            "<tr>" + "".join(f"<td>{html.escape(cell)}</td>" for cell in row) + "</tr>" for row in self._rows()
-        )
-        caption = f"<caption>{html.escape(self._summary())}</caption>"
-        return f"<table>{caption}<tr>{head}</tr>{body}</table>"
+        return _html.equity_page(_COLUMNS, self._rows(), self.equity, self._summary())
+
+    def plot(self, ax: Any = None) -> Any:
+        """Bars of each player's equity, with whiskers of two standard errors when
+        sampled; returns the matplotlib ``Axes`` (drawn on ``ax`` when given).
+        Needs matplotlib (``pip install 'corvu[plot]'``)."""
+        return _plot.equity_plot(self, ax)
 
     def __repr__(self) -> str:
         columns, rows = _COLUMNS, self._rows()
@@ -123,9 +125,11 @@ def equity(
 ) -> Equity:
     """The equity of each player on a board, players holding hands or ranges.
 
-    A player is a hand ("AhKh", cards, a mask) or a range (text such as
-    "QQ+,AKs", or a :class:`Range`); text that reads as exactly one hand of the
-    game is a hand. With hands only, every player's win, tie and equity come
+    A player is a hand ("AhKh", Card objects, or a mask from
+    :func:`corvu.mask`) or a range (text such as "QQ+,AKs", "15%", "random",
+    or a :class:`Range`); text that reads as exactly one hand of the game is a
+    hand. A bare int is refused: a number in a player's place is far more often
+    a slip than a mask. With hands only, every player's win, tie and equity come
     from the player-equity engine. With two players and a range, the hand (if
     any) is a one-combo range and the range engine gives both players' win,
     tie and equity. With
@@ -179,6 +183,9 @@ def equity(
     target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
+    for label, player in zip(player_labels(len(players)), players):
+        check_player(player, label)
+    check_card_count(len(players), kind, dead=dead_mask)
     labels = [player_label(player) for player in players]
     hands = [one_hand(player, kind) for player in players]
     auto = iterations is None
@@ -204,6 +211,7 @@ def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
         std_error=[player.std_error for player in players],
         trials=result.trials,
         exact=result.exact,
+        split_pots=result.chop_rate,
     )
 
 
@@ -233,7 +241,7 @@ def _hands_equity(
 
 def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:
     """The combos of a player's range that the board and the dead cards leave possible; an error if none is."""
-    combos = [hand for hand in player.weights() if not hand & (board | dead)]
+    combos: list[int] = [hand for hand in player.weights() if not hand & (board | dead)]
     if not combos:
         beside = "the board and the dead cards" if dead else "the board"
         raise ValueError(f"player {number}'s range has no hand left beside {beside}")
@@ -297,6 +305,7 @@ def _heads_up_ranges(
         std_error=[result["std_error"]] * 2,
         trials=result["trials"],
         exact=result["exact"],
+        split_pots=result["tie"],
     )
 
 
@@ -317,7 +326,7 @@ def _multiway_ranges(
     if auto:
         exact = _plan.plan(_plan.MULTIWAY, game, board, steer.dead, ranges=[_plan.combos(found) for found in ranges])
         plan.iterations = 0 if _plan.is_cheap(exact) else _plan.SAMPLES
-    try:
+    with _plan.engine_limits():
         result = simulation.calculate_multiway_range_equity(
             [found.native for found in ranges],
             board,
@@ -326,8 +335,4 @@ def _multiway_ranges(
             progress=steer.progress,
             target_std_error=steer.target_std_error,
         )
-    except RuntimeError as error:
-        if "no deal gives every range a hand" not in str(error):
-            raise
-        raise ValueError("no deal gives every player a hand: the players' hands always share a card") from None
     return _from_players(labels, result)

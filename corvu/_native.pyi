@@ -6,6 +6,9 @@ import typing
 import numpy
 import numpy.typing
 
+import _corvu.range
+import _corvu.simulation
+
 def canonical_situation_count(board_size: typing.SupportsInt | typing.SupportsIndex) -> int:
     """Number of canonical (hero, board) situations for a board of 3, 4 or 5 cards, counted without building them."""
 
@@ -59,3 +62,20 @@ def range_equity(
     """Range against range (corvu_calculate_range_equity_ex) with the outcome figures: a dict of hero_equity,
     villain_equity, std_error, trials, exact, hero_win, villain_win, tie, and per side (hero, villain) the
     masks, equities and weights of the scored combos (none when aggregate)."""
+
+def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:
+    """The range of a text in the game's notation or with random/any, top shares ("15%"), weights in percent."""
+
+def strongest_hands(
+    fraction: typing.SupportsFloat | typing.SupportsIndex, game: _corvu.simulation.GameType = ...
+) -> _corvu.range.Range:
+    """The strongest whole suit classes of the game coming nearest to the fraction of all its hands."""
+
+def random_masks(
+    n: typing.SupportsInt | typing.SupportsIndex,
+    cards: typing.SupportsInt | typing.SupportsIndex,
+    seed: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex = 0,
+    threads: typing.SupportsInt | typing.SupportsIndex = 0,
+) -> numpy.typing.NDArray[numpy.uint64]:
+    """n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array."""

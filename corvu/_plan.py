@@ -19,7 +19,7 @@ engine: its refusal becomes a ValueError here.
 from __future__ import annotations
 
 import re
-from collections.abc import Iterator, Sequence
+from collections.abc import Callable, Iterator, Sequence
 from contextlib import contextmanager
 from typing import Any
 
@@ -52,8 +52,7 @@ def options(iterations: int | None, seed: int | None, threads: int) -> Simulatio
             raise TypeError(f"{name} must be an int, not {type(value).__name__}")
     if iterations is not None and not 0 <= iterations < _INT32:
         raise ValueError(f"iterations must be from 0 to {_INT32 - 1}, got {iterations}")
-    if seed is not None and not 0 <= seed < 2**64:
-        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
+    check_seed(seed)
     if not -_INT32 <= threads < _INT32:
         raise ValueError(f"threads must fit 32 bits, got {threads}")
     result = SimulationOptions()
@@ -65,6 +64,16 @@ def options(iterations: int | None, seed: int | None, threads: int) -> Simulatio
     return result
 
 
+def check_seed(seed: int | None) -> None:
+    """A seed is None (fresh entropy) or an int from 0 to 2**64 - 1."""
+    if seed is None:
+        return
+    if not isinstance(seed, int) or isinstance(seed, bool):
+        raise TypeError(f"seed must be an int, not {type(seed).__name__}")
+    if not 0 <= seed < 2**64:
+        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
+
+
 def target(value: float | None) -> float:
     """The engine's target standard error: 0 (off) for None, else a positive number."""
     if value is None:
@@ -73,7 +82,10 @@ def target(value: float | None) -> float:
         raise TypeError(f"target_std_error must be a number, not {type(value).__name__}")
     if not 0 < value < float("inf"):
         raise ValueError(f"target_std_error must be a positive number, got {value}")
-    return float(value)
+    try:
+        return float(value)
+    except OverflowError:
+        raise ValueError(f"target_std_error must fit a float, got an int of {int(value).bit_length()} bits") from None
 
 
 def combos(player: Range) -> Combos:
@@ -125,16 +137,43 @@ def sampled_boards(hands: int, pairs: int) -> int:
     return max(1, min(EXACT_EVALUATIONS // max(hands, 1), EXACT_COMPARISONS // max(pairs, 1)))
 
 
+# Said to per-combo questions the range engine refuses: the aggregates alone take far less memory.
+AGGREGATE_HINT = "; or ask for the two aggregate equities only, with corvu.equity (--aggregate on the command line)"
+
+# Refusals of the engines that the caller's request causes, and how the
+# package words them; any other RuntimeError is a fault and passes unchanged.
+# The memory refusal ends with a hint of what else helps (see engine_limits).
+_REFUSALS: list[tuple[re.Pattern[str], Callable[[re.Match[str]], str]]] = [
+    (
+        _REFUSAL,
+        lambda found: (
+            f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
+            "narrow the ranges or give more board cards"
+        ),
+    ),
+    (
+        re.compile(r"too large to enumerate exactly \((.*)\);"),
+        lambda found: f"this request is too large to enumerate exactly ({found.group(1)}): give iterations=N to sample",
+    ),
+    (
+        re.compile(r"no deal gives every range a hand"),
+        lambda found: "no deal gives every player a hand: the players' hands always share a card",
+    ),
+    (re.compile(r"\w+: (no card-compatible .* block each other)"), lambda found: found.group(1)),
+]
+
+
 @contextmanager
-def engine_limits() -> Iterator[None]:
-    """Turns the range engine's refusal of a request too large for its memory into a ValueError."""
+def engine_limits(hint: str = "") -> Iterator[None]:
+    """Turns an engine's refusal of the request (too much memory, too large to
+    enumerate, ranges that leave no deal) into a ValueError; ``hint`` ends the
+    memory refusal with what else helps."""
     try:
         yield
     except RuntimeError as error:
-        found = _REFUSAL.search(str(error))
-        if found is None:
-            raise
-        raise ValueError(
-            f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
-            "narrow the ranges or give more board cards"
-        ) from None
+        for pattern, words in _REFUSALS:
+            found = pattern.search(str(error))
+            if found is not None:
+                message = words(found) + (hint if pattern is _REFUSAL else "")
+                raise ValueError(message) from None
+        raise

@@ -97,6 +97,14 @@ int corvu_deck_empty(corvu_deck_t* deck, int* out_empty);
 int corvu_deck_has_cards(corvu_deck_t* deck, int n, int* out_has);
 int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* out_length);
 
+/* Random hands: hands first .. first + count - 1 of the stream for the seed,
+ * as masks into out_hands. Each holds `cards` distinct cards outside
+ * dead_mask, every such hand equally likely. Hand n depends on the seed and n
+ * alone, so a stream may be filled in pieces, in any order, on any threads.
+ * first and count must not be negative and cards must be from 1 to the live
+ * cards (CORVU_E_INVALID). */
+int corvu_random_hands(uint64_t seed, int64_t first, int64_t count, int cards, uint64_t dead_mask, uint64_t* out_hands);
+
 /* ---- Evaluation ----------------------------------------------------------- */
 
 /* A hand value: category 1 (high card) .. 9 (straight flush), then the kicker
@@ -170,6 +178,17 @@ int corvu_range_difference(const corvu_range_t* a, const corvu_range_t* b, corvu
 int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
 /* Every combo of those classes, weight 1.0, ascending by mask. */
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
+/* The strongest hands of the game as a share in (0, 1] of all its hands: whole
+ * suit classes (169 Hold'em, 16,432 Omaha), strongest first by all-in equity
+ * against one random hand, as many as come nearest to the share; weight 1.0,
+ * ascending by mask. */
+int corvu_range_create_strongest(double fraction, int game, corvu_range_t** out_range);
+/* The range text users write: the game's notation (as
+ * corvu_range_create_from_string) plus "random" or "any" for every hand, "15%"
+ * for the strongest 15 % (corvu_range_create_strongest) and weights in percent
+ * ("AKs:50%"); a hand also named by a random or percentage item takes its
+ * largest weight. Messages lead with the item at fault ("'AKx': ..."). */
+int corvu_range_create_from_extended_string(const char* text, int game, corvu_range_t** out_range);
 
 /* ---- Run control ----------------------------------------------------------- */
 

@@ -3,12 +3,15 @@
 import json
 import pickle
 
+import numpy
 import pytest
 
 import corvu
 from _corvu import simulation
 from _corvu.range import Range as NativeRange
 from _corvu.simulation import GameType, RangeEquityMode, SimulationOptions
+from _corvu.utils import cards_to_mask
+from conftest import cards
 from corvu import _plan
 from corvu._cards import combo_text
 
@@ -37,6 +40,9 @@ def test_hands_match_calculate_equity(hands, board, game, options, kwargs):
     assert result.tie == [p.equity - p.winrate for p in engine.players]
     assert result.std_error == [p.std_error for p in engine.players]
     assert (result.trials, result.exact, result.players) == (engine.trials, engine.exact, hands)
+    assert result.split_pots == engine.chop_rate
+    if len(hands) == 2 and result.exact:  # every split of two players gives each half the pot
+        assert result.split_pots == pytest.approx(2 * result.tie[0])
 
 
 def test_two_ranges_match_calculate_range_equity():
@@ -182,6 +188,7 @@ def test_three_players_with_ranges_use_the_multiway_engine():
     direct = simulation.calculate_multiway_range_equity(ranges, corvu.mask(FLOP), SimulationOptions())
     assert result.exact and result.equity == [p.equity for p in direct.players]
     assert result.win == [p.winrate for p in direct.players] and sum(result.equity) == pytest.approx(1)
+    assert result.split_pots == direct.chop_rate and result.to_dict()["split_pots"] == direct.chop_rate
     costly = corvu.equity("AhKh", "22+", "A2s+", seed=1, threads=1)
     assert not costly.exact and costly.trials == _plan.SAMPLES
 
@@ -273,7 +280,7 @@ def test_equity_result_is_a_value():
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
     assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
     page = result._repr_html_()
-    assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
+    assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
     assert all(cell.endswith("%") for cell in ranged[2].split()[1:])  # win and tie too
 
@@ -328,3 +335,83 @@ def test_range_equity_leaves_dead_combos_out():
     )
     assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
     assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        pytest.param(lambda: corvu.equity("AhKh", 5), id="equity"),
+        pytest.param(lambda: corvu.equity(5, "AhKh"), id="first-player"),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ", 5), id="multiway"),
+        pytest.param(lambda: corvu.range_equity("AA", 5), id="range-equity"),
+        pytest.param(lambda: corvu.equity("AhKh", numpy.uint64(5)), id="numpy-scalar"),
+        pytest.param(lambda: corvu.equity("AhKh", 15.0), id="float"),
+    ],
+)
+def test_a_number_is_no_player(call):
+    # 5 is the mask of 2c and 4c; in a player's place it is far likelier a slip.
+    with pytest.raises(TypeError, match=r"player \d: give cards as text, Card objects or a mask from corvu\.mask"):
+        call()
+
+
+def test_masks_made_as_masks_are_players():
+    expected = corvu.equity("AhKh", "QsQd").equity
+    hand = corvu.mask("Ah") | corvu.mask("Kh")
+    assert corvu.equity(hand, corvu.mask("QsQd")).equity == expected
+    assert corvu.equity(corvu.Range("AhKh").weights().popitem()[0], "QsQd").equity == expected
+    assert corvu.range_equity(hand, "QsQd").hero_equity == pytest.approx(expected[0])
+    # Where only hands are taken, an int is a mask as before.
+    assert corvu.showdown([cards_to_mask(cards("AhKh")), "QsQd"], "Ts9s2d") == [1]
+    assert corvu.evaluate(cards_to_mask(cards("AhKhQhJhTh"))).name == "Royal flush"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        pytest.param(
+            lambda: corvu.equity(*(corvu.cards(list(range(4 * i, 4 * i + 4))) for i in range(12)), game="plo"),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-hands",
+        ),
+        pytest.param(
+            lambda: corvu.equity(*["****"] * 12, game="plo", iterations=1000),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AsKs", "AhKh", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards",
+        ),
+        pytest.param(
+            lambda: corvu.range_equity("QQ", "KK", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("random", "random", "random", iterations=0),
+            "this request is too large to enumerate exactly",
+            id="too-large",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", iterations=1000, target_std_error=10**400),
+            "target_std_error must fit a float, got an int of 1329 bits",
+            id="huge-target",
+        ),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ+\ud800"), "player 2: 'QQ+\\ud800'", id="surrogate-range"),
+        pytest.param(
+            lambda: corvu.equity("Ah\ud800", "QsQd"),
+            "player 1: 'Ah\\ud800': '\\ud800' is not a char",
+            id="surrogate-hand",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", board="Ts\ud8009s"), "'\\ud8009' is not a card", id="surrogate-board"
+        ),
+        pytest.param(lambda: corvu.Range([("AhKh", 10**400)]), "combo AhKh: weight", id="huge-weight"),
+        pytest.param(lambda: corvu.canonical_situations(10**30), "board_size must be 3, 4 or 5", id="huge-board-size"),
+    ],
+)
+def test_input_errors_are_value_errors(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value).startswith(message)
