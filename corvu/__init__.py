@@ -6,12 +6,7 @@ Text in, answers out: ``corvu.evaluate("AhKh", "QhJhTh")``,
 command line is ``python -m corvu``.
 """
 
-import pkgutil
 from importlib.metadata import version as _version
-
-# The compiled helpers (corvu._native) are installed into the package; run
-# from a source checkout, the package finds them in its installed copy.
-__path__ = pkgutil.extend_path(__path__, __name__)
 
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory

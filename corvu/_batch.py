@@ -45,8 +45,9 @@ def evaluate_many(
     """The packed strength of every 5- to 7-card Hold'em mask of a 1-D array (larger wins).
 
     A contiguous ``uint64`` array is read in place; the interpreter lock is
-    released, and large arrays are split over ``threads`` threads (0: every
-    core). A mask that is not 5 to 7 cards raises ValueError naming its index.
+    released, and large arrays are split over ``threads`` threads (0: as
+    many as ``CORVU_NUM_THREADS`` says, else one per core; negative: this
+    thread only). A mask that is not 5 to 7 cards raises ValueError naming its index.
     Strengths equal ``corvu.evaluate(mask).strength``. ``out``, a ``uint32``
     array of the same length, receives them instead of a new array (reusing
     it spares the memory system a fresh array per batch).

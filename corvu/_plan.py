@@ -1,17 +1,19 @@
 """How an equity question is run: exactly, or by sampling, and with which options.
 
-The package enumerates whenever that costs less than the default of 10**6
-samples. Measured costs behind the limits below: an enumerated board costs
-between a half and a tenth of a sampled one (the enumeration reuses the partial
-board), so player equity is exact up to 2 * 10**6 boards; the range engine
-evaluates each distinct combo once per board and then compares cached
-strengths at a fraction of a nanosecond each, so range equity is exact up to
-2 * 10**6 evaluations (distinct combos x boards, what 10**6 sampled deals of
-two hands cost) and 5 * 10**8 comparisons (hero combos x villain combos x
-boards). Hold'em range equity on an empty board is read from a precomputed
-table of every pair of hands, so it is always exact and cheap. The memory
-limit of the range engine lives in the engine: its refusal becomes a
-ValueError here.
+Whether an engine enumerates a request or samples it, and how large the
+request is, the engines say themselves (``corvu._native.plan_equity``: the
+core's rules, which the engines follow). The package's own policy is to
+enumerate whenever that costs less than the default of 10**6 samples. Measured
+costs behind the limits below: an enumerated board costs between a half and a
+tenth of a sampled one (the enumeration reuses the partial board), so player
+equity is exact up to 2 * 10**6 boards; the range engine evaluates each
+distinct combo once per board and then compares cached strengths at a fraction
+of a nanosecond each, so range equity is exact up to 2 * 10**6 evaluations
+(distinct combos x boards, what 10**6 sampled deals of two hands cost) and
+5 * 10**8 comparisons (hero combos x villain combos x boards). What the
+engines read from their table of every preflop pair of Hold'em hands is
+always exact and cheap. The memory limit of the range engine lives in the
+engine: its refusal becomes a ValueError here.
 """
 
 from __future__ import annotations
@@ -19,17 +21,28 @@ from __future__ import annotations
 import re
 from collections.abc import Callable, Iterator, Sequence
 from contextlib import contextmanager
-from math import comb, prod
+from typing import Any
+
+import numpy
+import numpy.typing as npt
 
 from _corvu.simulation import GameType, SimulationOptions
+from corvu import _native
+from corvu._range import Range
 
 SAMPLES = 1_000_000
 EXACT_BOARDS = 2_000_000
 EXACT_EVALUATIONS = 2_000_000
 EXACT_COMPARISONS = 500_000_000
 
+# The engines of corvu._native.plan_equity (CORVU_ENGINE_* of the C interface).
+PLAYERS, RANGE_PER_COMBO, RANGE_AGGREGATE, MULTIWAY = 0, 1, 2, 3
+
 _INT32 = 2**31
 _REFUSAL = re.compile(r"would allocate (~\d+ MB of evaluation cache \(limit \d+ MB\))")
+
+Combos = tuple[npt.NDArray[numpy.uint64], npt.NDArray[numpy.float64]]
+"""A range as the compiled helpers take it: its masks and their weights."""
 
 
 def options(iterations: int | None, seed: int | None, threads: int) -> SimulationOptions:
@@ -75,43 +88,53 @@ def target(value: float | None) -> float:
         raise ValueError(f"target_std_error must fit a float, got an int of {int(value).bit_length()} bits") from None
 
 
-def board_count(known: int, board_cards: int) -> int:
-    """Boards that complete ``board_cards`` to five when ``known`` cards are out of the deck."""
-    return comb(52 - known, 5 - board_cards)
+def combos(player: Range) -> Combos:
+    """The range's combos as arrays of masks and weights."""
+    weights = player.weights()
+    return (
+        numpy.fromiter(weights.keys(), dtype=numpy.uint64, count=len(weights)),
+        numpy.fromiter(weights.values(), dtype=numpy.float64, count=len(weights)),
+    )
 
 
-def player_iterations(boards: int) -> int:
-    """0 (enumerate) when the boards are few enough, else the sample count."""
-    return 0 if boards <= EXACT_BOARDS else SAMPLES
+def plan(
+    engine: int,
+    game: GameType,
+    board: int,
+    dead: int,
+    *,
+    players: int = 0,
+    ranges: Sequence[Combos] = (),
+    iterations: int = 0,
+    threads: int = 0,
+) -> dict[str, Any]:
+    """What the engine will do with a request: exact or sampled, from the preflop table or not, and its size
+    (``boards``, distinct ``hands``, ``deals``, ``evaluations``, ``showdowns``; see corvu_plan_equity)."""
+    plan: dict[str, Any] = _native.plan_equity(
+        engine, int(game), players, list(ranges), board, dead, iterations, threads
+    )
+    return plan
 
 
-def preflop_table(board: int, game: GameType, dead: int = 0) -> bool:
-    """Whether the range engine answers exactly from its table of every preflop pair of Hold'em hands."""
-    return game == GameType.Holdem and board == 0 and dead == 0
+def player_iterations(players: int, game: GameType, board: int, dead: int) -> int:
+    """0 (enumerate) when the boards of player equity are few enough, else the sample count."""
+    return 0 if plan(PLAYERS, game, board, dead, players=players)["boards"] <= EXACT_BOARDS else SAMPLES
 
 
-def range_is_cheap(hero: Sequence[int], villain: Sequence[int], boards: int, *, precomputed: bool = False) -> bool:
-    """Whether the exact range engine costs less than the default sampling (always, from the preflop table)."""
-    if precomputed:
+def is_cheap(exact: dict[str, Any]) -> bool:
+    """Whether the exact range or multiway run planned costs less than the default sampling (always, from the
+    preflop table): the range rule, with the joint assignments of combos in place of the hero-villain pairs."""
+    if exact["preflop_table"]:
         return True
-    evaluations = len(set(hero) | set(villain)) * boards
-    # Every hero-villain pair is looked at on every board, even the pairs that share a card.
-    comparisons = len(hero) * len(villain) * boards
-    return evaluations <= EXACT_EVALUATIONS and comparisons <= EXACT_COMPARISONS
+    evaluations: int = exact["evaluations"]
+    showdowns: int = exact["showdowns"]
+    return evaluations <= EXACT_EVALUATIONS and showdowns <= EXACT_COMPARISONS
 
 
-def multiway_is_cheap(players: Sequence[Sequence[int]], boards: int) -> bool:
-    """Whether exact multiway range equity costs less than the default sampling: the
-    range rule with every joint assignment of combos in place of the hero-villain pairs."""
-    distinct = {combo for combos in players for combo in combos}
-    assignments = prod(len(combos) for combos in players)
-    return len(distinct) * boards <= EXACT_EVALUATIONS and assignments * boards <= EXACT_COMPARISONS
-
-
-def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
-    """Boards to sample for per-combo results at about the cost of the default sampling."""
-    distinct = len(set(hero) | set(villain))
-    return max(1, min(EXACT_EVALUATIONS // max(distinct, 1), EXACT_COMPARISONS // max(len(hero) * len(villain), 1)))
+def sampled_boards(hands: int, pairs: int) -> int:
+    """Boards to sample for per-combo results at about the cost of the default sampling, for ``hands``
+    distinct combos in ``pairs`` hero-villain pairs."""
+    return max(1, min(EXACT_EVALUATIONS // max(hands, 1), EXACT_COMPARISONS // max(pairs, 1)))
 
 
 # Said to per-combo questions the range engine refuses: the aggregates alone take far less memory.

@@ -165,11 +165,12 @@ def range_equity(
     dead_mask = mask(dead)
     check_card_count(2, kind, dead=dead_mask)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
-    boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())
-    precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
-    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
-        plan.iterations = _plan.sampled_boards(hero_live, villain_live)
+    hero_range, villain_range = prepare_ranges(hero, villain, board_mask, kind, dead_mask)[:2]
+    if iterations is None:
+        ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
+        exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
+        if not _plan.is_cheap(exact):
+            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
     with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,

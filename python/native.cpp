@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "range.h"
+#include "run_control.h"
 
 namespace corvu_py {
 namespace {
@@ -20,10 +21,11 @@ using Strengths = py::array_t<uint32_t, py::array::c_style>;
 // Below this many hands per thread, starting a thread costs more than it saves.
 constexpr int64_t kHandsPerThread = int64_t{1} << 20;
 
+// The library's worker-count rule, over slices of at least kHandsPerThread hands.
 int thread_count(int64_t count, int threads) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int wanted = threads > 0 ? threads : cores;
-  return static_cast<int>(std::clamp<int64_t>(count / kHandsPerThread, 1, wanted));
+  int workers = 1;
+  check(corvu_worker_count(threads, count / kHandsPerThread, 1, &workers));
+  return workers;
 }
 
 // Runs evaluate(offset, count) over slices on `threads` threads and returns
@@ -102,15 +104,21 @@ Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads
                         });
 }
 
+// Generates with the interpreter lock released; the run control checks for
+// pending signals, so Ctrl-C stops the generation (KeyboardInterrupt).
 SituationsHandle generate_situations(int board_size) {
+  const RunControl control(std::nullopt, 0.0);
   corvu_canonical_situations_t* raw = nullptr;
   int status = CORVU_OK;
+  std::string message;
   {
     py::gil_scoped_release release;
-    status = corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw);
+    status = corvu_generate_canonical_situations_ex(board_size, CORVU_CANON_STRICT, control.get(), &raw);
+    if (status != CORVU_OK) message = corvu_last_error_message();
   }
-  check(status);  // the last error belongs to this thread, which ran the call
-  return SituationsHandle(raw);
+  SituationsHandle handle(raw);
+  control.raise_if_failed(status, message.c_str());
+  return handle;
 }
 
 // Generates the list in C and reads only its length: no Python object per
@@ -184,6 +192,7 @@ Masks random_masks(int64_t count, int cards, uint64_t seed, uint64_t dead, int t
 PYBIND11_MODULE(_native, m) {
   using namespace corvu_py;
   m.doc() = "Compiled helpers of the corvu package.";
+  register_native_equity(m);
   m.def(
       "canonical_situation_count",
       [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },

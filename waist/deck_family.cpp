@@ -23,7 +23,7 @@ int corvu_deck_create(corvu_deck_t** out_deck) {
 int corvu_deck_create_from_cards(const uint8_t* ids, int count, corvu_deck_t** out_deck) {
   CORVU_REQUIRE_HANDLE_OUT(out_deck);
   CORVU_REQUIRE_ARRAY(ids, count);
-  return create_handle(out_deck, [&] { return corvu::Deck(cards_from_ids(ids, count)); });
+  return create_handle(out_deck, [&] { return corvu::Deck(cards_from_ids(ids, count, corvu::kNumCards)); });
 }
 
 void corvu_deck_destroy(corvu_deck_t* deck) { delete deck; }
@@ -83,7 +83,7 @@ int corvu_deck_remove_cards(corvu_deck_t* deck, const uint8_t* ids, int count) {
 int corvu_deck_set_cards(corvu_deck_t* deck, const uint8_t* ids, int count) {
   CORVU_REQUIRE(deck);
   CORVU_REQUIRE_ARRAY(ids, count);
-  return guarded([&] { deck->deck.set_cards(cards_from_ids(ids, count)); });
+  return guarded([&] { deck->deck.set_cards(cards_from_ids(ids, count, corvu::kNumCards)); });
 }
 
 int corvu_deck_get_cards(corvu_deck_t* deck, uint8_t* out_ids, int ids_capacity, int* out_total) {

@@ -56,7 +56,8 @@ def test_two_ranges_match_calculate_range_equity():
         RangeEquityMode.AggregateOnly,
     )
     assert exact.equity == [engine.hero_aggregate_equity, engine.villain_aggregate_equity]
-    assert (exact.trials, exact.exact, exact.win, exact.tie) == (1176, True, None, None)
+    assert (exact.trials, exact.exact) == (1176, True)
+    assert exact.win is not None and exact.tie is not None
     sampled = corvu.equity(hero, corvu.Range(villain), iterations=20_000, seed=3)
     engine = simulation.calculate_range_equity(
         NativeRange.from_string(hero),
@@ -84,6 +85,72 @@ def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
         weights += weight
     assert result.equity[0] == pytest.approx(total / weights, abs=1e-12)
     assert result.exact
+
+
+@pytest.mark.parametrize(
+    "hand, villain, board",
+    [("AhKh", "QQ+,AKs:0.5,JsTs", FLOP), ("AhKh", "QQ+,AKs", ""), ("AhKd", "AK,22:0.25", "Ac 7d 2h 9s")],
+)
+def test_hand_against_a_range_wins_and_splits_pair_by_pair(hand, villain, board):
+    """Win and tie of both players are the weighted means of the player-equity engine's over the villain's combos."""
+    result = corvu.equity(hand, villain, board=board)
+    board_mask = corvu.mask(board)
+    totals = [0.0] * 4  # hero wins, villain wins, split share, weight
+    for combo, weight in corvu.Range(villain).weights().items():
+        if combo & (board_mask | corvu.mask(hand)):
+            continue
+        pair = simulation.calculate_equity([corvu.mask(hand), combo], board_mask, SimulationOptions())
+        for i, value in enumerate((pair.players[0].winrate, pair.players[1].winrate, pair.chop_rate / 2, 1.0)):
+            totals[i] += weight * value
+    hero_win, villain_win, split, weight = totals
+    assert result.win == pytest.approx([hero_win / weight, villain_win / weight], abs=1e-12)
+    assert result.tie == pytest.approx([split / weight] * 2, abs=1e-12)
+    for equity, win, tie in zip(result.equity, result.win, result.tie):
+        assert equity == pytest.approx(win + tie, abs=1e-12)
+
+
+def test_sampled_range_questions_count_wins_and_splits():
+    result = corvu.equity("AA**", "KK**", game="plo", iterations=50_000, seed=4)
+    assert not result.exact and result.tie[0] == result.tie[1] > 0
+    assert sum(result.win) + 2 * result.tie[0] == pytest.approx(1, abs=1e-12)
+    assert result.equity[0] == pytest.approx(result.win[0] + result.tie[0], abs=1e-12)
+    assert json.loads(json.dumps(result.to_dict()))["win"] == result.win
+
+
+@pytest.mark.parametrize(
+    "players, board, dead, iterations",
+    [
+        (["AhKh", "QsQd"], "", "", 0),
+        (["AhKh", "QsQd"], "", "2c", 0),
+        (["AhKh", "QsQd", "7c6c"], FLOP, "", 500),
+        (["AhKh", "QQ+,AKs"], FLOP, "", 0),
+        (["AhKh", "QQ+,AKs"], "", "", 0),
+        (["AA**", "KK**"], "", "", 20_000),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 0),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 5_000),
+    ],
+)
+def test_the_engines_plan_what_they_run(players, board, dead, iterations):
+    game = GameType.Plo if "**" in players[0] else GameType.Holdem
+    result = corvu.equity(*players, board=board, dead=dead, game=game, iterations=iterations, seed=1)
+    ranges = [corvu.Range(player, game) for player in players]
+    if all(len(found) == 1 for found in ranges):
+        engine, ranges = _plan.PLAYERS, []
+    else:
+        engine = _plan.RANGE_AGGREGATE if len(players) == 2 else _plan.MULTIWAY
+    plan = _plan.plan(
+        engine,
+        game,
+        corvu.mask(board),
+        corvu.mask(dead),
+        players=len(players),
+        ranges=[_plan.combos(found) for found in ranges],
+        iterations=iterations,
+    )
+    assert plan["exact"] == result.exact
+    if engine != _plan.MULTIWAY or not result.exact:  # exact multiway counts showdowns, not boards
+        assert plan["boards"] == result.trials
+    assert plan["preflop_table"] == (game == GameType.Holdem and len(players) == 2 and not board and not dead)
 
 
 def test_default_rule_samples_only_costly_range_questions():
@@ -215,7 +282,7 @@ def test_equity_result_is_a_value():
     page = result._repr_html_()
     assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
-    assert ranged[2].split()[2:4] == ["-", "-"]
+    assert all(cell.endswith("%") for cell in ranged[2].split()[1:])  # win and tie too
 
 
 def test_range_equity_matches_the_engine_combo_by_combo():
@@ -243,9 +310,8 @@ def test_range_equity_grid_and_sampled_boards():
     assert result.exact  # preflop Hold'em: from the table, whatever the ranges
     sampled = corvu.range_equity("AA**", "KK**", game="plo", seed=5)
     assert not sampled.exact and sampled.std_error is None
-    assert sampled.trials == _plan.sampled_boards(
-        list(corvu.Range("AA**", "plo").weights()), list(corvu.Range("KK**", "plo").weights())
-    )
+    aces, kings = corvu.Range("AA**", "plo").weights(), corvu.Range("KK**", "plo").weights()
+    assert sampled.trials == _plan.sampled_boards(len(aces.keys() | kings.keys()), len(aces) * len(kings))
     lines = result.grid().splitlines()
     assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
     assert lines[1].startswith("AKo     - KK  ")

@@ -94,7 +94,7 @@ def test_equity_html_colours_each_equity_and_escapes_names():
     assert page.count("<tr>") == 3 + 1  # header, two players; the legend strip
     assert f"background:{_colors.equity_colour(result.equity[0])}" in page
     assert "exact: 1,176 boards" in page
-    hostile = corvu.Equity(["<b>x</b>", "y"], [0.5, 0.5], None, None, [0.0, 0.0], 1, True)._repr_html_()
+    hostile = corvu.Equity(["<b>x</b>", "y"], [0.5, 0.5], [0.5, 0.5], [0.0, 0.0], [0.0, 0.0], 1, True)._repr_html_()
     assert "<b>x</b>" not in hostile and "&lt;b&gt;x&lt;/b&gt;" in hostile
 
 
