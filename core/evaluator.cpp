@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "corvu/evaluation.h"
+#include "game_rules.h"
 #include "hand_score.h"
 
 namespace corvu {
@@ -81,6 +82,8 @@ HandValue evaluate_mask(uint64_t mask) {
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
+  if (internal::is_added_game(game)) [[unlikely]]
+    return internal::evaluate_added_hand(board_mask, hole_mask, game);
   const int board = card_count(board_mask);
   if (board < 3 || board > 5) throw std::runtime_error("evaluate_hand requires 3 to 5 board cards");
   const int hole = card_count(hole_mask);

@@ -45,8 +45,7 @@ namespace corvu::internal {
 enum class ShortDeckRules : uint8_t { TripsBeatStraight = 0, StraightBeatsTrips = 1 };
 
 // The 36 cards of the short deck: ranks 6..14 of every suit.
-inline constexpr uint64_t kShortDeckMask =
-    uint64_t{0x1FF0} * (1 | uint64_t{1} << 13 | uint64_t{1} << 26 | uint64_t{1} << 39);
+inline constexpr uint64_t kShortDeckMask = kShortDeckCards;
 
 // Strengths run from 1 to kShortDeckStrengthCount - 1; 0 stands for no hand.
 inline constexpr int kShortDeckStrengthCount = 1405;

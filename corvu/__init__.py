@@ -11,19 +11,19 @@ from importlib.metadata import version as _version
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many, random_masks
+from corvu._batch import canonical_situations, evaluate_many, evaluate_omaha_many, evaluate_plo_many, random_masks
 from corvu._canon import canonical_board, canonical_hand, canonical_situation_count, hand_class
 from corvu._cards import Card, CardsLike, Mask, cards, mask
 from corvu._dealer import Deal, deal
 from corvu._equity import Equity, equity
-from corvu._hand import Hand, evaluate, showdown
+from corvu._hand import Hand, HiLoHand, LowHand, evaluate, showdown
 from corvu._range import Range
 from corvu._range_equity import RangeEquity, range_equity
 from corvu._ranking import starting_hands
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Card, Deal, Equity, Hand, Mask, Range, RangeEquity):
+for _public in (Card, Deal, Equity, Hand, HiLoHand, LowHand, Mask, Range, RangeEquity):
     _public.__module__ = __name__
 del _public
 
@@ -35,6 +35,8 @@ __all__ = [
     "Equity",
     "GameType",
     "Hand",
+    "HiLoHand",
+    "LowHand",
     "HandCategory",
     "Mask",
     "Range",
@@ -48,6 +50,7 @@ __all__ = [
     "equity",
     "evaluate",
     "evaluate_many",
+    "evaluate_omaha_many",
     "evaluate_plo_many",
     "hand_class",
     "mask",

@@ -193,6 +193,7 @@ PYBIND11_MODULE(_native, m) {
   using namespace corvu_py;
   m.doc() = "Compiled helpers of the corvu package.";
   register_native_equity(m);
+  register_native_games(m);
   m.def(
       "canonical_situation_count",
       [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },
