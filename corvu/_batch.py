@@ -106,7 +106,9 @@ def evaluate_omaha_many(
     if not is_omaha(kind):
         raise ValueError(f"evaluate_omaha_many scores the Omaha games, not {game_key(kind)}")
     high, low = _native.game_strengths(int(kind), _mask_array(holes, "holes"), _mask_array(boards, "boards"))
-    return (high, low) if is_hi_lo(kind) else high
+    if low is None or not is_hi_lo(kind):
+        return high
+    return high, low
 
 
 def evaluate_plo_many(

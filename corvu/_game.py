@@ -114,3 +114,11 @@ def check_in_deck(cards: int, game: GameType) -> None:
     outside = cards & ~deck_of(game)
     if outside:
         raise ValueError(f"'{spaced_text(outside & -outside)}' is not in the short deck")
+
+
+def range_game(game: GameLike) -> GameType:
+    """The game of a range: Hold'em or PLO, the games the range engines serve."""
+    kind = game_type(game)
+    if not is_classic(kind):
+        raise ValueError(f"ranges are Hold'em and PLO only; {game_label(kind)} takes single hands, such as 'AhKh'")
+    return kind

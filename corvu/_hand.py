@@ -5,7 +5,7 @@ from __future__ import annotations
 from collections.abc import Iterator, Sequence
 from dataclasses import dataclass
 from itertools import combinations
-from typing import Any
+from typing import Any, Literal, overload
 
 import numpy
 
@@ -296,7 +296,7 @@ class HiLoHand:
 
     >>> hand = evaluate("As2d5c9h", "3h 4d Kc 8s Qd", game="plo8")
     >>> hand.high.name, hand.low.name
-    ('Straight, five high', '5-4-3-2-A low')
+    ('High card, ace, king, queen, nine, eight', '8-4-3-2-A low')
     """
 
     high: Hand
@@ -320,6 +320,15 @@ def _game_strength(kind: GameType, hole: int, board: int) -> int:
     return strength_of(_corvu.eval.evaluate_hand(board, hole, game=kind))
 
 
+# The hi-lo games named as text give a HiLoHand (and a pair of winner lists);
+# typed that way, a program's `hand: corvu.Hand = corvu.evaluate(...)` keeps
+# checking for the other games.
+@overload
+def evaluate(  # type: ignore[overload-overlap]
+    cards: CardsLike, board: CardsLike | None = None, *, game: Literal["plo8", "bigo"]
+) -> HiLoHand: ...
+@overload
+def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand: ...
 def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand | HiLoHand:
     """The best hand of ``cards`` (5 to 7 of them), or of hole ``cards`` on a ``board``.
 
@@ -339,7 +348,7 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     >>> evaluate("AsKsQsJs", "Ts 9s 2d", game="plo").name
     'High card, ace, king, ten, nine, two'
     >>> evaluate("AsKsQhJd9c", "Ts 9s 2d", game="plo5").name
-    'One pair, nines, ace, king, ten kickers'
+    'One pair, nines, ace, ten, two kickers'
     >>> evaluate("Ah6c", "7d 8s 9h Kc Kd", game="shortdeck").name
     'Straight, nine high'
     """
@@ -366,6 +375,12 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     return HiLoHand(high, None if ranks is None else LowHand(tuple(ranks)))
 
 
+@overload
+def showdown(  # type: ignore[overload-overlap]
+    hands: Sequence[CardsLike], board: CardsLike, *, game: Literal["plo8", "bigo"]
+) -> tuple[list[int], list[int]]: ...
+@overload
+def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem") -> list[int]: ...
 def showdown(
     hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem"
 ) -> list[int] | tuple[list[int], list[int]]:
@@ -378,8 +393,8 @@ def showdown(
     [2]
     >>> showdown(["AhKd", "AcKh"], "Qs Js Ts 2d 3c")
     [0, 1]
-    >>> showdown(["As2dKcKh", "QsQd3c4c"], "5h 6d 7s Kd 9c", game="plo8")
-    ([0], [1])
+    >>> showdown(["As2dKcKh", "Ac2cQd4h"], "5h 6d 8s Kd 9c", game="plo8")  # the low quartered
+    ([0], [0, 1])
     """
     if isinstance(hands, (str, int)):
         raise TypeError("hands must be a list of hands, such as ['AhKh', 'QsQd']")

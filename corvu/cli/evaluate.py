@@ -8,6 +8,7 @@ from typing import Any
 
 import corvu
 from corvu._cards import spaced_text
+from corvu._game import game_type, is_hi_lo
 from corvu.cli.arguments import Parents, UsageError, option_cards, option_mask, print_json
 
 COMMAND = "eval"
@@ -46,10 +47,44 @@ def _document(hand: corvu.Hand) -> dict[str, Any]:
     }
 
 
+def _hi_lo_document(hand: corvu.HiLoHand) -> dict[str, Any]:
+    return {**_document(hand.high), "low": None if hand.low is None else hand.low.name}
+
+
+def _judge_hi_lo(args: argparse.Namespace, board: int) -> int:
+    holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
+    result = corvu.showdown(holes, board, game=args.game)
+    assert isinstance(result, tuple)
+    high, low = result
+    hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
+    if args.json:
+        documents = [
+            {"cards": spaced_text(hole), **_hi_lo_document(hand)}
+            for hole, hand in zip(holes, hands)
+            if isinstance(hand, corvu.HiLoHand)
+        ]
+        return print_json(
+            {"hands": documents, "high_winners": [i + 1 for i in high], "low_winners": [i + 1 for i in low]}
+        )
+    for number, (text, hand) in enumerate(zip(args.judge, hands), start=1):
+        assert isinstance(hand, corvu.HiLoHand)
+        shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
+        low_name = "no low" if hand.low is None else hand.low.name
+        print(f"hand {number}: {shown:<14} {hand.high.name:<44} {low_name}")
+    print(f"high: {', '.join(f'hand {i + 1}' for i in high)}")
+    print(f"low:  {', '.join(f'hand {i + 1}' for i in low) if low else 'none qualifies'}")
+    return 0
+
+
 def _judge(args: argparse.Namespace, board: int) -> int:
+    if is_hi_lo(game_type(args.game)):
+        return _judge_hi_lo(args, board)
     holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
     winners = corvu.showdown(holes, board, game=args.game)
-    hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
+    assert isinstance(winners, list)
+    hands = [
+        hand for hand in (corvu.evaluate(hole, board, game=args.game) for hole in holes) if isinstance(hand, corvu.Hand)
+    ]
     if args.json:
         documents = [{"cards": spaced_text(hole), **_document(hand)} for hole, hand in zip(holes, hands)]
         return print_json({"hands": documents, "winners": [index + 1 for index in winners]})
@@ -75,10 +110,18 @@ def run(args: argparse.Namespace) -> int:
     else:
         board, hole = option_mask(args.board, "--board", COMMAND), option_mask(args.hole, "--hole", COMMAND)
         hand = corvu.evaluate(hole, board, game=args.game)
+    low: str | None = None
+    if isinstance(hand, corvu.HiLoHand):
+        if args.json:
+            return print_json(_hi_lo_document(hand))
+        low = "none (no low of eight or better)" if hand.low is None else hand.low.name
+        hand = hand.high
     if args.json:
         return print_json(_document(hand))
     print(f"category:    {category_name(hand)}")
     print(f"description: {hand.name}")
     print(f"best:        {' '.join(str(card) for card in hand.best)}")
     print(f"strength:    0x{hand.strength:06X}")
+    if low is not None:
+        print(f"low:         {low}")
     return 0
