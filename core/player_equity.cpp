@@ -304,7 +304,7 @@ EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t 
   const uint64_t board = board_mask & kFullDeckMask;
   const uint64_t dead = dead_mask & kFullDeckMask;
   reject_dead_cards(used, dead, "calculate_equity");
-  require_game_deck(used | dead, game);
+  if (is_short_deck(game)) require_game_deck(used | dead, game);
   const RemainingCards remaining(used | dead | (kFullDeckMask & ~deck_of(game)));
   const int missing = 5 - std::popcount(board);
   if (static_cast<int>(remaining.count) < missing) {
