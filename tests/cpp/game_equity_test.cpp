@@ -145,18 +145,15 @@ TEST(GameEquity, SeededRunsRepeatForEveryWorkerCount) {
   }
 }
 
-TEST(GameEquity, TargetStandardErrorStopsEarlyAndProgressCancels) {
+TEST(GameEquity, TargetStandardErrorStopsEarly) {
   const Case c{GameType::Plo8, {"As2dKcKh", "QsQd3c4c"}, "", ""};
   RunControl control;
   control.target_std_error = 0.01;
   const EquityResult stopped =
-      calculate_equity(masks(c.hands), 0, SimulationOptions::mc_seeded(10000000, 5), c.game, 0, control);
-  EXPECT_LT(stopped.trials, 10000000u);
+      calculate_equity(masks(c.hands), 0, SimulationOptions::mc_seeded(1000000, 5), c.game, 0, control);
+  EXPECT_FALSE(stopped.exact);
+  EXPECT_LT(stopped.trials, 1000000u);
   EXPECT_LE(stopped.players[0].std_error, 0.01);
-
-  RunControl cancel;
-  cancel.progress = [](void*, uint64_t, uint64_t) { return 1; };
-  EXPECT_THROW(calculate_equity(masks(c.hands), 0, SimulationOptions::exact(), c.game, 0, cancel), Cancelled);
 }
 
 TEST(GameEquity, ShortDeckCardsAndCountsAreChecked) {

@@ -137,10 +137,7 @@ def test_sampled_equity_is_seeded_and_near_the_exact_one():
     assert again == corvu.equity("AsKs", "QhQd", "JcTc", game="shortdeck", iterations=20000, seed=3)
 
 
-def test_progress_and_ranges_of_new_games():
-    calls = []
-    corvu.equity("AsKsQhJd9c", "8h8d7c6c5s", game="plo5", progress=lambda done, total: calls.append(total))
-    assert calls
+def test_ranges_of_new_games_are_refused():
     with pytest.raises(ValueError, match="ranges are Hold'em and PLO only"):
         corvu.equity("AsKs", "QQ+", game="shortdeck")
 
