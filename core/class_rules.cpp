@@ -15,21 +15,21 @@ constexpr StraightList kStraights = straight_list(rank_set({14, 2, 3, 4, 5}), 6)
 // A-6-7-8-9 up to T-J-Q-K-A.
 constexpr StraightList kShortDeckStraights = straight_list(rank_set({14, 6, 7, 8, 9}), 10);
 
-constexpr ClassRules kHoldemRules = make_class_rules(
-    {HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush}, kStraights,
-    kAllRanks, 2, false);
-constexpr ClassRules kPloRules = make_class_rules(
-    {HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush}, kStraights,
-    kAllRanks, 4, true);
+constexpr ClassRules kHoldemRules =
+    make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush},
+                     kStraights, kAllRanks, 2, false);
+constexpr ClassRules kPloRules =
+    make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush},
+                     kStraights, kAllRanks, 4, true);
 
 }  // namespace
 
-constexpr ClassRules kShortDeckRules = make_class_rules(
-    {HighCard, OnePair, TwoPair, Straight, ThreeOfAKind, FullHouse, Flush, FourOfAKind, StraightFlush},
-    kShortDeckStraights, kShortDeckRanks, 2, false);
-constexpr ClassRules kShortDeckStraightRules = make_class_rules(
-    {HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, FullHouse, Flush, FourOfAKind, StraightFlush},
-    kShortDeckStraights, kShortDeckRanks, 2, false);
+constexpr ClassRules kShortDeckRules =
+    make_class_rules({HighCard, OnePair, TwoPair, Straight, ThreeOfAKind, FullHouse, Flush, FourOfAKind, StraightFlush},
+                     kShortDeckStraights, kShortDeckRanks, 2, false);
+constexpr ClassRules kShortDeckStraightRules =
+    make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, FullHouse, Flush, FourOfAKind, StraightFlush},
+                     kShortDeckStraights, kShortDeckRanks, 2, false);
 
 const ClassRules& class_rules(GameType game) noexcept { return game == GameType::Plo ? kPloRules : kHoldemRules; }
 

@@ -44,8 +44,12 @@ struct ClassRules {
   StraightList straights;
   // By HandCategory (1..9): its place in the game's order; a larger place wins.
   std::array<uint8_t, 10> place{};
-  // By rank set: 1 + the index of the strongest straight it holds, 0 for none.
-  std::array<uint8_t, 8192> straight_high{};
+  // By rank set: the rank set of the strongest straight it holds, 0 for none.
+  std::array<uint16_t, 8192> strongest_straight{};
+  // By rank set: the ranks whose addition makes a straight (a rank set), and
+  // the straights two ranks away (bit i for straight i).
+  std::array<uint16_t, 8192> one_rank_away{};
+  std::array<uint16_t, 8192> two_ranks_away{};
   // By the set of categories a hand can form (bit = HandCategory): the best.
   std::array<HandCategory, 1024> best_category{};
   // The classes and the draw flags (bit indices) the game has, in the order
@@ -60,8 +64,7 @@ struct ClassRules {
   }
   // The strongest straight in a rank set (0 when it holds none).
   constexpr uint32_t best_straight(uint32_t ranks_held) const noexcept {
-    const int high = straight_high[ranks_held & 0x1FFF];
-    return high ? straights.sets[high - 1] : 0;
+    return strongest_straight[ranks_held & 0x1FFF];
   }
 };
 
@@ -79,7 +82,10 @@ constexpr ClassRules make_class_rules(std::initializer_list<HandCategory> weakes
   for (const HandCategory category : weakest_first) rules.place[static_cast<int>(category)] = place++;
   for (uint32_t set = 0; set < 8192; ++set) {
     for (int i = 0; i < straights.count; ++i) {
-      if ((set & straights.sets[i]) == straights.sets[i]) rules.straight_high[set] = static_cast<uint8_t>(i + 1);
+      const uint32_t missing = straights.sets[i] & ~set;
+      if (!missing) rules.strongest_straight[set] = static_cast<uint16_t>(straights.sets[i]);
+      if (std::popcount(missing) == 1) rules.one_rank_away[set] |= static_cast<uint16_t>(missing);
+      if (std::popcount(missing) == 2) rules.two_ranks_away[set] |= static_cast<uint16_t>(1u << i);
     }
   }
   for (uint32_t present = 0; present < 1024; ++present) {
@@ -117,8 +123,8 @@ constexpr ClassRules make_class_rules(std::initializer_list<HandCategory> weakes
   if (omaha) {
     for (const DrawFlag flag : {kNuts, kFlushDraw, kNutFlushDraw, kWrap, kOpenEnded, kGutshot}) add_flag(flag);
   } else {
-    for (const DrawFlag flag : {kComboDraw, kFlushDraw, kNutFlushDraw, kOpenEnded, kGutshot, kBackdoorFlushDraw,
-                                kBackdoorStraightDraw}) {
+    for (const DrawFlag flag :
+         {kComboDraw, kFlushDraw, kNutFlushDraw, kOpenEnded, kGutshot, kBackdoorFlushDraw, kBackdoorStraightDraw}) {
       add_flag(flag);
     }
   }

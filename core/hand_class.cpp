@@ -24,6 +24,8 @@ constexpr int kMaxTriples = 10;  // C(5, 3)
 constexpr uint32_t top_rank(uint32_t set) noexcept { return set ? 1u << (31 - std::countl_zero(set)) : 0; }
 // The ranks above a one-rank set.
 constexpr uint32_t ranks_above(uint32_t rank) noexcept { return ~((rank << 1) - 1) & kRankSetMask; }
+// A rank set without its lowest rank.
+constexpr uint32_t drop_lowest(uint32_t set) noexcept { return set & (set - 1); }
 // The rank set of a card id.
 constexpr uint32_t rank_of(int id) noexcept { return 1u << (id % 13); }
 
@@ -71,10 +73,11 @@ MadeClass holding_class(uint32_t high, uint32_t low, const BoardRanks& b, const 
   if (!pocket && (high == b.top || low == b.top)) {
     // The kicker's place among the ranks of the deck that are not on the board.
     const uint32_t kicker = high == b.top ? low : high;
-    const int place = bit_count(rules.ranks & ~b.all & ranks_above(kicker));
-    return place == 0   ? MadeClass::TopPairTopKicker
-           : place <= 2 ? MadeClass::TopPairGoodKicker
-                        : MadeClass::TopPairWeakKicker;
+    const uint32_t better = rules.ranks & ~b.all & ranks_above(kicker);
+    const uint32_t two_fewer = drop_lowest(drop_lowest(better));
+    return better == 0      ? MadeClass::TopPairTopKicker
+           : two_fewer == 0 ? MadeClass::TopPairGoodKicker
+                            : MadeClass::TopPairWeakKicker;
   }
   if (pocket && high < b.top && high > b.lowest) return MadeClass::PocketPairBelowTopCard;
   if (b.second && (high == b.second || low == b.second)) return MadeClass::SecondPair;
@@ -89,24 +92,30 @@ MadeClass holding_class(uint32_t high, uint32_t low, const BoardRanks& b, const 
 // hole card; Nothing for the other categories.
 MadeClass category_class(HandCategory category) noexcept {
   switch (category) {
-    case HandCategory::StraightFlush:
-      return MadeClass::StraightFlush;
-    case HandCategory::FourOfAKind:
-      return MadeClass::Quads;
-    case HandCategory::FullHouse:
-      return MadeClass::FullHouse;
-    case HandCategory::Flush:
-      return MadeClass::Flush;
-    case HandCategory::Straight:
-      return MadeClass::Straight;
-    default:
-      return MadeClass::Nothing;
+    case HandCategory::StraightFlush: return MadeClass::StraightFlush;
+    case HandCategory::FourOfAKind: return MadeClass::Quads;
+    case HandCategory::FullHouse: return MadeClass::FullHouse;
+    case HandCategory::Flush: return MadeClass::Flush;
+    case HandCategory::Straight: return MadeClass::Straight;
+    default: return MadeClass::Nothing;
   }
 }
 
+// The card counts of the four suits of a mask, suit s in bits 16s..16s+15:
+// the suits' rank sets moved into 16-bit lanes, then counted lane by lane.
+constexpr uint64_t suit_counts(uint64_t mask) noexcept {
+  uint64_t x =
+      (mask & 0x1FFF) | (mask >> 13 & 0x1FFF) << 16 | (mask >> 26 & 0x1FFF) << 32 | (mask >> 39 & 0x1FFF) << 48;
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return (x + (x >> 8)) & 0x001F001F001F001FULL;
+}
+constexpr int suit_count(uint64_t counts, int suit) noexcept { return static_cast<int>(counts >> (16 * suit) & 0x1F); }
+
 // The five highest ranks of a rank set.
 constexpr uint32_t top_five(uint32_t set) noexcept {
-  while (bit_count(set) > 5) set &= set - 1;
+  while (bit_count(set) > 5) set = drop_lowest(set);
   return set;
 }
 
@@ -149,28 +158,24 @@ uint32_t classify_two_card(uint64_t hole, uint64_t board, const ClassRules& rule
   const RankCounts c = rank_counts(all);
   const uint32_t hole_ranks = rank_counts(hole).ge1;
 
-  std::array<uint32_t, 4> suit_all{}, suit_hole{};
-  std::array<int, 4> suit_count{};
-  int flush_suit = -1;
-  for (int s = 0; s < 4; ++s) {
-    suit_all[s] = suit_set(all, s);
-    suit_hole[s] = suit_set(hole, s);
-    suit_count[s] = bit_count(suit_all[s]);
-    if (suit_count[s] >= 5) flush_suit = s;
-  }
+  const uint64_t counts = suit_counts(all);
+  // Five or more cards of a suit (one suit at most in seven cards): bit 2 of its count.
+  const uint64_t five_plus = counts & (counts << 1 | counts << 2) & 0x0004000400040004ULL;
+  const int flush_suit = five_plus ? std::countr_zero(five_plus) / 16 : -1;
+  const uint32_t flush_ranks = five_plus ? suit_set(all, flush_suit) : 0;
 
   // Every category some five of the cards form; the game's order picks the best.
   uint32_t present = category_bit(HandCategory::HighCard);
-  const int paired = bit_count(c.ge2);
-  if (paired >= 1) present |= category_bit(HandCategory::OnePair);
-  if (paired >= 2) present |= category_bit(HandCategory::TwoPair);
+  const bool two_paired = drop_lowest(c.ge2) != 0;
+  if (c.ge2) present |= category_bit(HandCategory::OnePair);
+  if (two_paired) present |= category_bit(HandCategory::TwoPair);
   if (c.ge3) present |= category_bit(HandCategory::ThreeOfAKind);
-  if (c.ge3 && paired >= 2) present |= category_bit(HandCategory::FullHouse);
+  if (c.ge3 && two_paired) present |= category_bit(HandCategory::FullHouse);
   if (c.ge4) present |= category_bit(HandCategory::FourOfAKind);
-  if (rules.straight_high[c.ge1]) present |= category_bit(HandCategory::Straight);
-  if (flush_suit >= 0) {
+  if (rules.best_straight(c.ge1)) present |= category_bit(HandCategory::Straight);
+  if (flush_ranks) {
     present |= category_bit(HandCategory::Flush);
-    if (rules.straight_high[suit_all[flush_suit]]) present |= category_bit(HandCategory::StraightFlush);
+    if (rules.best_straight(flush_ranks)) present |= category_bit(HandCategory::StraightFlush);
   }
   const HandCategory best = rules.best_category[present];
 
@@ -179,45 +184,39 @@ uint32_t classify_two_card(uint64_t hole, uint64_t board, const ClassRules& rule
   bool uses_hole = false;
   switch (best) {
     case HandCategory::StraightFlush:
-      uses_hole = (suit_hole[flush_suit] & rules.best_straight(suit_all[flush_suit])) != 0;
+      uses_hole = (suit_set(hole, flush_suit) & rules.best_straight(flush_ranks)) != 0;
       break;
-    case HandCategory::FourOfAKind:
-      uses_hole = (hole_ranks & (c.ge4 | top_rank(c.ge1 & ~c.ge4))) != 0;
-      break;
+    case HandCategory::FourOfAKind: uses_hole = (hole_ranks & (c.ge4 | top_rank(c.ge1 & ~c.ge4))) != 0; break;
     case HandCategory::FullHouse: {
       const uint32_t three = top_rank(c.ge3);
       uses_hole = (hole_ranks & (three | top_rank(c.ge2 & ~three))) != 0;
       break;
     }
-    case HandCategory::Flush:
-      uses_hole = (suit_hole[flush_suit] & top_five(suit_all[flush_suit])) != 0;
-      break;
-    case HandCategory::Straight:
-      uses_hole = (hole_ranks & rules.best_straight(c.ge1)) != 0;
-      break;
-    default:
-      break;
+    case HandCategory::Flush: uses_hole = (suit_set(hole, flush_suit) & top_five(flush_ranks)) != 0; break;
+    case HandCategory::Straight: uses_hole = (hole_ranks & rules.best_straight(c.ge1)) != 0; break;
+    default: break;
   }
   const BoardRanks board_ranks(board);
   const uint32_t high = top_rank(hole_ranks);
-  const uint32_t low = bit_count(hole_ranks) == 1 ? high : hole_ranks & ~high;
+  const uint32_t low = hole_ranks == high ? high : hole_ranks & ~high;
   const MadeClass made = uses_hole ? category_class(best) : holding_class(high, low, board_ranks, rules);
 
   const int board_cards = bit_count(board);
   if (board_cards > 4) return class_code(made, 0);
   uint32_t flags = 0;
   if (!rules.beats_or_ties(best, HandCategory::Flush)) {
-    for (int s = 0; s < 4; ++s) {
-      if (!suit_hole[s]) continue;
-      if (suit_count[s] == 4) {
-        flags |= kFlushDraw;
-        if (suit_hole[s] & top_rank(rules.ranks & ~suit_set(board, s))) flags |= kNutFlushDraw;
-      }
-    }
-    if (board_cards == 3 && !(flags & kFlushDraw)) {
-      for (int s = 0; s < 4; ++s) {
-        if (suit_hole[s] && suit_count[s] == 3) flags |= kBackdoorFlushDraw;
-      }
+    // Suits (16-bit lanes, counts below 8 here) holding a hole card and four,
+    // or three, cards in all; four of one suit leave no room for three of another.
+    const uint64_t held = suit_counts(hole);
+    const uint64_t held_any = (held | held >> 1) & 0x0001000100010001ULL;
+    const uint64_t b0 = counts & 0x0001000100010001ULL, b1 = counts >> 1 & 0x0001000100010001ULL,
+                   b2 = counts >> 2 & 0x0001000100010001ULL;
+    if (const uint64_t four = held_any & b2 & ~b1 & ~b0) {
+      const int s = std::countr_zero(four) / 16;
+      flags |= kFlushDraw;
+      if (suit_set(hole, s) & top_rank(rules.ranks & ~suit_set(board, s))) flags |= kNutFlushDraw;
+    } else if (board_cards == 3 && (held_any & ~b2 & b1 & b0)) {
+      flags |= kBackdoorFlushDraw;
     }
   }
   if (!rules.beats_or_ties(best, HandCategory::Straight)) {
@@ -225,15 +224,15 @@ uint32_t classify_two_card(uint64_t hole, uint64_t board, const ClassRules& rule
     // becomes that straight; it counts when the strongest straight formed
     // takes a hole card. Two new ranks likewise, for the backdoor draw.
     uint32_t one_away = 0;
+    for (uint32_t rest = rules.one_rank_away[c.ge1]; rest; rest &= rest - 1) {
+      const uint32_t rank = rest & (0u - rest);
+      if (rules.best_straight(c.ge1 | rank) & hole_ranks) one_away |= rank;
+    }
     bool two_away = false;
-    for (int i = 0; i < rules.straights.count; ++i) {
-      const uint32_t straight = rules.straights.sets[i];
-      const uint32_t missing = straight & ~c.ge1;
-      const int n = bit_count(missing);
-      if (n == 1) {
-        if (rules.best_straight(c.ge1 | missing) & hole_ranks) one_away |= missing;
-      } else if (n == 2 && board_cards == 3) {
-        two_away = two_away || (rules.best_straight(c.ge1 | straight) & hole_ranks) != 0;
+    if (!one_away && board_cards == 3) {
+      for (uint32_t rest = rules.two_ranks_away[c.ge1]; rest && !two_away; rest &= rest - 1) {
+        const uint32_t straight = rules.straights.sets[std::countr_zero(rest)];
+        two_away = (rules.best_straight(c.ge1 | straight) & hole_ranks) != 0;
       }
     }
     flags |= straight_draw_flags(bit_count(one_away), false);
@@ -342,7 +341,8 @@ uint32_t classify_omaha(uint64_t hole, uint64_t board, const ClassRules& rules, 
           const uint32_t pair_key = kRankKey[hole_ids[i] % 13] + kRankKey[hole_ids[j] % 13] + kRankKey[rank];
           for (int a = 0; a < board_cards; ++a) {
             for (int b = a + 1; b < board_cards; ++b) {
-              after = std::max(after, rank_strength(pair_key + kRankKey[board_ids[a] % 13] + kRankKey[board_ids[b] % 13]));
+              after =
+                  std::max(after, rank_strength(pair_key + kRankKey[board_ids[a] % 13] + kRankKey[board_ids[b] % 13]));
             }
           }
         }
@@ -353,8 +353,8 @@ uint32_t classify_omaha(uint64_t hole, uint64_t board, const ClassRules& rules, 
     const RankCounts held = rank_counts(hole);
     for (uint32_t rest = completing; rest; rest &= rest - 1) {
       const uint32_t rank = rest & (0u - rest);
-      straight_outs += 4 - ((held.ge1 & rank) != 0) - ((held.ge2 & rank) != 0) - ((held.ge3 & rank) != 0) -
-                       ((held.ge4 & rank) != 0);
+      straight_outs +=
+          4 - ((held.ge1 & rank) != 0) - ((held.ge2 & rank) != 0) - ((held.ge3 & rank) != 0) - ((held.ge4 & rank) != 0);
     }
   }
   return class_code(made, flags, straight_outs);
@@ -390,7 +390,8 @@ size_t first_invalid_class_input(const uint64_t* holes, const uint64_t* boards, 
 void classify_hands(const uint64_t* holes, const uint64_t* boards, size_t n, const ClassRules& rules,
                     uint32_t* out) noexcept {
   if (!rules.omaha) {
-    for (size_t i = 0; i < n; ++i) out[i] = classify_two_card(holes[i] & kFullDeckMask, boards[i] & kFullDeckMask, rules);
+    for (size_t i = 0; i < n; ++i)
+      out[i] = classify_two_card(holes[i] & kFullDeckMask, boards[i] & kFullDeckMask, rules);
     return;
   }
   if (n == 0) return;

@@ -93,8 +93,8 @@ inline constexpr int kDrawFlagCount = 9;
 
 // The public names, by flag bit.
 inline constexpr std::array<const char*, kDrawFlagCount> kDrawFlagNames = {
-    "flush draw", "nut flush draw", "open-ended straight draw", "gutshot",
-    "combo draw", "backdoor flush draw", "backdoor straight draw", "wrap",
+    "flush draw", "nut flush draw",      "open-ended straight draw", "gutshot",
+    "combo draw", "backdoor flush draw", "backdoor straight draw",   "wrap",
     "nuts",
 };
 

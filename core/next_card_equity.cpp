@@ -34,8 +34,7 @@ struct Tally {
 template <bool Plo>
 Tally score_board(const HandState& final_board, uint64_t hero, const HandState& hero_hand,
                   const std::vector<Villain>& villains) noexcept {
-  const uint32_t hero_strength =
-      Plo ? score_plo(final_board.mask, hero) : score(final_board + hero_hand);
+  const uint32_t hero_strength = Plo ? score_plo(final_board.mask, hero) : score(final_board + hero_hand);
   Tally tally;
   for (const Villain& v : villains) {
     if (v.mask & final_board.mask) continue;
@@ -91,8 +90,8 @@ NextCardEquity run(uint64_t hero, const std::vector<Villain>& villains, uint64_t
 
 }  // namespace
 
-NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>& villain, uint64_t board,
-                                uint64_t dead, GameType game) {
+NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>& villain, uint64_t board, uint64_t dead,
+                                GameType game) {
   hero &= kFullDeckMask;
   board &= kFullDeckMask;
   dead &= kFullDeckMask;
@@ -110,7 +109,8 @@ NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>&
     if (!std::isfinite(combo.weight) || !(combo.weight > 0.0)) continue;
     villains.push_back({mask, combo.weight, HandState::of_mask(mask)});
   }
-  if (villains.empty()) throw std::invalid_argument(name + ": no villain hand is left beside the hero, board and dead cards");
+  if (villains.empty())
+    throw std::invalid_argument(name + ": no villain hand is left beside the hero, board and dead cards");
   return game == GameType::Plo ? run<true>(hero, villains, board, dead) : run<false>(hero, villains, board, dead);
 }
 

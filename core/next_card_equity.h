@@ -29,7 +29,7 @@ struct NextCardEquity {
 // std::invalid_argument "next_card_equity: ..." for a board of other than 3
 // or 4 cards, a hero of the wrong size, a hero touching the board or no
 // villain hand left, and std::runtime_error for a dead hero or board card.
-NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>& villain, uint64_t board,
-                                uint64_t dead, GameType game);
+NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>& villain, uint64_t board, uint64_t dead,
+                                GameType game);
 
 }  // namespace corvu::internal

@@ -17,34 +17,48 @@ from _corvu.card import Card
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
 from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
+from corvu._breakdown import Breakdown, ClassRow, breakdown
 from corvu._cards import CardsLike, cards, mask
+from corvu._classify import DRAW_FLAGS, MADE_CLASSES, HandClass, classify, classify_many
 from corvu._equity import Equity, equity
 from corvu._hand import Hand, evaluate, showdown
+from corvu._outs import Outs, OutsRow, outs
 from corvu._range import Range
 from corvu._range_equity import RangeEquity, range_equity
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Equity, Hand, Range, RangeEquity):
+for _public in (Breakdown, ClassRow, Equity, Hand, HandClass, Outs, OutsRow, Range, RangeEquity):
     _public.__module__ = __name__
 del _public
 
 __all__ = [
+    "DRAW_FLAGS",
+    "MADE_CLASSES",
+    "Breakdown",
     "Card",
     "CardsLike",
+    "ClassRow",
     "Equity",
     "GameType",
     "Hand",
     "HandCategory",
+    "HandClass",
+    "Outs",
+    "OutsRow",
     "Range",
     "RangeEquity",
+    "breakdown",
     "canonical_situations",
     "cards",
+    "classify",
+    "classify_many",
     "equity",
     "evaluate",
     "evaluate_many",
     "evaluate_plo_many",
     "mask",
+    "outs",
     "range_equity",
     "showdown",
 ]

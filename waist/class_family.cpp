@@ -30,15 +30,9 @@ void describe_input_error(ClassInputError error, const ClassRules& rules, const 
     case ClassInputError::HoleCount:
       std::snprintf(complaint, size, "%s must hold %d cards", hole, rules.hole_cards);
       break;
-    case ClassInputError::BoardCount:
-      std::snprintf(complaint, size, "%s must hold 3 to 5 cards", board);
-      break;
-    case ClassInputError::Overlap:
-      std::snprintf(complaint, size, "%s and %s share a card", hole, board);
-      break;
-    default:
-      std::snprintf(complaint, size, "%s and %s must hold cards of the game's deck", hole, board);
-      break;
+    case ClassInputError::BoardCount: std::snprintf(complaint, size, "%s must hold 3 to 5 cards", board); break;
+    case ClassInputError::Overlap: std::snprintf(complaint, size, "%s and %s share a card", hole, board); break;
+    default: std::snprintf(complaint, size, "%s and %s must hold cards of the game's deck", hole, board); break;
   }
 }
 
@@ -108,7 +102,8 @@ int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_to
   CORVU_REQUIRE_GAME(game);
   const ClassRules& rules = class_rules(to_game(game));
   std::vector<int> classes;
-  for (int i = 0; i < rules.class_count; ++i) classes.push_back(static_cast<int>(rules.classes[static_cast<size_t>(i)]));
+  for (int i = 0; i < rules.class_count; ++i)
+    classes.push_back(static_cast<int>(rules.classes[static_cast<size_t>(i)]));
   return write_ints(classes, out_classes, capacity, out_total);
 }
 
@@ -121,8 +116,8 @@ int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total
 }
 
 int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, const double* villain_weights,
-                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game,
-                             double* out_equities, int equities_capacity, double* out_now) {
+                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game, double* out_equities,
+                             int equities_capacity, double* out_now) {
   CORVU_REQUIRE(out_equities);
   CORVU_REQUIRE(out_now);
   CORVU_REQUIRE_CAPACITY(equities_capacity, 52);
@@ -130,7 +125,8 @@ int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, 
   CORVU_REQUIRE_GAME(game);
   return guarded([&] {
     std::vector<corvu::internal::FilteredCombo> villain(static_cast<size_t>(villain_count));
-    for (size_t i = 0; i < villain.size(); ++i) villain[i] = {villain_masks[i], villain_weights ? villain_weights[i] : 1.0};
+    for (size_t i = 0; i < villain.size(); ++i)
+      villain[i] = {villain_masks[i], villain_weights ? villain_weights[i] : 1.0};
     const corvu::internal::NextCardEquity result =
         corvu::internal::next_card_equity(hero_mask, villain, board_mask, dead_mask, to_game(game));
     for (size_t id = 0; id < result.after.size(); ++id) out_equities[id] = result.after[id];

@@ -33,12 +33,22 @@ struct TestCard {
   bool hole;
 };
 
-enum Category { kHighCard, kPair, kTwoPair, kThreeOfAKind, kStraight, kFlush, kFullHouse, kFourOfAKind, kStraightFlush };
+enum Category {
+  kHighCard,
+  kPair,
+  kTwoPair,
+  kThreeOfAKind,
+  kStraight,
+  kFlush,
+  kFullHouse,
+  kFourOfAKind,
+  kStraightFlush
+};
 
 struct Game {
-  std::vector<int> ranks;                   // of the deck, ascending
-  std::vector<int> straights;               // weakest first; bit r for each rank r
-  std::vector<Category> weakest_first;      // the category order
+  std::vector<int> ranks;               // of the deck, ascending
+  std::vector<int> straights;           // weakest first; bit r for each rank r
+  std::vector<Category> weakest_first;  // the category order
   int hole_cards;
   bool omaha;
 
@@ -186,16 +196,11 @@ bool is_made_category(Category c) {
 
 std::string category_class(Category c) {
   switch (c) {
-    case kStraightFlush:
-      return "straight flush";
-    case kFourOfAKind:
-      return "quads";
-    case kFullHouse:
-      return "full house";
-    case kFlush:
-      return "flush";
-    default:
-      return "straight";
+    case kStraightFlush: return "straight flush";
+    case kFourOfAKind: return "quads";
+    case kFullHouse: return "full house";
+    case kFlush: return "flush";
+    default: return "straight";
   }
 }
 
@@ -267,8 +272,9 @@ Expected reference_two_card(const std::vector<TestCard>& hole, const std::vector
   all.insert(all.end(), board.begin(), board.end());
   const Best best = best_of(all, game);
   Expected out;
-  out.made = is_made_category(best.value.category) && best.uses_hole ? category_class(best.value.category)
-                                                                      : holding_class(hole[0].rank, hole[1].rank, board, game);
+  out.made = is_made_category(best.value.category) && best.uses_hole
+                 ? category_class(best.value.category)
+                 : holding_class(hole[0].rank, hole[1].rank, board, game);
   if (board.size() > 4) return out;
   const int place = best.value.place;
   if (place < game.place(kFlush)) {
@@ -280,7 +286,8 @@ Expected reference_two_card(const std::vector<TestCard>& hole, const std::vector
         out.flags.insert("flush draw");
         int top = 0;  // the highest card of the suit that is not on the board
         for (const int rank : game.ranks) {
-          if (std::none_of(board.begin(), board.end(), [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
+          if (std::none_of(board.begin(), board.end(),
+                           [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
             top = rank;
         }
         if (std::any_of(hole.begin(), hole.end(), [&](const TestCard& c) { return c.suit == s && c.rank == top; }))
@@ -290,7 +297,8 @@ Expected reference_two_card(const std::vector<TestCard>& hole, const std::vector
     if (board.size() == 3 && !out.flags.count("flush draw")) {
       for (int s = 0; s < 4; ++s) {
         const auto of_suit = [s](const TestCard& c) { return c.suit == s; };
-        if (std::count_if(all.begin(), all.end(), of_suit) == 3 && std::count_if(hole.begin(), hole.end(), of_suit) >= 1)
+        if (std::count_if(all.begin(), all.end(), of_suit) == 3 &&
+            std::count_if(hole.begin(), hole.end(), of_suit) >= 1)
           out.flags.insert("backdoor flush draw");
       }
     }
@@ -382,11 +390,13 @@ Expected reference_omaha(const std::vector<TestCard>& hole, const std::vector<Te
   if (best.place < game.place(kFlush)) {
     for (int s = 0; s < 4; ++s) {
       const auto of_suit = [s](const TestCard& c) { return c.suit == s; };
-      if (std::count_if(hole.begin(), hole.end(), of_suit) >= 2 && std::count_if(board.begin(), board.end(), of_suit) == 2) {
+      if (std::count_if(hole.begin(), hole.end(), of_suit) >= 2 &&
+          std::count_if(board.begin(), board.end(), of_suit) == 2) {
         out.flags.insert("flush draw");
         int top = 0;
         for (const int rank : game.ranks) {
-          if (std::none_of(board.begin(), board.end(), [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
+          if (std::none_of(board.begin(), board.end(),
+                           [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
             top = rank;
         }
         if (std::any_of(hole.begin(), hole.end(), [&](const TestCard& c) { return c.suit == s && c.rank == top; }))
@@ -401,7 +411,8 @@ Expected reference_omaha(const std::vector<TestCard>& hole, const std::vector<Te
       int suit = 0;
       for (int s = 0; s < 4; ++s) {
         const auto of_suit = [s](const TestCard& c) { return c.suit == s; };
-        if (std::count_if(board.begin(), board.end(), of_suit) + 1 < 3 || std::count_if(hole.begin(), hole.end(), of_suit) < 2)
+        if (std::count_if(board.begin(), board.end(), of_suit) + 1 < 3 ||
+            std::count_if(hole.begin(), hole.end(), of_suit) < 2)
           suit = s;
       }
       std::vector<TestCard> more = board;
@@ -410,7 +421,8 @@ Expected reference_omaha(const std::vector<TestCard>& hole, const std::vector<Te
       ++ranks;
       for (int s = 0; s < 4; ++s) {
         const auto same = [&](const TestCard& c) { return c.rank == r && c.suit == s; };
-        out.straight_outs += std::none_of(hole.begin(), hole.end(), same) && std::none_of(board.begin(), board.end(), same);
+        out.straight_outs +=
+            std::none_of(hole.begin(), hole.end(), same) && std::none_of(board.begin(), board.end(), same);
       }
     }
     if (ranks >= 3) out.flags.insert("wrap");
@@ -539,8 +551,9 @@ TEST(HandClass, HoldemMatchesTheReferenceOnCornerBoards) {
 }
 
 TEST(HandClass, ShortDeckOrdersMatchTheReference) {
-  const std::vector<std::string> corners = {"Ah 6d 7c", "6s 7s 8d 9c", "Ac 6d 7h 8s 9c", "9h 8h 7h 6h", "Kh Kd 7h 7c Th",
-                                            "Kh Kd Ks 7h 9h", "Ts Js Qs", "6c 6d 6h", "Ad Kd Qd Jd Td", "Ac Kc 9h 8h"};
+  const std::vector<std::string> corners = {"Ah 6d 7c",       "6s 7s 8d 9c",    "Ac 6d 7h 8s 9c", "9h 8h 7h 6h",
+                                            "Kh Kd 7h 7c Th", "Kh Kd Ks 7h 9h", "Ts Js Qs",       "6c 6d 6h",
+                                            "Ad Kd Qd Jd Td", "Ac Kc 9h 8h"};
   for (const auto* pair : {&corvu::internal::kShortDeckRules, &corvu::internal::kShortDeckStraightRules}) {
     const ClassRules& rules = *pair;
     const Game& game = pair == &corvu::internal::kShortDeckRules ? kShortDeck : kShortDeckStraight;
@@ -581,7 +594,8 @@ TEST(HandClass, ShortDeckCornerCases) {
   // The classes in each game's order.
   const auto order = [](const ClassRules& rules) {
     std::vector<std::string> out;
-    for (int i = 0; i < 5; ++i) out.push_back(corvu::internal::kMadeClassNames[static_cast<size_t>(rules.classes[static_cast<size_t>(i)])]);
+    for (int i = 0; i < 5; ++i)
+      out.push_back(corvu::internal::kMadeClassNames[static_cast<size_t>(rules.classes[static_cast<size_t>(i)])]);
     return out;
   };
   EXPECT_EQ(order(trips_high), (std::vector<std::string>{"straight flush", "quads", "flush", "full house", "set"}));
@@ -622,17 +636,18 @@ TEST(HandClass, OmahaMatchesTheReference) {
     }
   }
   const std::vector<std::pair<const char*, const char*>> corners = {
-      {"AhKhQdJd", "Th 9h 2c"},   {"KsKd7c7d", "Ks 7h 2c"},   {"9s8s6d5d", "7h 4c Kd"},   {"JsTs9d8d", "Qh 7c 2d"},
-      {"AsAdKsKd", "Qs Js 2d"},   {"7c7d2h2s", "Kh Kd 7s 2c"}, {"AcKcQc2d", "Jc Tc 4c"},  {"AhAd5h5d", "Ah5s5c"},
-      {"QhJhTh9h", "8h 7c 2d 3s"}, {"6c5c4d3d", "2h 7s Ac"},   {"AsKsQsJs", "Ts 9s 2d"},   {"8h7h6h5h", "9d Tc Ks 2h"},
+      {"AhKhQdJd", "Th 9h 2c"},    {"KsKd7c7d", "Ks 7h 2c"},    {"9s8s6d5d", "7h 4c Kd"}, {"JsTs9d8d", "Qh 7c 2d"},
+      {"AsAdKsKd", "Qs Js 2d"},    {"7c7d2h2s", "Kh Kd 7s 2c"}, {"AcKcQc2d", "Jc Tc 4c"}, {"AhAd5h5d", "Ah5s5c"},
+      {"QhJhTh9h", "8h 7c 2d 3s"}, {"6c5c4d3d", "2h 7s Ac"},    {"AsKsQsJs", "Ts 9s 2d"}, {"8h7h6h5h", "9d Tc Ks 2h"},
   };
   for (const auto& [hole, board] : corners) {
     const uint64_t h = corvu::test::mask_of(hole), b = corvu::test::mask_of(board);
     if (!(h & b)) compare(h, b, 2);
   }
   // Nuts against every four-card opponent hand (slow: a handful of hands).
-  for (const auto& [hole, board] : std::vector<std::pair<const char*, const char*>>{
-           {"AhKhQdJd", "Th 9h 2c"}, {"KsKd7c7d", "Ks 7h 2c 2d Ad"}, {"Ah2h3c4c", "Kh Qh 5d 6s 9h"}}) {
+  for (const auto& [hole, board] : std::vector<std::pair<const char*, const char*>>{{"AhKhQdJd", "Th 9h 2c"},
+                                                                                    {"KsKd7c7d", "Ks 7h 2c 2d Ad"},
+                                                                                    {"Ah2h3c4c", "Kh Qh 5d 6s 9h"}}) {
     if (kShrink > 1 && std::string(board).size() > 8) continue;
     compare(corvu::test::mask_of(hole), corvu::test::mask_of(board), 4);
   }

@@ -44,8 +44,10 @@ struct Case {
 TEST(NextCardEquity, MatchesTheRangeEngineCardByCard) {
   const Case cases[] = {
       {"hand against a hand on the flop", "AhKh", "QsQd", "Ts 9h 2d", "", corvu::GameType::Holdem},
-      {"hand against a weighted range on the flop", "9h8h", "QQ+,AK,KQs:0.5,T9s", "Th 7c 2h", "", corvu::GameType::Holdem},
-      {"hand against a range on the turn, dead cards", "AsAd", "KK,QQ,JTs", "Js Ts 4c 3h", "Kd", corvu::GameType::Holdem},
+      {"hand against a weighted range on the flop", "9h8h", "QQ+,AK,KQs:0.5,T9s", "Th 7c 2h", "",
+       corvu::GameType::Holdem},
+      {"hand against a range on the turn, dead cards", "AsAd", "KK,QQ,JTs", "Js Ts 4c 3h", "Kd",
+       corvu::GameType::Holdem},
       {"Omaha hand against a hand on the turn", "AsKsQh2d", "JcTc9d8d", "Ts 7c 3h 2s", "", corvu::GameType::Plo},
       {"Omaha hand against a range on the flop", "AhAdKhQd", "KK**", "Kc 7h 2h", "", corvu::GameType::Plo},
   };
@@ -63,16 +65,17 @@ TEST(NextCardEquity, MatchesTheRangeEngineCardByCard) {
         continue;
       }
       if (std::string(c.name).find("Omaha hand against a range") != std::string::npos && id % 5) continue;
-      const bool held_by_all = std::all_of(villain.combos().begin(), villain.combos().end(),
-                                           [&](const corvu::Combo& combo) {
-                                             return (combo.mask & card) || (combo.mask & (hero | board | dead));
-                                           });
+      const bool held_by_all =
+          std::all_of(villain.combos().begin(), villain.combos().end(), [&](const corvu::Combo& combo) {
+            return (combo.mask & card) || (combo.mask & (hero | board | dead));
+          });
       if (held_by_all) {
         EXPECT_TRUE(std::isnan(result.after[static_cast<size_t>(id)])) << id;
         continue;
       }
       ++dealt;
-      EXPECT_NEAR(result.after[static_cast<size_t>(id)], engine_equity(hero, villain, board | card, dead, c.game), 1e-12)
+      EXPECT_NEAR(result.after[static_cast<size_t>(id)], engine_equity(hero, villain, board | card, dead, c.game),
+                  1e-12)
           << id;
     }
     EXPECT_GT(dealt, 8);
@@ -100,7 +103,8 @@ TEST(NextCardEquity, RejectsBadInput) {
   EXPECT_EQ(error(hero, mask_of("Ts9h2d"), mask_of("Qs"), villain),
             "next_card_equity: no villain hand is left beside the hero, board and dead cards");
   EXPECT_EQ(corvu::test::runtime_error_of([&] {
-              corvu::internal::next_card_equity(hero, villain, mask_of("Ts9h2d"), mask_of("Ah"), corvu::GameType::Holdem);
+              corvu::internal::next_card_equity(hero, villain, mask_of("Ts9h2d"), mask_of("Ah"),
+                                                corvu::GameType::Holdem);
             }),
             "next_card_equity: card Ah is dead");
 }

@@ -65,9 +65,11 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
        "corvu_classify_hands: holes[1] must hold 2 cards"},
       {[&] { return corvu_hand_class_name(0, text, sizeof text, nullptr); },
        "corvu_hand_class_name: out_length must not be NULL"},
-      {[&] { return corvu_hand_class_name(21, text, sizeof text, &total); }, "corvu_hand_class_name: unknown hand class"},
+      {[&] { return corvu_hand_class_name(21, text, sizeof text, &total); },
+       "corvu_hand_class_name: unknown hand class"},
       {[&] { return corvu_draw_flag_name(-1, text, sizeof text, &total); }, "corvu_draw_flag_name: unknown draw flag"},
-      {[&] { return corvu_hand_class_order(0, ints, 32, nullptr); }, "corvu_hand_class_order: out_total must not be NULL"},
+      {[&] { return corvu_hand_class_order(0, ints, 32, nullptr); },
+       "corvu_hand_class_order: out_total must not be NULL"},
       {[&] { return corvu_draw_flag_order(5, ints, 32, &total); }, "corvu_draw_flag_order: unknown game"},
       {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 0, nullptr, 52, &now); },
        "corvu_next_card_equities: out_equities must not be NULL"},
@@ -186,8 +188,8 @@ TEST(ClassFamily, NextCardEquities) {
   const uint64_t villains[] = {c_mask_of("QsQd"), c_mask_of("QsJs")};
   const double weights[] = {1.0, 0.5};
   double equities[52], now = 0.0;
-  ASSERT_EQ(corvu_next_card_equities(c_mask_of("AhKh"), villains, weights, 2, c_mask_of("Ts9h2d3c"), 0, 0, equities,
-                                     52, &now),
+  ASSERT_EQ(corvu_next_card_equities(c_mask_of("AhKh"), villains, weights, 2, c_mask_of("Ts9h2d3c"), 0, 0, equities, 52,
+                                     &now),
             CORVU_OK);
   // On the turn each river card settles the hand against each villain; the
   // equity after it weighs the villains that can still hold their cards.
