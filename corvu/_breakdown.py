@@ -44,6 +44,10 @@ class ClassRow:
     weighted as the range's aggregate equity weights it; ``std_error`` is 0
     when exact. Both are None without a villain, or when none of the combos
     meets a villain combo.
+
+    >>> row = breakdown("QQ+,AK", "Ks 7d 2c")["set"]
+    >>> row.combos, round(row.fraction, 4), row.hands
+    (3.0, 0.1111, ('KdKc', 'KhKc', 'KhKd'))
     """
 
     name: str

@@ -26,7 +26,11 @@ _COLUMNS = ["card", "equity", "class"]
 
 @dataclass(frozen=True)
 class OutsRow:
-    """One card that can come next: the hero's exact equity once it has come, and what the hero then holds."""
+    """One card that can come next: the hero's exact equity once it has come, and what the hero then holds.
+
+    >>> outs("AhKh", "QsQd", "Ts 9h 2d").rows[-1]
+    OutsRow(card='Qc', equity=0.09090909090909091, made='overcards', draws=('gutshot',))
+    """
 
     card: str
     equity: float
