@@ -61,31 +61,28 @@ struct BoardRanks {
 };
 
 // What two hole cards of ranks high >= low (one-rank sets) do with the board:
-// the classes from set down to nothing, in their order.
+// the first of the classes from top set down to nothing whose rule holds.
+// Every rule is worked out, one bit each in the classes' order, and the
+// lowest bit set picks the class: no branch on the (unpredictable) cards.
 MadeClass holding_class(uint32_t high, uint32_t low, const BoardRanks& b, const ClassRules& rules) noexcept {
+  static_assert(static_cast<int>(MadeClass::Nothing) - static_cast<int>(MadeClass::TopSet) == 15);
   const bool pocket = high == low;
-  if (pocket && (high & b.once)) return rules.omaha && high == b.top ? MadeClass::TopSet : MadeClass::Set;
-  if (((high & b.twice) != 0) + ((low & b.twice) != 0) == 1) return MadeClass::Trips;
-  if (!pocket && (high & b.all) && (low & b.all)) {
-    return high == b.top && low == b.second ? MadeClass::TopTwoPair : MadeClass::TwoPair;
-  }
-  if (pocket && high > b.top) return MadeClass::Overpair;
-  if (!pocket && (high == b.top || low == b.top)) {
-    // The kicker's place among the ranks of the deck that are not on the board.
-    const uint32_t kicker = high == b.top ? low : high;
-    const uint32_t better = rules.ranks & ~b.all & ranks_above(kicker);
-    const uint32_t two_fewer = drop_lowest(drop_lowest(better));
-    return better == 0      ? MadeClass::TopPairTopKicker
-           : two_fewer == 0 ? MadeClass::TopPairGoodKicker
-                            : MadeClass::TopPairWeakKicker;
-  }
-  if (pocket && high < b.top && high > b.lowest) return MadeClass::PocketPairBelowTopCard;
-  if (b.second && (high == b.second || low == b.second)) return MadeClass::SecondPair;
-  if ((high | low) & b.all) return MadeClass::WeakPair;
-  if (pocket && high < b.lowest) return MadeClass::Underpair;
-  if (!pocket && low > b.top) return MadeClass::Overcards;
-  if ((high | low) & kAceRank) return MadeClass::AceHigh;
-  return MadeClass::Nothing;
+  const bool set = pocket && (high & b.once);
+  const bool both_paired = !pocket && (high & b.all) && (low & b.all);
+  const bool top_pair = !pocket && (high == b.top || low == b.top);
+  // A top pair's kicker: its place among the ranks of the deck that are not on the board.
+  const uint32_t better_kickers = rules.ranks & ~b.all & ranks_above(high == b.top ? low : high);
+  const uint32_t rules_held =
+      uint32_t{set && rules.omaha && high == b.top} << 0 | uint32_t{set} << 1 |
+      uint32_t{((high & b.twice) != 0) + ((low & b.twice) != 0) == 1} << 2 |
+      uint32_t{both_paired && high == b.top && low == b.second} << 3 | uint32_t{both_paired} << 4 |
+      uint32_t{pocket && high > b.top} << 5 | uint32_t{top_pair && better_kickers == 0} << 6 |
+      uint32_t{top_pair && drop_lowest(drop_lowest(better_kickers)) == 0} << 7 | uint32_t{top_pair} << 8 |
+      uint32_t{pocket && high < b.top && high > b.lowest} << 9 |
+      uint32_t{b.second != 0 && (high == b.second || low == b.second)} << 10 |
+      uint32_t{((high | low) & b.all) != 0} << 11 | uint32_t{pocket && high < b.lowest} << 12 |
+      uint32_t{!pocket && low > b.top} << 13 | uint32_t{((high | low) & kAceRank) != 0} << 14 | uint32_t{1} << 15;
+  return static_cast<MadeClass>(static_cast<int>(MadeClass::TopSet) + std::countr_zero(rules_held));
 }
 
 // The class a best hand of one of the five top categories gets when it uses a
