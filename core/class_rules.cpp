@@ -15,12 +15,15 @@ constexpr StraightList kStraights = straight_list(rank_set({14, 2, 3, 4, 5}), 6)
 // A-6-7-8-9 up to T-J-Q-K-A.
 constexpr StraightList kShortDeckStraights = straight_list(rank_set({14, 6, 7, 8, 9}), 10);
 
-constexpr ClassRules kHoldemRules =
-    make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush},
-                     kStraights, kAllRanks, 2, false);
-constexpr ClassRules kPloRules =
-    make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind, StraightFlush},
-                     kStraights, kAllRanks, 4, true);
+// The 52-card games: Hold'em, and Omaha with its hole cards.
+constexpr ClassRules standard_rules(int hole_cards, bool omaha) {
+  return make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, Flush, FullHouse, FourOfAKind,
+                           StraightFlush},
+                          kStraights, kAllRanks, hole_cards, omaha);
+}
+
+constexpr ClassRules kHoldemRules = standard_rules(2, false);
+constexpr ClassRules kPloRules = standard_rules(4, true);
 
 }  // namespace
 

@@ -261,6 +261,16 @@ int suit_without_flush(const std::vector<TestCard>& cards) {
   return static_cast<int>(std::min_element(n.begin(), n.end()) - n.begin());
 }
 
+// Whether the hand holds the highest card of suit s that is not on the board.
+bool holds_top_of_suit(const std::vector<TestCard>& hole, const std::vector<TestCard>& board, int s, const Game& game) {
+  int top = 0;
+  for (const int rank : game.ranks) {
+    if (std::none_of(board.begin(), board.end(), [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
+      top = rank;
+  }
+  return std::any_of(hole.begin(), hole.end(), [&](const TestCard& c) { return c.suit == s && c.rank == top; });
+}
+
 struct Expected {
   std::string made;
   std::set<std::string> flags;
@@ -284,14 +294,7 @@ Expected reference_two_card(const std::vector<TestCard>& hole, const std::vector
       const auto held = std::count_if(hole.begin(), hole.end(), of_suit);
       if (total == 4 && held >= 1) {
         out.flags.insert("flush draw");
-        int top = 0;  // the highest card of the suit that is not on the board
-        for (const int rank : game.ranks) {
-          if (std::none_of(board.begin(), board.end(),
-                           [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
-            top = rank;
-        }
-        if (std::any_of(hole.begin(), hole.end(), [&](const TestCard& c) { return c.suit == s && c.rank == top; }))
-          out.flags.insert("nut flush draw");
+        if (holds_top_of_suit(hole, board, s, game)) out.flags.insert("nut flush draw");
       }
     }
     if (board.size() == 3 && !out.flags.count("flush draw")) {
@@ -393,14 +396,7 @@ Expected reference_omaha(const std::vector<TestCard>& hole, const std::vector<Te
       if (std::count_if(hole.begin(), hole.end(), of_suit) >= 2 &&
           std::count_if(board.begin(), board.end(), of_suit) == 2) {
         out.flags.insert("flush draw");
-        int top = 0;
-        for (const int rank : game.ranks) {
-          if (std::none_of(board.begin(), board.end(),
-                           [&](const TestCard& c) { return c.suit == s && c.rank == rank; }))
-            top = rank;
-        }
-        if (std::any_of(hole.begin(), hole.end(), [&](const TestCard& c) { return c.suit == s && c.rank == top; }))
-          out.flags.insert("nut flush draw");
+        if (holds_top_of_suit(hole, board, s, game)) out.flags.insert("nut flush draw");
       }
     }
   }
