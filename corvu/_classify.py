@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
+from functools import cache
 from typing import Any
 
 import numpy
@@ -27,20 +28,16 @@ STRAIGHT_OUTS_SHIFT = 24
 _NUTS = DRAW_FLAGS.index("nuts")
 
 
+@cache
 def class_order(game: GameType) -> tuple[int, ...]:
     """The class numbers a game's hands can get, strongest first in the game's order."""
-    return _ORDERS[game][0]
+    return tuple(_native.hand_class_order(int(game)))
 
 
+@cache
 def flag_order(game: GameType) -> tuple[int, ...]:
     """A game's draw flag numbers in the order tables list them (nuts first in Omaha)."""
-    return _ORDERS[game][1]
-
-
-_ORDERS = {
-    game: (tuple(_native.hand_class_order(int(game))), tuple(_native.draw_flag_order(int(game))))
-    for game in (GameType.Holdem, GameType.Plo)
-}
+    return tuple(_native.draw_flag_order(int(game)))
 
 
 @dataclass(frozen=True)

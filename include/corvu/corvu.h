@@ -150,7 +150,7 @@ int corvu_classify_hand(uint64_t hole_mask, uint64_t board_mask, int game, uint3
  * keep the pairs of one board together. count 0 is fine. */
 int corvu_classify_hands(const uint64_t* holes, const uint64_t* boards, int64_t count, int game, uint32_t* out_codes);
 int corvu_hand_class_name(int hand_class, char* out_text, int text_capacity, int* out_length); /* 0..20 */
-int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_length);         /* 0..8 */
+int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_length);        /* 0..8 */
 /* The classes a game's hands can get, strongest first in the game's order, and
  * its draw flags in the order tables list them, by the array rule. */
 int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_total);
@@ -163,8 +163,8 @@ int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total
  * *out_now is the equity now. Villain hands of the wrong size, touching the
  * hero, board or dead cards, or weighing nothing are left out; none left fails. */
 int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, const double* villain_weights,
-                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game,
-                             double* out_equities, int equities_capacity, double* out_now);
+                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game, double* out_equities,
+                             int equities_capacity, double* out_now);
 
 /* ---- Ranges --------------------------------------------------------------- */
 
