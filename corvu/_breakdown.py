@@ -216,6 +216,7 @@ class _Combos:
     codes: numpy.ndarray
     equities: Floats | None = None
     met: Floats | None = None
+    exact: bool = True  # whether the equities are (their standard errors 0; else unknown)
 
 
 def _codes(masks: Masks, board: int, game: GameType) -> numpy.ndarray:
@@ -235,7 +236,8 @@ def _row(name: str, selected: numpy.ndarray, combos: _Combos, total: float, card
     scored = ~numpy.isnan(equities)
     pairs = float(aggregate[scored].sum())
     equity = float((aggregate[scored] * equities[scored]).sum()) / pairs if pairs > 0 else None
-    return ClassRow(name, weight, weight / total, hands, equity, None if equity is None else 0.0)
+    std_error = 0.0 if equity is not None and combos.exact else None
+    return ClassRow(name, weight, weight / total, hands, equity, std_error)
 
 
 def _rows(combos: _Combos, game: GameType) -> tuple[tuple[ClassRow, ...], tuple[ClassRow, ...]]:
@@ -260,7 +262,7 @@ def from_range_equity(result: RangeEquity) -> Breakdown:
     villains = combo_masks([text for text, _, _ in result.villain])
     villain_weights = numpy.array([weight for _, _, weight in result.villain], dtype=numpy.float64)
     met = met_weights(masks, villains, villain_weights, hole_count(kind))
-    combos = _Combos(masks, weights, _codes(masks, board, kind), equities, met)
+    combos = _Combos(masks, weights, _codes(masks, board, kind), equities, met, result.exact)
     made, draws = _rows(combos, kind)
     return Breakdown(
         range_label=result.hero_label,

@@ -90,6 +90,10 @@ def test_by_class_is_the_breakdown_of_the_result():
     assert result.by_class() == corvu.breakdown(RANGE, "Kh 9h 4c", dead="2c", villain=VILLAIN)
     with pytest.raises(ValueError, match="by_class\\(\\) needs a board of 3 to 5 cards"):
         corvu.range_equity("AA", "KK").by_class()
+    # Per-combo equities on sampled boards carry no standard error; neither do the rows built from them.
+    sampled = corvu.range_equity(RANGE, VILLAIN, "Kh 9h 4c", iterations=50, seed=4).by_class()
+    assert not sampled.exact and sampled.std_error is None
+    assert all(row.std_error is None and row.equity is not None for row in sampled.made)
 
 
 def test_class_equities_weigh_combos_by_the_villain_weight_they_meet():
