@@ -14,21 +14,25 @@ from importlib.metadata import version as _version
 __path__ = pkgutil.extend_path(__path__, __name__)
 
 from _corvu.card import Card
+from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
 from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many
 from corvu._breakdown import Breakdown, ClassRow, breakdown
+from corvu._canon import canonical_board, canonical_hand, canonical_situation_count, hand_class
 from corvu._cards import CardsLike, cards, mask
 from corvu._classify import DRAW_FLAGS, MADE_CLASSES, HandClass, classify, classify_many
+from corvu._dealer import Deal, deal
 from corvu._equity import Equity, equity
 from corvu._hand import Hand, evaluate, showdown
 from corvu._outs import Outs, OutsRow, outs
 from corvu._range import Range
 from corvu._range_equity import RangeEquity, range_equity
+from corvu._ranking import starting_hands
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Breakdown, ClassRow, Equity, Hand, HandClass, Outs, OutsRow, Range, RangeEquity):
+for _public in (Breakdown, ClassRow, Deal, Equity, Hand, HandClass, Outs, OutsRow, Range, RangeEquity):
     _public.__module__ = __name__
 del _public
 
@@ -39,6 +43,8 @@ __all__ = [
     "Card",
     "CardsLike",
     "ClassRow",
+    "Deal",
+    "Deck",
     "Equity",
     "GameType",
     "Hand",
@@ -49,18 +55,24 @@ __all__ = [
     "Range",
     "RangeEquity",
     "breakdown",
+    "canonical_board",
+    "canonical_hand",
+    "canonical_situation_count",
     "canonical_situations",
     "cards",
     "classify",
     "classify_many",
+    "deal",
     "equity",
     "evaluate",
     "evaluate_many",
     "evaluate_plo_many",
+    "hand_class",
     "mask",
     "outs",
     "range_equity",
     "showdown",
+    "starting_hands",
 ]
 
 # Written once, in project(VERSION) of CMakeLists.txt, and read from there into

@@ -28,8 +28,10 @@ def check_deal(hands: Sequence[tuple[str, int]], game: GameType, *, board: int =
     if not is_plo(game) and len(hands) > MAX_HOLDEM_PLAYERS:
         raise ValueError(f"Hold'em takes at most {MAX_HOLDEM_PLAYERS} players, got {len(hands)}")
     for label, cards in hands:
-        if cards.bit_count() != need:
-            raise ValueError(f"{label} has {cards.bit_count()} cards; a {game_label(game)} hand has {need}")
+        held = cards.bit_count()
+        if held != need:
+            noun = "card" if held == 1 else "cards"
+            raise ValueError(f"{label} has {held} {noun}; a {game_label(game)} hand has {need}")
     everything = [*hands, ("the board", board), ("the dead cards", dead)]
     for later, (label, cards) in enumerate(everything):
         for earlier_label, earlier in everything[:later]:

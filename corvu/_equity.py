@@ -2,14 +2,13 @@
 
 from __future__ import annotations
 
-import html
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
 from _corvu.simulation import GameType
-from corvu import _plan
+from corvu import _html, _plan, _plot
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_type
@@ -30,7 +29,8 @@ class Equity:
     when two players with a range took part: the range engine reports equity
     only. ``trials`` is
     the number of boards (or deals) counted; ``exact`` says whether every one
-    was.
+    was. ``split_pots`` is the fraction of them that ended in a split pot
+    (None where ``win`` and ``tie`` are).
 
     >>> result = equity("AhKh", "QsQd")
     >>> result
@@ -49,6 +49,7 @@ class Equity:
     std_error: list[float]
     trials: int
     exact: bool
+    split_pots: float | None = None
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
@@ -60,6 +61,7 @@ class Equity:
             "std_error": list(self.std_error),
             "trials": self.trials,
             "exact": self.exact,
+            "split_pots": self.split_pots,
         }
 
     def _rows(self) -> list[list[str]]:
@@ -75,12 +77,13 @@ class Equity:
         return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
 
     def _repr_html_(self) -> str:
-        head = "".join(f"<th>{html.escape(column)}</th>" for column in _COLUMNS)
-        body = "".join(
-            "<tr>" + "".join(f"<td>{html.escape(cell)}</td>" for cell in row) + "</tr>" for row in self._rows()
-        )
-        caption = f"<caption>{html.escape(self._summary())}</caption>"
-        return f"<table>{caption}<tr>{head}</tr>{body}</table>"
+        return _html.equity_page(_COLUMNS, self._rows(), self.equity, self._summary())
+
+    def plot(self, ax: Any = None) -> Any:
+        """Bars of each player's equity, with whiskers of two standard errors when
+        sampled; returns the matplotlib ``Axes`` (drawn on ``ax`` when given).
+        Needs matplotlib (``pip install 'corvu[plot]'``)."""
+        return _plot.equity_plot(self, ax)
 
     def __repr__(self) -> str:
         columns, rows = _COLUMNS, self._rows()
@@ -205,6 +208,7 @@ def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
         std_error=[player.std_error for player in players],
         trials=result.trials,
         exact=result.exact,
+        split_pots=result.chop_rate,
     )
 
 

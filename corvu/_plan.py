@@ -39,8 +39,7 @@ def options(iterations: int | None, seed: int | None, threads: int) -> Simulatio
             raise TypeError(f"{name} must be an int, not {type(value).__name__}")
     if iterations is not None and not 0 <= iterations < _INT32:
         raise ValueError(f"iterations must be from 0 to {_INT32 - 1}, got {iterations}")
-    if seed is not None and not 0 <= seed < 2**64:
-        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
+    check_seed(seed)
     if not -_INT32 <= threads < _INT32:
         raise ValueError(f"threads must fit 32 bits, got {threads}")
     result = SimulationOptions()
@@ -50,6 +49,16 @@ def options(iterations: int | None, seed: int | None, threads: int) -> Simulatio
         result.deterministic = True
     result.threads = threads
     return result
+
+
+def check_seed(seed: int | None) -> None:
+    """A seed is None (fresh entropy) or an int from 0 to 2**64 - 1."""
+    if seed is None:
+        return
+    if not isinstance(seed, int) or isinstance(seed, bool):
+        raise TypeError(f"seed must be an int, not {type(seed).__name__}")
+    if not 0 <= seed < 2**64:
+        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
 
 
 def target(value: float | None) -> float:
@@ -102,9 +111,14 @@ def sampled_boards(hero: Sequence[int], villain: Sequence[int]) -> int:
     return max(1, min(EXACT_EVALUATIONS // max(distinct, 1), EXACT_COMPARISONS // max(len(hero) * len(villain), 1)))
 
 
+# Said to per-combo questions the range engine refuses: the aggregates alone take far less memory.
+AGGREGATE_HINT = "; or ask for the two aggregate equities only, with corvu.equity (--aggregate on the command line)"
+
+
 @contextmanager
-def engine_limits() -> Iterator[None]:
-    """Turns the range engine's refusal of a request too large for its memory into a ValueError."""
+def engine_limits(hint: str = "") -> Iterator[None]:
+    """Turns the range engine's refusal of a request too large for its memory into a ValueError
+    that says what helps, ``hint`` last."""
     try:
         yield
     except RuntimeError as error:
@@ -113,5 +127,5 @@ def engine_limits() -> Iterator[None]:
             raise
         raise ValueError(
             f"this request would allocate {found.group(1)}: sample fewer boards (iterations=N), "
-            "narrow the ranges or give more board cards"
+            f"narrow the ranges or give more board cards{hint}"
         ) from None

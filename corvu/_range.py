@@ -2,13 +2,14 @@
 
 from __future__ import annotations
 
+import html
 import math
 from collections.abc import Iterable, Iterator
 from typing import Any
 
 from _corvu import range as native_range
 from _corvu.simulation import GameType
-from corvu import _grid
+from corvu import _grid, _html, _plot
 from corvu._cards import CardsLike, combo_text, mask
 from corvu._game import GameLike, game_key, game_label, game_type, hole_count, is_plo
 
@@ -286,10 +287,22 @@ class Range:
 
     def _repr_html_(self) -> str:
         if is_plo(self.game):
-            return f"<code>{repr(self).replace('<', '&lt;')}</code>"
-        weights = self.class_weights()
-        cells = {name: f"{weight:.2f}" for name, weight in weights.items()}
-        return _grid.html_table(cells, lambda name: weights.get(name, 0.0))
+            return f"<code>{html.escape(repr(self))}</code>"
+        return _html.range_page(self.class_weights(), self._caption())
+
+    def _caption(self) -> str:
+        share = 100 * self.total_weight / _grid.HOLDEM_COMBOS
+        name = f"{self._text}: " if self._text else ""
+        return f"{name}{len(self)} combos, {share:.1f}% of hands"
+
+    def plot(self, ax: Any = None) -> Any:
+        """A heat map of the weight of each Hold'em class; returns the matplotlib ``Axes``.
+
+        Draws on ``ax`` when given, else on a new figure. Needs matplotlib
+        (``pip install 'corvu[plot]'``).
+        """
+        self._require_holdem("plot()")
+        return _plot.range_plot(self.class_weights(), self._caption(), ax)
 
 
 RangeLike = str | Range | CardsLike

@@ -8,7 +8,7 @@ from typing import TYPE_CHECKING, Any
 import numpy
 
 from _corvu import simulation
-from corvu import _grid, _plan
+from corvu import _grid, _html, _plan, _plot
 from corvu._cards import CardsLike, combo_text, mask, spaced_text
 from corvu._deal import check_board
 from corvu._equity import player_label, prepare_ranges
@@ -111,11 +111,30 @@ class RangeEquity:
         """
         return _grid.text({name: f"{100 * value:.1f}" for name, value in self.class_equities(player).items()}, 5)
 
+    def _sides(self) -> list[tuple[str, str, float, int]]:
+        return [
+            ("hero", self.hero_label, self.hero_equity, len(self.hero)),
+            ("villain", self.villain_label, self.villain_equity, len(self.villain)),
+        ]
+
     def _repr_html_(self) -> str:
-        if is_plo(game_type(self.game)):
-            return f"<pre>{repr(self)}</pre>"
-        values = self.class_equities()
-        return _grid.html_table({name: f"{100 * v:.1f}%" for name, v in values.items()}, lambda n: values.get(n, 0.0))
+        holdem = not is_plo(game_type(self.game))
+        grids = [self.class_equities("hero"), self.class_equities("villain")] if holdem else None
+        return _html.range_equity_page(self._sides(), grids, self._summary())
+
+    def _summary(self) -> str:
+        return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
+
+    def plot(self, ax: Any = None, *, kind: str = "both") -> Any:
+        """The hero's per-class equity grid on the diverging scale and the equity
+        distribution of both ranges (each range's combos sorted by equity).
+
+        ``kind="grid"`` or ``"distribution"`` draws one of them on one ``Axes``
+        and returns it; ``"both"`` (Hold'em only) draws both side by side and
+        returns the pair of ``Axes``. ``ax`` is where to draw (a pair for
+        "both"); a new figure when None. Needs matplotlib (``pip install 'corvu[plot]'``).
+        """
+        return _plot.range_equity_plot(self, ax, kind)
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
@@ -141,7 +160,7 @@ class RangeEquity:
                 ("villain", self.villain_label, self.villain_equity, self.villain),
             )
         ]
-        lines.append(f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards")
+        lines.append(self._summary())
         return "\n".join(lines)
 
 
@@ -183,7 +202,7 @@ def range_equity(
     precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
     if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
         plan.iterations = _plan.sampled_boards(hero_live, villain_live)
-    with _plan.engine_limits(), reporter(progress, "range equity") as report:
+    with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,
             villain_range.native,

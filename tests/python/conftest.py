@@ -43,3 +43,22 @@ def cli():
         return CliRun(code, out.getvalue(), err.getvalue())
 
     return run
+
+
+def running_server(**settings):
+    """The web app served on a free port of 127.0.0.1 in a thread; yields its base URL."""
+    from corvu.web import running
+
+    return running(**settings)
+
+
+def wait_until(check, seconds=10.0, step=0.05):
+    """Polls ``check()`` until it is true, for at most ``seconds``; returns its last value."""
+    import time
+
+    deadline = time.monotonic() + seconds
+    while True:
+        value = check()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)

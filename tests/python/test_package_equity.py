@@ -37,6 +37,9 @@ def test_hands_match_calculate_equity(hands, board, game, options, kwargs):
     assert result.tie == [p.equity - p.winrate for p in engine.players]
     assert result.std_error == [p.std_error for p in engine.players]
     assert (result.trials, result.exact, result.players) == (engine.trials, engine.exact, hands)
+    assert result.split_pots == engine.chop_rate
+    if len(hands) == 2 and result.exact:  # every split of two players gives each half the pot
+        assert result.split_pots == pytest.approx(2 * result.tie[0])
 
 
 def test_two_ranges_match_calculate_range_equity():
@@ -115,6 +118,7 @@ def test_three_players_with_ranges_use_the_multiway_engine():
     direct = simulation.calculate_multiway_range_equity(ranges, corvu.mask(FLOP), SimulationOptions())
     assert result.exact and result.equity == [p.equity for p in direct.players]
     assert result.win == [p.winrate for p in direct.players] and sum(result.equity) == pytest.approx(1)
+    assert result.split_pots == direct.chop_rate and result.to_dict()["split_pots"] == direct.chop_rate
     costly = corvu.equity("AhKh", "22+", "A2s+", seed=1, threads=1)
     assert not costly.exact and costly.trials == _plan.SAMPLES
 
@@ -206,7 +210,7 @@ def test_equity_result_is_a_value():
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
     assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
     page = result._repr_html_()
-    assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
+    assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
     assert ranged[2].split()[2:4] == ["-", "-"]
 

@@ -8,6 +8,7 @@ import corvu
 from _corvu import range as native
 from _corvu.simulation import GameType
 from corvu._cards import combo_text
+from corvu._colors import weight_colour
 
 
 def native_pairs(r):
@@ -140,4 +141,32 @@ def test_grid_is_for_holdem_and_html_shades_cells():
         corvu.Range("AA**", "plo").grid()
     page = corvu.Range("AA,AKs:0.5")._repr_html_()
     assert page.count("<td") == 169
-    assert "rgba(46,125,50,1.00)" in page and "rgba(46,125,50,0.50)" in page
+    assert f"background:{weight_colour(1.0)}" in page and f"background:{weight_colour(0.5)}" in page
+
+
+def test_starting_hands_rank_the_classes():
+    every = corvu.starting_hands()
+    assert len(every) == len(set(every)) == 169 and every[:3] == ["AA", "KK", "QQ"]
+    # A larger fraction extends a smaller one; the count is the fraction of 169, truncated.
+    for top in (0.01, 0.05, 0.15, 0.5, 0.999):
+        chosen = corvu.starting_hands(top)
+        assert chosen == every[: int(top * 169)]
+    # Their range is the engine's top-fraction range.
+    top = corvu.Range(",".join(corvu.starting_hands(0.15)))
+    engine = native.generate_top_percent_range(0.15, GameType.Holdem)
+    assert top.weights() == {combo.mask: combo.weight for combo in engine.combos()}
+
+
+@pytest.mark.parametrize(
+    "top, game, message",
+    [
+        (0.2, "plo", "only Hold'em starting hands are ranked"),
+        (1.5, "holdem", "top_percent must be in (0.0, 1.0], got 1.500000"),
+        (0.0, "holdem", "top_percent must be in (0.0, 1.0]"),
+        (float("nan"), "holdem", "top_percent must be in (0.0, 1.0]"),
+    ],
+)
+def test_starting_hands_errors(top, game, message):
+    with pytest.raises(ValueError) as raised:
+        corvu.starting_hands(top, game)
+    assert message in str(raised.value)
