@@ -79,3 +79,43 @@ def random_masks(
     threads: typing.SupportsInt | typing.SupportsIndex = 0,
 ) -> numpy.typing.NDArray[numpy.uint64]:
     """n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array."""
+
+# ---- Hand classes
+
+def classify_hand(
+    hole: typing.SupportsInt | typing.SupportsIndex,
+    board: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> int:
+    """The class code of a hand (mask) on a board of 3 to 5 cards; game 0 Hold'em, 1 Omaha."""
+
+def classify_many(
+    holes: numpy.typing.NDArray[numpy.uint64],
+    boards: numpy.typing.NDArray[numpy.uint64],
+    game: typing.SupportsInt | typing.SupportsIndex,
+    threads: typing.SupportsInt | typing.SupportsIndex = 0,
+    out: numpy.typing.NDArray[numpy.uint32] | None = None,
+) -> numpy.typing.NDArray[numpy.uint32]:
+    """Class codes of contiguous 1-D uint64 arrays of hands and boards, into out when given."""
+
+def hand_class_names() -> list[str]:
+    """The class names, by class number."""
+
+def draw_flag_names() -> list[str]:
+    """The draw flag names, by flag bit."""
+
+def hand_class_order(game: typing.SupportsInt | typing.SupportsIndex) -> list[int]:
+    """The class numbers a game's hands can get, strongest first."""
+
+def draw_flag_order(game: typing.SupportsInt | typing.SupportsIndex) -> list[int]:
+    """A game's draw flag bits in the order tables list them."""
+
+def next_card_equities(
+    hero: typing.SupportsInt | typing.SupportsIndex,
+    villains: numpy.typing.NDArray[numpy.uint64],
+    weights: numpy.typing.NDArray[numpy.float64],
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> tuple[numpy.typing.NDArray[numpy.float64], float]:
+    """The hero's exact equity after each next card (52 values by card id, NaN where none) and now."""

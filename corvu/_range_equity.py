@@ -3,16 +3,22 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Any
+from typing import TYPE_CHECKING, Any
+
+import numpy
 
 from _corvu import simulation
 from corvu import _grid, _html, _plan, _plot
-from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._cards import CardsLike, check_player, combo_text, mask, spaced_text
 from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
 from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
+from corvu._weights import combo_masks, met_weights
+
+if TYPE_CHECKING:
+    from corvu._breakdown import Breakdown
 
 ComboEquity = tuple[str, float, float]
 """One combo's result: (combo text, equity against the other range, weight in its range)."""
@@ -48,21 +54,49 @@ class RangeEquity:
     trials: int
     exact: bool
     game: str
+    board: str = ""
+    dead: str = ""
 
     def class_equities(self, player: str = "hero") -> dict[str, float]:
-        """The weighted equity of each Hold'em class ("AKs") that ``player`` holds.
+        """The equity of each Hold'em class ("AKs") that ``player`` holds.
+
+        Each combo counts as the aggregate equity counts it: its weight times
+        the weight of the other side's combos it meets (shares no card with),
+        so the classes recombine into the aggregate.
 
         >>> range_equity("AA,KK", "QQ").class_equities()["AA"] > 0.8
         True
         """
         if is_plo(game_type(self.game)):
             raise ValueError("class equities are for Hold'em ranges; these ranges are PLO")
+        side = self._side(player)
+        other = self.villain if side is self.hero else self.hero
+        masks = combo_masks([text for text, _, _ in side])
+        weights = numpy.array([weight for _, _, weight in side]) * met_weights(
+            masks, combo_masks([text for text, _, _ in other]), numpy.array([w for _, _, w in other]), 2
+        )
         sums: dict[str, tuple[float, float]] = {}
-        for text, value, weight in self._side(player):
-            name = _grid.class_of(mask(text))
-            total, weights = sums.get(name, (0.0, 0.0))
-            sums[name] = (total + weight * value, weights + weight)
-        return {name: total / weights for name, (total, weights) in sums.items()}
+        for hand, (_, value, _), weight in zip(masks.tolist(), side, weights.tolist()):
+            name = _grid.class_of(hand)
+            total, weight_sum = sums.get(name, (0.0, 0.0))
+            sums[name] = (total + weight * value, weight_sum + weight)
+        return {name: total / weight_sum for name, (total, weight_sum) in sums.items() if weight_sum > 0}
+
+    def by_class(self) -> Breakdown:
+        """The hero's combos by made-hand class and draw on the board, with their equity (see :func:`breakdown`).
+
+        The rows hold the hero combos of this result; their equities come from
+        its per-combo figures, weighted as :meth:`class_equities` weights them
+        (standard errors are None when the boards were sampled).
+
+        >>> result = range_equity("QQ+,AK,KQs,JTs", "JJ,TT,AQs", board="Ks Td 2c")
+        >>> rows = result.by_class()
+        >>> round(rows["second pair"].equity, 4), rows.equity == result.hero_equity
+        (0.3871, True)
+        """
+        from corvu._breakdown import from_range_equity  # the breakdown module builds on this one
+
+        return from_range_equity(self)
 
     def _side(self, player: str) -> list[ComboEquity]:
         if player not in ("hero", "villain"):
@@ -113,6 +147,8 @@ class RangeEquity:
             "trials": self.trials,
             "exact": self.exact,
             "game": self.game,
+            "board": self.board,
+            "dead": self.dead,
         }
 
     def __repr__(self) -> str:
@@ -192,4 +228,6 @@ def range_equity(
         trials=result.trials,
         exact=result.exact,
         game=game_key(kind),
+        board=spaced_text(board_mask),
+        dead=spaced_text(dead_mask),
     )

@@ -3,9 +3,11 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common.h"
@@ -186,6 +188,71 @@ Masks random_masks(int64_t count, int cards, uint64_t seed, uint64_t dead, int t
   return out;
 }
 
+// ---- Hand classes: class codes, their names and orders, the equity after each next card.
+
+using Codes = py::array_t<uint32_t, py::array::c_style>;
+using Weights = py::array_t<double, py::array::c_style>;
+
+uint32_t classify_hand(uint64_t hole, uint64_t board, int game) {
+  uint32_t code = 0;
+  check(corvu_classify_hand(hole, board, game, &code));
+  return code;
+}
+
+Codes classify_many(const Masks& holes, const Masks& boards, int game, int threads, std::optional<Codes> out) {
+  if (holes.ndim() != 1 || boards.ndim() != 1) raise_value_error("classify_many: holes and boards must be 1-D");
+  if (holes.shape(0) != boards.shape(0)) {
+    raise_value_error(("classify_many: " + std::to_string(holes.shape(0)) + " holes but " +
+                       std::to_string(boards.shape(0)) + " boards")
+                          .c_str());
+  }
+  const uint64_t* hole_data = holes.data();
+  const uint64_t* board_data = boards.data();
+  const int64_t count = holes.shape(0);
+  return evaluate_batch(count, threads, output(std::move(out), count, "classify_many"),
+                        [=](int64_t begin, int64_t size, uint32_t* codes) {
+                          return corvu_classify_hands(hole_data + begin, board_data + begin, size, game, codes + begin);
+                        });
+}
+
+// The names of the classes (by class number) or of the draw flags (by bit).
+std::vector<std::string> names(int count, int (*name)(int, char*, int, int*)) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    out.push_back(text_result([&](char* text, int capacity, int* length) { return name(i, text, capacity, length); }));
+  }
+  return out;
+}
+
+// A game's classes or flags in their order.
+std::vector<int> game_order(int game, int (*order)(int, int*, int, int*)) {
+  std::vector<int> out;
+  size_t filled = 0;
+  check(count_then_fill([&](int capacity, int* total) { return order(game, out.data(), capacity, total); },
+                        [&](size_t n) { out.resize(n); }, filled));
+  out.resize(filled);
+  return out;
+}
+
+// The hero's equity after each next card (52 entries, NaN where none) and now.
+std::pair<py::array_t<double>, double> next_card_equities(uint64_t hero, const Masks& villains, const Weights& weights,
+                                                          uint64_t board, uint64_t dead, int game) {
+  if (villains.ndim() != 1 || weights.ndim() != 1 || villains.shape(0) != weights.shape(0)) {
+    raise_value_error("next_card_equities: villains and weights must be 1-D arrays of one length");
+  }
+  if (villains.shape(0) > std::numeric_limits<int>::max()) raise_value_error("next_card_equities: too many villains");
+  py::array_t<double> after(52);
+  double now = 0.0;
+  int status = CORVU_OK;
+  {
+    py::gil_scoped_release release;
+    status = corvu_next_card_equities(hero, villains.data(), weights.data(), static_cast<int>(villains.shape(0)), board,
+                                      dead, game, after.mutable_data(), 52, &now);
+  }
+  check(status);
+  return {after, now};
+}
+
 }  // namespace
 }  // namespace corvu_py
 
@@ -244,4 +311,41 @@ PYBIND11_MODULE(_native, m) {
          Int<"random_masks", "threads"> threads) { return random_masks(n, cards, seed, dead, threads); },
       py::arg("n"), py::arg("cards"), py::arg("seed"), py::arg("dead") = 0, py::arg("threads") = 0,
       "n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array.");
+  // ---- Hand classes.
+  m.def(
+      "classify_hand",
+      [](UInt64<"classify_hand", "hole"> hole, UInt64<"classify_hand", "board"> board,
+         Int<"classify_hand", "game"> game) { return classify_hand(hole, board, game); },
+      py::arg("hole"), py::arg("board"), py::arg("game"),
+      "The class code of a hand (mask) on a board of 3 to 5 cards; game 0 Hold'em, 1 Omaha.");
+  m.def(
+      "classify_many",
+      [](const Masks& holes, const Masks& boards, Int<"classify_many", "game"> game,
+         Int<"classify_many", "threads"> threads,
+         std::optional<Codes> out) { return classify_many(holes, boards, game, threads, std::move(out)); },
+      py::arg("holes").noconvert(), py::arg("boards").noconvert(), py::arg("game"), py::arg("threads") = 0,
+      py::arg("out").noconvert() = py::none(),
+      "Class codes of contiguous 1-D uint64 arrays of hands and boards, into out when given.");
+  m.def(
+      "hand_class_names", [] { return names(CORVU_HAND_CLASS_COUNT, corvu_hand_class_name); },
+      "The class names, by class number.");
+  m.def(
+      "draw_flag_names", [] { return names(CORVU_DRAW_FLAG_COUNT, corvu_draw_flag_name); },
+      "The draw flag names, by flag bit.");
+  m.def(
+      "hand_class_order", [](Int<"hand_class_order", "game"> game) { return game_order(game, corvu_hand_class_order); },
+      py::arg("game"), "The class numbers a game's hands can get, strongest first.");
+  m.def(
+      "draw_flag_order", [](Int<"draw_flag_order", "game"> game) { return game_order(game, corvu_draw_flag_order); },
+      py::arg("game"), "A game's draw flag bits in the order tables list them.");
+  m.def(
+      "next_card_equities",
+      [](UInt64<"next_card_equities", "hero"> hero, const Masks& villains, const Weights& weights,
+         UInt64<"next_card_equities", "board"> board, UInt64<"next_card_equities", "dead"> dead,
+         Int<"next_card_equities", "game"> game) {
+        return next_card_equities(hero, villains, weights, board, dead, game);
+      },
+      py::arg("hero"), py::arg("villains").noconvert(), py::arg("weights").noconvert(), py::arg("board"),
+      py::arg("dead"), py::arg("game"),
+      "The hero's exact equity after each next card (52 values by card id, NaN where none) and now.");
 }

@@ -21,7 +21,8 @@ def add_parser(commands: Any, parents: Parents) -> None:
         description=(
             "Evaluate 5 to 7 cards (as one string such as AsKsQsJsTs or as several arguments), a board with "
             "--hole cards, or judge a showdown of several --judge hands on a board. Prints the "
-            "category, the hand in words, the five cards played and the packed strength in hex (larger is stronger)."
+            "category, the hand in words, the five cards played and the packed strength in hex (larger is stronger), "
+            "and for hole cards on a board their class and draws (top pair, flush draw ...)."
             ' Any one hand may be "-", read from stdin.'
         ),
     )
@@ -37,31 +38,36 @@ def category_name(hand: corvu.Hand) -> str:
     return re.sub(r"(?<!^)([A-Z])", r" \1", hand.category.name).capitalize()
 
 
-def _document(hand: corvu.Hand) -> dict[str, Any]:
-    return {
+def _document(hand: corvu.Hand, found: corvu.HandClass | None = None) -> dict[str, Any]:
+    document = {
         "category": category_name(hand),
         "name": hand.name,
         "strength": hand.strength,
         "best": [str(card) for card in hand.best],
     }
+    return document if found is None else {**document, "class": found.to_dict()}
 
 
 def _judge(args: argparse.Namespace, board: int) -> int:
     holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
     winners = corvu.showdown(holes, board, game=args.game)
     hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
+    classes = [corvu.classify(hole, board, game=args.game) for hole in holes]
     if args.json:
-        documents = [{"cards": spaced_text(hole), **_document(hand)} for hole, hand in zip(holes, hands)]
+        documents = [
+            {"cards": spaced_text(hole), **_document(hand, found)} for hole, hand, found in zip(holes, hands, classes)
+        ]
         return print_json({"hands": documents, "winners": [index + 1 for index in winners]})
-    for number, (text, hand) in enumerate(zip(args.judge, hands), start=1):
+    for number, (text, hand, found) in enumerate(zip(args.judge, hands, classes), start=1):
         shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
-        print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}")
+        print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}  {found}")
     names = ", ".join(f"hand {index + 1}" for index in winners)
     print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
     return 0
 
 
 def run(args: argparse.Namespace) -> int:
+    found: corvu.HandClass | None = None  # for hole cards on a board
     if args.cards:
         if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
             raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
@@ -75,10 +81,13 @@ def run(args: argparse.Namespace) -> int:
     else:
         board, hole = option_mask(args.board, "--board", COMMAND), option_mask(args.hole, "--hole", COMMAND)
         hand = corvu.evaluate(hole, board, game=args.game)
+        found = corvu.classify(hole, board, game=args.game)
     if args.json:
-        return print_json(_document(hand))
+        return print_json(_document(hand, found))
     print(f"category:    {category_name(hand)}")
     print(f"description: {hand.name}")
+    if found is not None:
+        print(f"class:       {found}")
     print(f"best:        {' '.join(str(card) for card in hand.best)}")
     print(f"strength:    0x{hand.strength:06X}")
     return 0

@@ -137,6 +137,43 @@ int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
 int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length);
 int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length); /* 1..9 */
 
+/* ---- Hand classes --------------------------------------------------------- */
+
+/* What hole cards make of a board of 3 to 5 cards, as a class code:
+ * bits 0..7 the made-hand class (0 straight flush .. 20 nothing; names from
+ * corvu_hand_class_name), bits 8..23 the draw flags (bit 8 + i set for flag i;
+ * names from corvu_draw_flag_name; draws exist on boards of 3 or 4 cards),
+ * bits 24..31 the straight outs (Omaha: unseen cards that complete a straight;
+ * 0 in Hold'em). Hold'em hands hold 2 cards, Omaha hands 4 (classes from the two
+ * hole cards of the best hand; flag 8, nuts: no hand of the cards left beats it).
+ * Cards are bits 0..51; higher bits are ignored. */
+enum { CORVU_HAND_CLASS_COUNT = 21, CORVU_DRAW_FLAG_COUNT = 9 };
+enum { CORVU_CLASS_SHIFT = 0, CORVU_DRAW_FLAG_SHIFT = 8, CORVU_STRAIGHT_OUTS_SHIFT = 24 };
+
+/* Fails with CORVU_E_INVALID for a wrong hole or board size or a shared card. */
+int corvu_classify_hand(uint64_t hole_mask, uint64_t board_mask, int game, uint32_t* out_code);
+/* The codes of holes[i] on boards[i]; every pair is checked first (an invalid
+ * one fails naming its index, "holes[3] must hold 2 cards") and nothing is
+ * written. An Omaha batch computes the nuts once per run of equal boards, so
+ * keep the pairs of one board together. count 0 is fine. */
+int corvu_classify_hands(const uint64_t* holes, const uint64_t* boards, int64_t count, int game, uint32_t* out_codes);
+int corvu_hand_class_name(int hand_class, char* out_text, int text_capacity, int* out_length); /* 0..20 */
+int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_length);        /* 0..8 */
+/* The classes a game's hands can get, strongest first in the game's order, and
+ * its draw flags in the order tables list them, by the array rule. */
+int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_total);
+int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total);
+/* The hero's exact equity (a split pot counts half) after each card that can
+ * come next on a board of 3 or 4 cards, against villain hands (weights NULL:
+ * 1.0 each) averaged by weight, over every completion of the board after it;
+ * out_equities[id] for card id (equities_capacity must be >= 52), NaN for a card
+ * that cannot come (board, hero, dead) or that every villain hand holds;
+ * *out_now is the equity now. Villain hands of the wrong size, touching the
+ * hero, board or dead cards, or weighing nothing are left out; none left fails. */
+int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, const double* villain_weights,
+                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game, double* out_equities,
+                             int equities_capacity, double* out_now);
+
 /* ---- Ranges --------------------------------------------------------------- */
 
 /* A weighted list of hands of one game (2-card masks for Hold'em, 4-card masks

@@ -103,6 +103,24 @@ int main(void) {
     corvu_range_destroy(villain);
   }
 
+  {
+    /* Ah Kh on Kd 7h 2h: top pair, top kicker, with the nut flush draw. */
+    const uint64_t hole = ((uint64_t)1 << 38) | ((uint64_t)1 << 37);
+    const uint64_t board = ((uint64_t)1 << 24) | ((uint64_t)1 << 31) | ((uint64_t)1 << 26);
+    uint32_t code = 0;
+    char name[32];
+    double after[52];
+    double now = 0.0;
+    expect(corvu_classify_hand(hole, board, CORVU_GAME_HOLDEM, &code) == CORVU_OK, "classify a hand");
+    expect(corvu_hand_class_name((int)(code & 0xFF), name, (int)sizeof name, &length) == CORVU_OK &&
+               strcmp(name, "top pair, top kicker") == 0,
+           "its class");
+    expect((code >> CORVU_DRAW_FLAG_SHIFT & 3u) == 3u, "a flush draw, the nut one");
+    expect(corvu_next_card_equities(hole, &board, NULL, 0, board, 0, CORVU_GAME_HOLDEM, after, 52, &now) ==
+               CORVU_E_INVALID,
+           "outs need a villain");
+  }
+
   if (failures == 0) printf("c_header_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }
