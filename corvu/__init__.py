@@ -8,6 +8,16 @@ command line is ``python -m corvu``.
 
 from importlib.metadata import version as _version
 
+try:
+    from corvu import _native  # noqa: F401 - the compiled helpers, installed with the package
+except ImportError as error:
+    # The usual cause: Python found the checkout's sources (the current
+    # directory comes first on its path), which hold no compiled helpers.
+    raise ImportError(
+        f"corvu's compiled helpers are missing from {__path__[0]}: install the package "
+        "(pip install .) and, inside its source checkout, run Python with -P"
+    ) from error
+
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType

@@ -333,7 +333,11 @@ def breakdown(
     if exact:
         result = range_equity(hero, villain_range, board_mask, game=kind, iterations=0, threads=threads, dead=dead_mask)
         combos = _live_combos(hero, board_mask, dead_mask, kind)
-        scored = dict(zip(combo_masks([text for text, _, _ in result.hero]).tolist(), (e for _, e, _ in result.hero)))
+        scored = dict(
+            zip(
+                combo_masks([text for text, _, _ in result.hero]).tolist(), (e for _, e, _ in result.hero), strict=False
+            )
+        )
         equities = numpy.array([scored.get(hand, numpy.nan) for hand in combos.masks.tolist()], dtype=numpy.float64)
         villains = combo_masks([text for text, _, _ in result.villain])
         villain_weights = numpy.array([weight for _, _, weight in result.villain], dtype=numpy.float64)
@@ -397,7 +401,7 @@ class _Sampler:
         chosen = set(combo_masks(list(row.hands)).tolist())
         picked = [
             native_range.Combo(hand, weight)
-            for hand, weight in zip(combos.masks.tolist(), combos.weights.tolist())
+            for hand, weight in zip(combos.masks.tolist(), combos.weights.tolist(), strict=False)
             if hand in chosen
         ]
         try:

@@ -183,7 +183,7 @@ def equity(
     target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
-    for label, player in zip(player_labels(len(players)), players):
+    for label, player in zip(player_labels(len(players)), players, strict=False):
         check_player(player, label)
     check_card_count(len(players), kind, dead=dead_mask)
     labels = [player_label(player) for player in players]
@@ -224,7 +224,7 @@ def _hands_equity(
     auto: bool,
     steer: Steering,
 ) -> Equity:
-    check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board, dead=steer.dead)
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), game, board=board, dead=steer.dead)
     if auto:
         plan.iterations = _plan.player_iterations(len(holes), game, board, steer.dead)
     result = simulation.calculate_equity(
@@ -251,7 +251,11 @@ def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[i
 def _check_hands(players: Sequence[RangeLike], board: int, game: GameType, dead: int) -> None:
     """Checks the players given as single hands against the board, the dead cards and each other."""
     numbers = player_labels(len(players))
-    hands = [(label, hand) for label, hand in zip(numbers, (one_hand(p, game) for p in players)) if hand is not None]
+    hands = [
+        (label, hand)
+        for label, hand in zip(numbers, (one_hand(p, game) for p in players), strict=False)
+        if hand is not None
+    ]
     check_deal(hands, game, board=board, dead=dead)
 
 
@@ -320,7 +324,7 @@ def _multiway_ranges(
 ) -> Equity:
     numbers = player_labels(len(players))
     _check_hands(players, board, game, steer.dead)
-    ranges = [as_range(player, game, label) for player, label in zip(players, numbers)]
+    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
     for number, found in enumerate(ranges, start=1):
         live_combos(found, board, number, steer.dead)  # an error when a player has no hand left
     if auto:

@@ -135,7 +135,7 @@ class Hand:
     'One pair, kings, seven, six, two kickers'
     """
 
-    __slots__ = ("_strength", "_hole", "_board", "_game")
+    __slots__ = ("_board", "_game", "_hole", "_strength")
 
     def __init__(self, strength: int, hole: int, board: int = 0, game: GameLike = "holdem") -> None:
         # The cards are kept as masks so that a Hand stays small and pickles cheaply;
@@ -282,5 +282,5 @@ def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "
         raise ValueError("a showdown needs at least one hand")
     board_mask = mask(board)
     check_board(board_mask, (3, 4, 5))
-    check_deal(list(zip(player_labels(len(holes)), holes)), kind, board=board_mask)
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), kind, board=board_mask)
     return _corvu.eval.judge(holes, board_mask, game=kind)

@@ -84,7 +84,7 @@ def range_plot(weights: Mapping[str, float], title: str, ax: Any) -> Any:
 
 def _distribution(ax: Any, sides: Sequence[tuple[str, list[tuple[str, float, float]]]]) -> Any:
     """Each range's combos sorted from best to worst: x is the share of the range (by weight), y the equity."""
-    for (label, entries), colour in zip(sides, ("#1f5fa8", "#b2182b")):
+    for (label, entries), colour in zip(sides, ("#1f5fa8", "#b2182b"), strict=False):
         ranked = sorted(entries, key=lambda entry: entry[1], reverse=True)
         total = sum(weight for _text, _value, weight in ranked) or 1.0
         xs, ys, covered = [0.0], [], 0.0
@@ -136,7 +136,7 @@ def equity_plot(result: Equity, ax: Any) -> Any:
     colours = [_colors.equity_colour(value) for value in result.equity]
     errors = None if result.exact else [100 * WHISKER_ERRORS * error for error in result.std_error]
     ax.bar(positions, heights, color=colours, edgecolor="#555555", yerr=errors, capsize=6 if errors else 0)
-    for x, height in zip(positions, heights):
+    for x, height in zip(positions, heights, strict=False):
         ax.text(x, height + 1.5, f"{height:.1f}%", ha="center", va="bottom", fontsize=9)
     ax.set_xticks(positions, result.players)
     ax.set_ylim(0, 105)

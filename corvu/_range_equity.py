@@ -76,7 +76,7 @@ class RangeEquity:
             masks, combo_masks([text for text, _, _ in other]), numpy.array([w for _, _, w in other]), 2
         )
         sums: dict[str, tuple[float, float]] = {}
-        for hand, (_, value, _), weight in zip(masks.tolist(), side, weights.tolist()):
+        for hand, (_, value, _), weight in zip(masks.tolist(), side, weights.tolist(), strict=False):
             name = _grid.class_of(hand)
             total, weight_sum = sums.get(name, (0.0, 0.0))
             sums[name] = (total + weight * value, weight_sum + weight)

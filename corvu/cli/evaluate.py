@@ -55,10 +55,11 @@ def _judge(args: argparse.Namespace, board: int) -> int:
     classes = [corvu.classify(hole, board, game=args.game) for hole in holes]
     if args.json:
         documents = [
-            {"cards": spaced_text(hole), **_document(hand, found)} for hole, hand, found in zip(holes, hands, classes)
+            {"cards": spaced_text(hole), **_document(hand, found)}
+            for hole, hand, found in zip(holes, hands, classes, strict=False)
         ]
         return print_json({"hands": documents, "winners": [index + 1 for index in winners]})
-    for number, (text, hand, found) in enumerate(zip(args.judge, hands, classes), start=1):
+    for number, (text, hand, found) in enumerate(zip(args.judge, hands, classes, strict=False), start=1):
         shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
         print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}  {found}")
     names = ", ".join(f"hand {index + 1}" for index in winners)

@@ -31,7 +31,8 @@ def test_breakdown_prints_the_package_table(cli):
         "--json",
     )
     rows = json.loads(sampled.stdout)["made"]
-    assert sampled.returncode == 0 and all(row["std_error"] > 0 for row in rows if row["equity"] is not None)
+    assert sampled.returncode == 0
+    assert all(row["std_error"] > 0 for row in rows if row["equity"] is not None)
 
 
 def test_outs_prints_the_package_table(cli):
@@ -40,11 +41,12 @@ def test_outs_prints_the_package_table(cli):
     assert out.stdout == repr(corvu.outs("AhKh", "QsQd", "Ts9h2d")) + "\n"
     assert out.stdout.splitlines()[-1] == "outs (6): As Ad Ac Ks Kd Kc"
     document = json.loads(cli("outs", "9h8h", "QQ+,AKs", "--board", "Th7c2c", "--json").stdout)
-    assert document["outs"] == ["6s", "6d", "6h", "Js", "Jd", "Jh", "6c", "Jc"] and len(document["rows"]) == 47
+    assert document["outs"] == ["6s", "6d", "6h", "Js", "Jd", "Jh", "6c", "Jc"]
+    assert len(document["rows"]) == 47
 
 
 @pytest.mark.parametrize(
-    "args, message",
+    ("args", "message"),
     [
         (["outs", "AhKh", "QsQd"], "corvu outs: the board has 0 cards; give 3 or 4"),
         (["outs", "AhKh", "QsQd", "--board", "Ts9h2d2c3c"], "corvu outs: the board has 5 cards; give 3 or 4"),
@@ -56,5 +58,7 @@ def test_outs_prints_the_package_table(cli):
 )
 def test_bad_input_is_one_line_and_status_2(cli, args, message):
     out = cli(*args)
-    assert out.returncode == 2 and out.stdout == ""
-    assert message in out.stderr and out.stderr.count("\n") == 1
+    assert out.returncode == 2
+    assert out.stdout == ""
+    assert message in out.stderr
+    assert out.stderr.count("\n") == 1

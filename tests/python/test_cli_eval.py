@@ -15,7 +15,7 @@ def fields(stdout):
 
 
 @pytest.mark.parametrize(
-    "args, category, description, best, strength, hand_class",
+    ("args", "category", "description", "best", "strength", "hand_class"),
     [
         (["AsKsQsJsTs"], "Straight flush", "Royal flush", "As Ks Qs Js Ts", "0x9E0000", None),
         (
@@ -76,11 +76,12 @@ def test_judge_prints_every_hand_and_the_winners(run):
         "1:",
         "Ah",
         "Kh",
-        *"High card, ace, king, ten, nine, two".split(),
+        *["High", "card,", "ace,", "king,", "ten,", "nine,", "two"],
         "0x1EDA92",
-        *"overcards; backdoor straight draw".split(),
+        *["overcards;", "backdoor", "straight", "draw"],
     ]
-    assert lines[2].startswith("hand 3: Tc 9c") and "Two pair, tens and nines, two kicker" in lines[2]
+    assert lines[2].startswith("hand 3: Tc 9c")
+    assert "Two pair, tens and nines, two kicker" in lines[2]
     assert lines[2].endswith("0x3A9200  top two pair")
     assert lines[-1] == "winner: hand 3"
     tie = run("--board", "AsKdQhJcTs", "--judge", "2c3d", "4c5d")
@@ -88,5 +89,6 @@ def test_judge_prints_every_hand_and_the_winners(run):
     omaha = run("--board", "Ts9s2h", "--judge", "AsKsQsJs", "2c2d7h8h", "--game", "plo")
     assert omaha.stdout.splitlines()[-1] == "winner: hand 2"
     document = json.loads(run("--board", "AsKdQhJcTs", "--judge", "2c3d", "4c5d", "--json").stdout)
-    assert document["winners"] == [1, 2] and [hand["cards"] for hand in document["hands"]] == ["3d 2c", "5d 4c"]
+    assert document["winners"] == [1, 2]
+    assert [hand["cards"] for hand in document["hands"]] == ["3d 2c", "5d 4c"]
     assert [hand["class"]["made"] for hand in document["hands"]] == ["nothing", "nothing"]  # the board plays

@@ -31,12 +31,13 @@ def test_evaluate_many_equals_single_evaluations(rng, cards):
 def test_evaluate_many_on_millions_splits_and_agrees(rng):
     masks = numpy.tile(random_masks(rng, 1000, 7), 2500)  # 2.5 million: more than one thread's share
     strengths = corvu.evaluate_many(masks)
-    assert strengths.dtype == numpy.uint32 and strengths.shape == masks.shape
+    assert strengths.dtype == numpy.uint32
+    assert strengths.shape == masks.shape
     assert (strengths == numpy.tile(corvu.evaluate_many(masks[:1000], threads=1), 2500)).all()
 
 
 @pytest.mark.parametrize(
-    "masks, error, message",
+    ("masks", "error", "message"),
     [
         ([31, 3, 127], ValueError, r"masks\[1\] must hold 5 to 7 cards"),
         ([31, 127, 255], ValueError, r"masks\[2\] must hold 5 to 7 cards"),
@@ -78,7 +79,7 @@ def test_evaluate_plo_many_equals_single_evaluations(rng):
     nine = numpy.argsort(rng.random((2000, 52)), axis=1)[:, :9].astype(numpy.uint64)
     holes = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, :4], axis=1)
     boards = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, 4:], axis=1)
-    expected = [corvu.evaluate(int(h), int(b), game="plo").strength for h, b in zip(holes, boards)]
+    expected = [corvu.evaluate(int(h), int(b), game="plo").strength for h, b in zip(holes, boards, strict=False)]
     assert corvu.evaluate_plo_many(holes, boards).tolist() == expected
     boards[7] = holes[7]
     with pytest.raises(ValueError, match=r"\[7\]"):
@@ -89,11 +90,12 @@ def test_evaluate_plo_many_equals_single_evaluations(rng):
 
 def test_canonical_situations_are_the_engines():
     array = corvu.canonical_situations(3)
-    assert array.shape == (1_286_792, 2) and array.dtype == numpy.uint64
+    assert array.shape == (1_286_792, 2)
+    assert array.dtype == numpy.uint64
     listed = _corvu.canonicalize.generate_canonical_situations(3)
     assert len(listed) == len(array)
     assert set(map(tuple, array.tolist())) == set(listed)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"^board_size must be 3, 4 or 5, got 6$"):
         corvu.canonical_situations(6)
     with pytest.raises(TypeError):
         corvu.canonical_situations("3")
@@ -103,9 +105,11 @@ def test_random_masks_hold_distinct_live_cards():
     dead = corvu.mask("AsAhKd")
     for cards in (1, 2, 5, 7, 25, 26, 49):
         hands = corvu.random_masks(20_000, cards=cards, seed=cards, dead="AsAh Kd")
-        assert hands.dtype == numpy.uint64 and hands.shape == (20_000,)
+        assert hands.dtype == numpy.uint64
+        assert hands.shape == (20_000,)
         assert {int(hand).bit_count() for hand in hands} == {cards}
-        assert not (hands & dead).any() and not (hands >> numpy.uint64(52)).any()
+        assert not (hands & dead).any()
+        assert not (hands >> numpy.uint64(52)).any()
 
 
 def test_random_masks_are_uniform():
@@ -135,7 +139,7 @@ def test_random_masks_repeat_for_a_seed():
 
 
 @pytest.mark.parametrize(
-    "kwargs, error, message",
+    ("kwargs", "error", "message"),
     [
         ({"n": -1}, ValueError, "n must not be negative, got -1"),
         ({"n": 1.5}, TypeError, "n must be an int, not float"),

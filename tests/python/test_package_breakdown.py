@@ -30,7 +30,7 @@ def counted_rows(range_text, board, game="holdem", dead=""):
 
 
 @pytest.mark.parametrize(
-    "range_text, board, game, dead",
+    ("range_text", "board", "game", "dead"),
     [
         (RANGE, "Ks 7d 2c", "holdem", ""),
         (RANGE, "Ts 9s 8d 2s", "holdem", "As"),
@@ -50,12 +50,13 @@ def test_rows_match_counting(range_text, board, game, dead):
             assert row.combos == pytest.approx(sum(weights.values()))
             assert row.fraction == pytest.approx(sum(weights.values()) / total)
             assert {corvu.mask(hand) for hand in row.hands} == set(weights)
-            assert row.equity is None and row.std_error is None
+            assert row.equity is None
+            assert row.std_error is None
     assert sum(row.fraction for row in result.made) == pytest.approx(1.0)
 
 
 @pytest.mark.parametrize(
-    "range_text, villain_text, board, game",
+    ("range_text", "villain_text", "board", "game"),
     [
         (RANGE, VILLAIN, "Kh 9h 4c", "holdem"),
         ("AAKKds,JT98ds", "QQJJ,KQJT", "Kh 9h 4c 2s", "plo"),
@@ -63,7 +64,8 @@ def test_rows_match_counting(range_text, board, game, dead):
 )
 def test_equity_rows_match_the_engine_on_each_rows_combos(range_text, villain_text, board, game):
     result = corvu.breakdown(range_text, board, game=game, villain=villain_text)
-    assert result.exact and result.std_error == 0.0
+    assert result.exact
+    assert result.std_error == 0.0
     weights = corvu.Range(range_text, game).weights()
     for row in (*result.made, *result.draws):
         # The combos of a row as a range of their own: the engine's aggregate weights each combo by its weight
@@ -92,7 +94,8 @@ def test_by_class_is_the_breakdown_of_the_result():
         corvu.range_equity("AA", "KK").by_class()
     # Per-combo equities on sampled boards carry no standard error; neither do the rows built from them.
     sampled = corvu.range_equity(RANGE, VILLAIN, "Kh 9h 4c", iterations=50, seed=4).by_class()
-    assert not sampled.exact and sampled.std_error is None
+    assert not sampled.exact
+    assert sampled.std_error is None
     assert all(row.std_error is None and row.equity is not None for row in sampled.made)
 
 
@@ -111,7 +114,8 @@ def test_sampled_rows_carry_standard_errors():
     board = "Kh 9h 4c"
     exact = corvu.breakdown(RANGE, board, villain=VILLAIN)
     sampled = corvu.breakdown(RANGE, board, villain=VILLAIN, iterations=40_000, seed=3)
-    assert not sampled.exact and sampled.trials == 40_000
+    assert not sampled.exact
+    assert sampled.trials == 40_000
     for row in (*sampled.made, *sampled.draws):
         assert 0 < row.std_error < 0.05
         assert abs(row.equity - exact[row.name].equity) < 5 * row.std_error + 1e-9, row.name
@@ -124,24 +128,28 @@ def test_a_breakdown_is_a_value():
     result = corvu.breakdown(RANGE, "Kh 9h 4c", villain=VILLAIN)
     assert pickle.loads(pickle.dumps(result)) == result
     document = json.loads(json.dumps(result.to_dict()))
-    assert document["equity"] == result.equity and document["villain"] == VILLAIN
+    assert document["equity"] == result.equity
+    assert document["villain"] == VILLAIN
     assert [row["name"] for row in document["made"]] == [row.name for row in result.made]
     assert document["draws"][0]["hands"] == list(result.draws[0].hands)
     lines = repr(result).splitlines()
     assert lines[0].split() == ["class", "combos", "range", "equity"]
     assert lines[1].startswith("set ")
-    assert "draw" in lines and lines[-1].endswith("exact: 1,176 boards")
+    assert "draw" in lines
+    assert lines[-1].endswith("exact: 1,176 boards")
     page = result._repr_html_()
-    assert page.count("<tr>") == 2 + len(result.made) + len(result.draws) and "<th>equity</th>" in page
+    assert page.count("<tr>") == 2 + len(result.made) + len(result.draws)
+    assert "<th>equity</th>" in page
     assert result["quads"] == corvu.ClassRow("quads", 0.0, 0.0, ())
     with pytest.raises(KeyError, match="'top pear' is not a hand class or a draw flag"):
         result["top pear"]
     sampled = repr(corvu.breakdown("AA,KK", "Kh 9h 4c", villain="QQ", iterations=1000, seed=1)).splitlines()
-    assert sampled[0].split()[-2:] == ["std", "err"] and "sampled: 1,000 deals per row" in sampled[-1]
+    assert sampled[0].split()[-2:] == ["std", "err"]
+    assert "sampled: 1,000 deals per row" in sampled[-1]
 
 
 @pytest.mark.parametrize(
-    "call, error, message",
+    ("call", "error", "message"),
     [
         (lambda: corvu.breakdown("AA", "Ks 7d"), ValueError, "the board has 2 cards; give 3, 4 or 5"),
         (lambda: corvu.breakdown("AsAh", "As 7d 2c"), ValueError, "the range has no hand left beside the board"),
@@ -175,7 +183,8 @@ def test_outs_against_a_hand_match_enumeration():
             outs.append(row.card)
         if then[0] == then[1] and now[0] < now[1]:
             splits.append(row.card)
-    assert result.outs == tuple(outs) and result.split_outs == tuple(splits)
+    assert result.outs == tuple(outs)
+    assert result.split_outs == tuple(splits)
     assert [row.equity for row in result.rows] == sorted((row.equity for row in result.rows), reverse=True)
 
 
@@ -198,7 +207,8 @@ def test_outs_against_a_range_match_the_engine():
     assert result.outs == tuple(row.card for row in result.rows if row.equity >= 0.5)
     assert result.split_outs == ()
     ahead = corvu.outs("KsKd", VILLAIN, board)
-    assert ahead.equity >= 0.5 and ahead.outs == ()
+    assert ahead.equity >= 0.5
+    assert ahead.outs == ()
 
 
 def test_omaha_outs():
@@ -215,9 +225,11 @@ def test_outs_is_a_value_and_refuses_bad_input():
     result = corvu.outs("AhKh", "QsQd", "Ts 9h 2d")
     assert pickle.loads(pickle.dumps(result)) == result
     document = json.loads(json.dumps(result.to_dict()))
-    assert document["outs"] == list(result.outs) and len(document["rows"]) == 45
+    assert document["outs"] == list(result.outs)
+    assert len(document["rows"]) == 45
     lines = repr(result).splitlines()
-    assert lines[0].split() == ["card", "equity", "class"] and lines[1].startswith("As    95.45%  top pair")
+    assert lines[0].split() == ["card", "equity", "class"]
+    assert lines[1].startswith("As    95.45%  top pair")
     assert lines[-1] == "outs (6): As Ad Ac Ks Kd Kc"
     assert result._repr_html_().count("<tr>") == 46
     for call, message in (

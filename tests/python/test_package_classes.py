@@ -53,7 +53,7 @@ def test_the_public_names():
 
 
 @pytest.mark.parametrize(
-    "hand, board, game, made, draws",
+    ("hand", "board", "game", "made", "draws"),
     [
         # The examples the rules give: an untouched board pair never lifts a class.
         ("QsQd", "Ks Kd 7c", "holdem", "pocket pair below top card", ()),
@@ -110,7 +110,7 @@ def test_classify_many_agrees_with_classify_on_every_hand():
         codes = corvu.classify_many(masks, numpy.full(len(masks), board_mask, dtype=numpy.uint64), game=game)
         threaded = corvu.classify_many(masks, numpy.full(len(masks), board_mask, dtype=numpy.uint64), threads=3)
         assert (codes == threaded).all()
-        for hand, code in zip(masks.tolist(), codes.tolist()):
+        for hand, code in zip(masks.tolist(), codes.tolist(), strict=False):
             assert corvu.HandClass.from_code(code) == corvu.classify(hand, board_mask), corvu.cards(hand)
     # Omaha on mixed boards, the nuts worked out per run of equal boards.
     rng = numpy.random.default_rng(5)
@@ -120,12 +120,12 @@ def test_classify_many_agrees_with_classify_on_every_hand():
     boards[::3] = boards[0]  # runs of one board among others
     keep = (holes & boards) == 0
     codes = corvu.classify_many(holes[keep], boards[keep], game="plo")
-    for hole, board, code in zip(holes[keep].tolist(), boards[keep].tolist(), codes.tolist()):
+    for hole, board, code in zip(holes[keep].tolist(), boards[keep].tolist(), codes.tolist(), strict=False):
         assert corvu.HandClass.from_code(code, "plo") == corvu.classify(hole, board, game="plo")
 
 
 @pytest.mark.parametrize(
-    "hand, board, game",
+    ("hand", "board", "game"),
     [
         ("AhKhQh", "Ts 9s 2d", "holdem"),
         ("AhKh", "Ts 9s", "holdem"),
@@ -150,7 +150,7 @@ def test_classify_needs_a_board():
 
 
 @pytest.mark.parametrize(
-    "holes, boards, game, message",
+    ("holes", "boards", "game", "message"),
     [
         ([3, 7 << 8], [7 << 4, 7 << 20], "holdem", r"holes\[1\] must hold 2 cards"),
         ([3, 3], [7 << 4, 3 << 4], "holdem", r"boards\[1\] must hold 3 to 5 cards"),

@@ -105,7 +105,8 @@ def test_range_answers_the_combos_the_package_reads(client):
     assert answer["weights"] == plain(list(found))
     assert (answer["combos"], answer["total_weight"], answer["game"]) == (22, found.total_weight, "holdem")
     omaha = client.post("/api/range", json={"text": "AA**", "game": "plo"}).json()
-    assert omaha["weights"] is None and omaha["combos"] == len(corvu.Range("AA**", "plo"))
+    assert omaha["weights"] is None
+    assert omaha["combos"] == len(corvu.Range("AA**", "plo"))
 
 
 def package_message(call):
@@ -183,9 +184,11 @@ def test_other_hosts_and_other_sites_pages_are_refused(client):
 
 def test_page_is_served_with_a_strict_policy_and_stays_small(client):
     page = client.get("/")
-    assert page.status_code == 200 and '<script type="module" src="/static/js/main.js">' in page.text
+    assert page.status_code == 200
+    assert '<script type="module" src="/static/js/main.js">' in page.text
     policy = page.headers["content-security-policy"]
-    assert "default-src 'self'" in policy and "frame-ancestors 'none'" in policy
+    assert "default-src 'self'" in policy
+    assert "frame-ancestors 'none'" in policy
     static = files("corvu.web") / "static"
     assets = [path for path in _walk(static) if path.name.endswith((".html", ".css", ".js", ".svg"))]
     assert sum(len(path.read_bytes()) for path in assets) < 300 * 1024
@@ -194,7 +197,8 @@ def test_page_is_served_with_a_strict_policy_and_stays_small(client):
         outside = [url for url in re.findall(r"https?://[^\s\"')]+", text) if "www.w3.org/2000/svg" not in url]
         assert outside == [], f"{path.name} refers to {outside}"
         if path.name.endswith(".js"):
-            assert ".innerHTML" not in text and "eval(" not in text, f"{path.name} writes markup from text"
+            assert ".innerHTML" not in text, f"{path.name} writes markup from text"
+            assert "eval(" not in text, f"{path.name} runs text as code"
         name = path.relative_to(static).as_posix() if hasattr(path, "relative_to") else path.name
         assert client.get(f"/static/{name}").status_code == 200
     assert client.get("/static/../app.py").status_code == 404
@@ -235,7 +239,8 @@ def test_events_report_progress_then_the_package_result():
             assert response.headers["content-type"].startswith("text/event-stream")
             seen = list(events(response))
     progress = [data for name, data in seen if name == "progress"]
-    assert progress and all(0 <= item["done"] <= item["total"] == 4_000_000 for item in progress if item["total"])
+    assert progress
+    assert all(0 <= item["done"] <= item["total"] == 4_000_000 for item in progress if item["total"])
     assert seen[-1] == ("result", plain(corvu.equity("AhKh", "QQ+", "JJ-99", iterations=4_000_000, seed=3).to_dict()))
 
 
@@ -288,7 +293,8 @@ def test_a_full_server_answers_503_and_frees_its_places():
             thread.start()
         assert wait_until(lambda: load(http) == {"running": 1, "waiting": 1})
         refused = http.post("/api/equity", json={"players": ["AhKh", "QsQd"]})
-        assert refused.status_code == 503 and "busy" in refused.json()["detail"]
+        assert refused.status_code == 503
+        assert "busy" in refused.json()["detail"]
         assert refused.headers["retry-after"] == "1"
         stop.set()
         for thread in holders:
@@ -384,4 +390,5 @@ def test_open_waits_for_the_server_then_opens_the_page(monkeypatch):
     corvu.web._open_when_ready(server, "http://127.0.0.1:8765/")
     assert not opened.wait(0.3)  # not before the server listens
     server.started = True
-    assert opened.wait(5) and seen == ["http://127.0.0.1:8765/"]
+    assert opened.wait(5)
+    assert seen == ["http://127.0.0.1:8765/"]

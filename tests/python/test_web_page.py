@@ -119,7 +119,8 @@ def test_grid_board_and_run_give_the_package_figures(browser, server):
     assert finished(browser) == "done"
     expected = corvu.equity("AhKh", "QQ+,AKs", board=FLOP)
     assert table_values(browser, 0) == expected.equity
-    assert "p=QQ%2B%2CAKs" in browser.current_url and "board=Ts9s2d" in browser.current_url
+    assert "p=QQ%2B%2CAKs" in browser.current_url
+    assert "board=Ts9s2d" in browser.current_url
 
 
 def test_a_shared_link_runs_on_load_and_equals_the_package(browser, server):
@@ -140,7 +141,8 @@ def test_a_shared_link_runs_on_load_and_equals_the_package(browser, server):
     open_page(browser, server, link(["AhKh", "QQ+", "JJ-99"], FLOP))
     assert finished(browser) == "done"
     multiway = corvu.equity("AhKh", "QQ+", "JJ-99", board=FLOP)
-    assert table_values(browser, 0) == multiway.equity and table_values(browser, 1) == multiway.win
+    assert table_values(browser, 0) == multiway.equity
+    assert table_values(browser, 1) == multiway.win
 
 
 def test_text_and_grid_stay_in_sync(browser, server):
