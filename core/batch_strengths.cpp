@@ -27,7 +27,10 @@
 namespace corvu::internal {
 namespace {
 
-constexpr std::size_t kBlock = 512;
+// Hands per block: small enough that a block's checking and scoring overlap
+// in the processor with the memory traffic of the next (128 was fastest of
+// 32 to 512, for ten million masks or hand ids and for a hundred thousand).
+constexpr std::size_t kBlock = 128;
 
 // ---- Hold'em masks
 
@@ -55,7 +58,7 @@ template <bool kBuiltin>
   for (std::size_t begin = 0; begin < n; begin += kBlock) {
     const std::size_t size = std::min(kBlock, n - begin);
     // The check would wait on memory: asking for the next block now lets it
-    // arrive while this one is scored (a quarter faster).
+    // arrive while this one is scored.
     if (n - begin >= 2 * kBlock) {
       for (std::size_t k = 0; k < kBlock; k += 8) __builtin_prefetch(masks + begin + kBlock + k);
     }
@@ -207,6 +210,8 @@ std::size_t checked_id_strengths_with(const uint8_t* ids, std::size_t n, uint32_
   for (std::size_t begin = 0; begin < n; begin += kBlock) {
     const std::size_t size = std::min(kBlock, n - begin);
     const uint8_t* hands = ids + N * begin;
+    // As for masks: the next block's ids are on their way while this one is
+    // checked and scored.
     if (n - begin >= 2 * kBlock) {
       for (std::size_t k = 0; k < N * kBlock; k += 64) __builtin_prefetch(hands + N * kBlock + k);
     }
