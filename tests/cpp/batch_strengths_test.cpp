@@ -120,16 +120,17 @@ struct Spoilt {
 
 TEST(BatchStrengths, AFaultyHandStopsTheIdBatchAtItsIndex) {
   const Spoilt cases[] = {
-      {7, 1100, 0, 0, 52},                               // the first hand
-      {7, 1100, 5, 6, 255},                              // the largest byte
-      {7, 1100, 7, 3, 64},                               // 64: the low bits of card 0
-      {7, 1100, 8, 2, 0x80 | 5},                         // a high bit on a valid id
-      {7, 1100, 511, 1, -1},                             // neighbours repeat
-      {7, 1100, 512, 6, -6},                             // the first hand of the second block
-      {7, 1100, 513, 0, -7},                             // the first and the last id repeat
-      {7, 1100, 1099, 4, -1},                            // the last hand, in a part-filled group of lanes
-      {7, 1100, 300, 5, 52, 900},                        // two bad hands: the first is named
-      {6, 1030, 1025, 0, -6},     {5, 999, 998, 4, 60},  // the very last id
+      {7, 1100, 0, 0, 52},         // the first hand
+      {7, 1100, 5, 6, 255},        // the largest byte
+      {7, 1100, 7, 3, 64},         // 64: the low bits of card 0
+      {7, 1100, 8, 2, 0x80 | 5},   // a high bit on a valid id
+      {7, 1100, 127, 1, -1},       // neighbours repeat, at the end of a block (of 128)
+      {7, 1100, 512, 6, -6},       // the first hand of a block
+      {7, 1100, 513, 0, -7},       // the first and the last id repeat
+      {7, 1100, 1099, 4, -1},      // the last hand, in a part-filled group of lanes
+      {7, 1100, 300, 5, 52, 900},  // two bad hands: the first is named
+      {6, 1030, 1025, 0, -6},      // the first and the last id of a 6-card hand
+      {5, 999, 998, 4, 60},        // the very last id
       {5, 999, 516, 2, -2},
   };
   for (const auto& c : cases) {
