@@ -80,8 +80,10 @@ void BM_Random7CardIds(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardIds)->Unit(benchmark::kMillisecond);
 
-// All 133,784,560 seven-card sets, each hand one card added to a hand of six.
-void BM_AllSevenCardSets(benchmark::State& state) {
+// All 133,784,560 seven-card sets, each hand one card added to a hand of six,
+// summing score(hand).
+template <class Score>
+void all_seven_card_sets(benchmark::State& state, Score score) {
   for (auto _ : state) {
     uint32_t sum = 0;
     for (int a = 0; a < 46; ++a) {
@@ -96,7 +98,7 @@ void BM_AllSevenCardSets(benchmark::State& state) {
               const HandState h5 = h4 + e;
               for (int f = e + 1; f < 51; ++f) {
                 const HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += corvu::internal::score(h6 + g);
+                for (int g = f + 1; g < 52; ++g) sum += score(h6 + g);
               }
             }
           }
@@ -107,34 +109,16 @@ void BM_AllSevenCardSets(benchmark::State& state) {
   }
   set_items(state, 133'784'560);
 }
+
+// The internal scorer's 16-bit strengths.
+void BM_AllSevenCardSets(benchmark::State& state) {
+  all_seven_card_sets(state, [](const HandState& hand) { return corvu::internal::score(hand); });
+}
 BENCHMARK(BM_AllSevenCardSets)->Unit(benchmark::kMillisecond);
 
-// The same through the public HandState, which returns packed strengths.
+// The public corvu::HandState's packed strengths.
 void BM_AllSevenCardSetsPublic(benchmark::State& state) {
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int a = 0; a < 46; ++a) {
-      const corvu::HandState h1 = corvu::HandState{} + a;
-      for (int b = a + 1; b < 47; ++b) {
-        const corvu::HandState h2 = h1 + b;
-        for (int c = b + 1; c < 48; ++c) {
-          const corvu::HandState h3 = h2 + c;
-          for (int d = c + 1; d < 49; ++d) {
-            const corvu::HandState h4 = h3 + d;
-            for (int e = d + 1; e < 50; ++e) {
-              const corvu::HandState h5 = h4 + e;
-              for (int f = e + 1; f < 51; ++f) {
-                const corvu::HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += (h6 + g).strength();
-              }
-            }
-          }
-        }
-      }
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  set_items(state, 133'784'560);
+  all_seven_card_sets(state, [](const corvu::HandState& hand) { return hand.strength(); });
 }
 BENCHMARK(BM_AllSevenCardSetsPublic)->Unit(benchmark::kMillisecond);
 

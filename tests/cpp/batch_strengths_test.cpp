@@ -21,11 +21,7 @@ namespace {
 
 using test::invalid_argument_of;
 
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
 

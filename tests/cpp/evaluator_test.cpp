@@ -111,11 +111,7 @@ uint32_t reference_omaha(uint64_t board, uint64_t hole) {
   });
 }
 
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 // ---- Exhaustive agreement with the reference
 

@@ -9,14 +9,11 @@
 
 #include "corvu/corvu.h"
 #include "hand_score.h"
+#include "test_util.h"
 
 namespace {
 
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using corvu::test::kSanitized;
 
 uint32_t expected_strength(uint64_t mask) {
   return corvu::internal::packed_strength(corvu::internal::score_mask(mask));
