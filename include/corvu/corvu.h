@@ -12,8 +12,8 @@
  *   error (corvu_last_error_message). Successful calls leave it alone; only
  *   corvu_clear_last_error empties it. Threads never see each other's messages.
  * - Checks run in the documented order before anything is written; a failed
- *   call writes no outputs (the strength arrays, which check hands as they
- *   score them, say what they may have written).
+ *   call writes no outputs (the strength arrays and corvu_hand_state_strengths,
+ *   which check hands as they score them, say what they may have written).
  * - Text results: the full length (without terminator) goes to *out_length;
  *   when out_text is not NULL and text_capacity > 0, the first
  *   min(length, text_capacity - 1) characters and a NUL are written. A short
