@@ -1,7 +1,8 @@
 """NumPy batch evaluation speed: corvu.evaluate_many on random 7-card masks
 (one thread and every core), against a Python loop of
 _corvu.eval.evaluate_mask and, when installed, phevaluator's evaluate_cards,
-all measured in this run, as hands per second.
+all measured in this run, as hands per second; and corvu.random_masks, the
+usual first step, against drawing the masks with NumPy.
 
 Run (from the repository root, with corvu installed in the venv):
     .venv/bin/pip install --no-build-isolation .
@@ -13,7 +14,7 @@ from __future__ import annotations
 import argparse
 
 import numpy
-from bench_timing import best_rate
+from bench_timing import best_rate, cpu_seconds
 
 import _corvu
 import corvu
@@ -45,6 +46,16 @@ def main() -> int:
     print(f"evaluate_many, 1 thread:   {one_thread / 1e6:8.1f} M hands/s ({args.hands:,} random 7-card masks)")
     print(f"  into a reused out array: {reused / 1e6:8.1f} M hands/s")
     print(f"evaluate_many, all cores:  {all_cores / 1e6:8.1f} M hands/s (reused out array)")
+
+    drawn = best_rate(lambda: corvu.random_masks(args.hands, seed=1), args.hands, args.repeat)
+    # Per CPU second too: on a shared machine the wall rate depends on the other work.
+    cpu = min(cpu_seconds(lambda: corvu.random_masks(args.hands, seed=1)) for _ in range(args.repeat))
+    numpy_rows = max(1, args.hands // 20)
+    numpy_way = best_rate(lambda: random_masks(numpy_rows, 2026), numpy_rows, args.repeat)
+    print(
+        f"random_masks, all cores:   {drawn / 1e6:8.1f} M hands/s, {args.hands / cpu / 1e6:.1f} M per CPU second "
+        f"(NumPy, a permutation per row: {numpy_way / 1e6:.2f} M hands/s, {drawn / numpy_way:.0f}x)"
+    )
 
     loop_masks = [int(mask) for mask in masks[: args.loop_hands]]
     evaluate_mask = _corvu.eval.evaluate_mask

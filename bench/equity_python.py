@@ -8,7 +8,7 @@ Prints, per workload, corvu's figure, the peer's figure and their ratio.
 
 from __future__ import annotations
 
-import time
+from bench_timing import best_seconds, cpu_seconds
 
 from _corvu.card import Card
 from _corvu.range import Range
@@ -18,23 +18,6 @@ from _corvu.utils import cards_to_mask
 
 def mask(text: str) -> int:
     return cards_to_mask([Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)])
-
-
-def timed(fn, repeat: int = 3) -> float:
-    """Best wall time of a few runs, in seconds."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
-def cpu_time(fn) -> float:
-    """CPU seconds of every thread of the process during one run."""
-    start = time.process_time()
-    fn()
-    return time.process_time() - start
 
 
 def report(
@@ -73,7 +56,7 @@ def main() -> None:
     holes = [mask("AhKh"), mask("QsQd")]
     report(
         "heads-up AhKh vs QsQd preflop, exact",
-        timed(lambda: calculate_equity(holes, 0, SimulationOptions()), 5) * 1000,
+        best_seconds(lambda: calculate_equity(holes, 0, SimulationOptions()), 5) * 1000,
         "ms",
     )
 
@@ -81,28 +64,28 @@ def main() -> None:
     three = [mask("AsAd"), mask("KhKd"), mask("QcQs")]
     report(
         "3-way AsAd KhKd QcQs preflop, exact",
-        timed(lambda: calculate_equity(three, 0, SimulationOptions()), 5) * 1000,
+        best_seconds(lambda: calculate_equity(three, 0, SimulationOptions()), 5) * 1000,
         "ms",
     )
 
     # Heads-up Monte Carlo, one thread.
     n = 1_000_000
-    ours = n / timed(lambda: calculate_equity(holes, 0, single_thread(n)))
+    ours = n / best_seconds(lambda: calculate_equity(holes, 0, single_thread(n)))
     theirs = None
     if eval7:
         hero = [eval7.Card(c) for c in ("Ah", "Kh")]
         villain = eval7.HandRange("QsQd")
         m = 200_000
-        theirs = m / timed(lambda: eval7.py_hand_vs_range_monte_carlo(hero, villain, [], m), 1)
+        theirs = m / best_seconds(lambda: eval7.py_hand_vs_range_monte_carlo(hero, villain, [], m), 1)
     report("heads-up Monte Carlo, 1 thread", ours, "trials/s", "eval7", theirs)
 
     # Three-way Monte Carlo, one and two threads.
-    ours = n / timed(lambda: calculate_equity(three, 0, single_thread(n)))
+    ours = n / best_seconds(lambda: calculate_equity(three, 0, single_thread(n)))
     theirs = None
     if pokerkit:
         m = 2_000
         ranges = [pokerkit.parse_range(h) for h in ("AsAd", "KhKd", "QcQs")]
-        theirs = m / timed(
+        theirs = m / best_seconds(
             lambda: pokerkit.calculate_equities(
                 ranges, (), 2, 5, pokerkit.Deck.STANDARD, (pokerkit.StandardHighHand,), sample_count=m
             ),
@@ -111,18 +94,20 @@ def main() -> None:
     report("3-way Hold'em Monte Carlo, 1 thread", ours, "trials/s", "pokerkit", theirs)
     two = SimulationOptions.mc_seeded(n, 1)
     two.threads = 2
-    report("3-way Hold'em Monte Carlo, 2 threads", n / timed(lambda: calculate_equity(three, 0, two)), "trials/s")
+    report(
+        "3-way Hold'em Monte Carlo, 2 threads", n / best_seconds(lambda: calculate_equity(three, 0, two)), "trials/s"
+    )
 
     # Omaha four-way Monte Carlo, one thread.
     omaha = [mask(h) for h in ("AsAdKhQc", "KsKd7h8h", "QhJhTc9c", "2c3d4s5s")]
     m = 300_000
-    ours = m / timed(lambda: calculate_equity(omaha, 0, single_thread(m), GameType.Plo))
+    ours = m / best_seconds(lambda: calculate_equity(omaha, 0, single_thread(m), GameType.Plo))
     theirs = None
     if pokerkit:
         k = 500
         ranges = [[pokerkit.Card.parse(h)] for h in ("AsAdKhQc", "KsKd7h8h", "QhJhTc9c", "2c3d4s5s")]
         ranges = [[tuple(cards) for cards in r] for r in ranges]
-        theirs = k / timed(
+        theirs = k / best_seconds(
             lambda: pokerkit.calculate_equities(
                 ranges, (), 4, 5, pokerkit.Deck.STANDARD, (pokerkit.OmahaHoldemHand,), sample_count=k
             ),
@@ -135,22 +120,22 @@ def main() -> None:
     ranges = [Range.from_string(text, GameType.Holdem) for text in ("QQ+,AKs", "JJ-88,AQs+", "22+,A2s+,K9s+")]
     m = 10_000_000
     one = single_thread(m)
-    plain = timed(lambda: calculate_multiway_range_equity(ranges, 0, one))
+    plain = best_seconds(lambda: calculate_multiway_range_equity(ranges, 0, one))
     report("3-range Hold'em multiway Monte Carlo, 1 thread", m / plain, "trials/s")
     two = SimulationOptions.mc_seeded(m, 1)
     two.threads = 2
     report(
         "3-range Hold'em multiway Monte Carlo, 2 threads",
-        m / timed(lambda: calculate_multiway_range_equity(ranges, 0, two)),
+        m / best_seconds(lambda: calculate_multiway_range_equity(ranges, 0, two)),
         "trials/s",
     )
     # CPU time, best of runs taken in turns: on a shared machine wall time varies by more than the cost.
     quiet, watched = float("inf"), float("inf")
     for _ in range(5):
-        quiet = min(quiet, cpu_time(lambda: calculate_multiway_range_equity(ranges, 0, one)))
+        quiet = min(quiet, cpu_seconds(lambda: calculate_multiway_range_equity(ranges, 0, one)))
         watched = min(
             watched,
-            cpu_time(lambda: calculate_multiway_range_equity(ranges, 0, one, progress=lambda done, total: None)),
+            cpu_seconds(lambda: calculate_multiway_range_equity(ranges, 0, one, progress=lambda done, total: None)),
         )
     report("  a Python progress callable: extra CPU time", 100 * (watched - quiet) / quiet, "%")
 
@@ -160,7 +145,7 @@ def main() -> None:
     options = SimulationOptions()
     report(
         "river calculate_equity call",
-        calls / timed(lambda: [calculate_equity(holes, river, options) for _ in range(calls)], 1),
+        calls / best_seconds(lambda: [calculate_equity(holes, river, options) for _ in range(calls)], 1),
         "calls/s",
     )
 

@@ -12,7 +12,7 @@ flop as the time to give every hero hand an equity (sampled, not exact).
 
 from __future__ import annotations
 
-import time
+from bench_timing import best_seconds
 
 from _corvu.card import Card
 from _corvu.range import Range, generate_top_percent_range, rank_starting_hands
@@ -22,16 +22,6 @@ from _corvu.utils import cards_to_mask
 
 def mask(text: str) -> int:
     return cards_to_mask([Card.from_string(text[i : i + 2]) for i in range(0, len(text), 2)])
-
-
-def timed(fn, repeat: int = 3) -> float:
-    """Best wall time of a few runs, in seconds."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def report(
@@ -68,26 +58,26 @@ def main() -> None:
     top15, top30 = generate_top_percent_range(0.15), generate_top_percent_range(0.30)
     flop = mask("Ts9s2d")
     for threads in (1, 2):
-        ms = timed(lambda: calculate_range_equity(top15, top30, flop, options(threads=threads)), 5) * 1000
+        ms = best_seconds(lambda: calculate_range_equity(top15, top30, flop, options(threads=threads)), 5) * 1000
         theirs = None
         if eval7 and threads == 1:
             hero, villain = eval7_range(0.15), eval7_range(0.30)
             board = [eval7.Card(c) for c in ("Ts", "9s", "2d")]
             # 10,000 sampled boards per hero hand: a standard error near 0.5 %.
-            theirs = timed(lambda: eval7.py_all_hands_vs_range(hero, villain, board, 10000), 1) * 1000
+            theirs = best_seconds(lambda: eval7.py_all_hands_vs_range(hero, villain, board, 10000), 1) * 1000
         report(f"flop per-combo top 15% vs 30%, {threads} thread(s)", ms, "ms", "eval7 (sampled)", theirs, False)
 
     # Preflop exact, 50 distinct masks.
     qq, jj = Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+")
     for threads in (1, 2):
-        ms = timed(lambda: calculate_range_equity(qq, jj, 0, options(threads=threads)), 3) * 1000
+        ms = best_seconds(lambda: calculate_range_equity(qq, jj, 0, options(threads=threads)), 3) * 1000
         report(f"preflop exact QQ+,AKs vs JJ-88,AQs+, {threads} thread(s)", ms, "ms")
 
     # Omaha aggregate sampling.
     aakk, ds = Range.from_string("AA**,KK**", GameType.Plo), Range.from_string("****ds", GameType.Plo)
     n = 1_000_000
     for threads in (1, 2):
-        rate = n / timed(
+        rate = n / best_seconds(
             lambda: calculate_range_equity(aakk, ds, 0, options(n, threads), RangeEquityMode.AggregateOnly), 2
         )
         report(f"Omaha AA**,KK** vs ****ds sampled, {threads} thread(s)", rate, "trials/s")
@@ -99,9 +89,13 @@ def main() -> None:
     if eval7:
         hero, villain = eval7_range(0.20), eval7_range(0.50)
         per_hand = 5000
-        theirs = len(hero.hands) * per_hand / timed(lambda: eval7.py_all_hands_vs_range(hero, villain, [], per_hand), 1)
+        theirs = (
+            len(hero.hands)
+            * per_hand
+            / best_seconds(lambda: eval7.py_all_hands_vs_range(hero, villain, [], per_hand), 1)
+        )
     for threads in (1, 2):
-        rate = n / timed(
+        rate = n / best_seconds(
             lambda: calculate_range_equity(top20, top50, 0, options(n, threads), RangeEquityMode.AggregateOnly), 2
         )
         report(

@@ -6,6 +6,8 @@
 #include "constants.h"
 #include "corvu/cards.h"
 #include "hand_score.h"
+#include "judge_mask.h"
+#include "remaining_cards.h"
 #include "simulation.h"
 
 namespace corvu::internal {
@@ -15,32 +17,19 @@ constexpr int kNoFlush = 6;  // a suit threshold no board can reach
 
 constexpr uint64_t suit_cards(int suit) noexcept { return uint64_t{0x1FFF} << (13 * suit); }
 
-uint32_t winners_of(const uint32_t* strengths, int players) noexcept {
-  uint32_t best = 0, winners = 0;
-  for (int p = 0; p < players; ++p) {
-    if (strengths[p] > best) {
-      best = strengths[p];
-      winners = uint32_t{1} << p;
-    } else if (strengths[p] == best) {
-      winners |= uint32_t{1} << p;
-    }
-  }
-  return winners;
-}
-
 class Counter {
  public:
-  Counter(const std::vector<uint64_t>& holes, uint64_t board, bool plo, uint64_t dead, RunMonitor* monitor)
-      : holes_(holes), board_(board), plo_(plo), players_(static_cast<int>(holes.size())), monitor_(monitor) {
+  Counter(const std::vector<uint64_t>& holes, uint64_t board, GameType game, uint64_t dead, RunMonitor* monitor)
+      : holes_(holes),
+        board_(board),
+        plo_(game == GameType::Plo),
+        players_(static_cast<int>(holes.size())),
+        monitor_(monitor),
+        remaining_(cards_in_use(holes, board | dead)) {
     for (const uint64_t hole : holes) hole_states_.push_back(HandState::of_mask(hole));
     board_state_ = HandState::of_mask(board);
     counts_.wins.assign(holes.size(), 0);
     counts_.split.assign(holes.size(), {});
-    uint64_t used = board | dead;
-    for (const uint64_t hole : holes) used |= hole;
-    for (int id = 0; id < kNumCards; ++id) {
-      if (!(used >> id & 1)) remaining_.push_back(id);
-    }
     missing_ = 5 - std::popcount(board);
   }
 
@@ -62,6 +51,11 @@ class Counter {
   }
 
  private:
+  static uint64_t cards_in_use(const std::vector<uint64_t>& holes, uint64_t used) noexcept {
+    for (const uint64_t hole : holes) used |= hole;
+    return used;
+  }
+
   // Fewest board cards of the suit with which some player has a flush.
   int flush_threshold(int suit) const {
     int threshold = kNoFlush;
@@ -98,7 +92,7 @@ class Counter {
     for (int p = 0; p < players_; ++p) {
       strengths[p] = plo_ ? score_plo(board.mask, holes_[p]) : score(hole_states_[p] + board);
     }
-    return winners_of(strengths.data(), players_);
+    return winners_of(strengths.data(), static_cast<size_t>(players_));
   }
 
   // Calls leaf with every state of `state` plus `left` cards of cards[start..].
@@ -180,7 +174,7 @@ class Counter {
         key += kRankKey[chosen_[i].rank] * static_cast<uint32_t>(chosen_[i].count);
       for (int p = 0; p < players_; ++p) strengths[p] = rank_strength(key + static_cast<uint32_t>(hole_states_[p].key));
     }
-    count(winners_of(strengths.data(), players_), ways - relevant);
+    count(winners_of(strengths.data(), static_cast<size_t>(players_)), ways - relevant);
   }
 
   // Omaha without flushes: the best rank multiset of two hole and three board cards.
@@ -220,6 +214,7 @@ class Counter {
   bool plo_;
   int players_;
   RunMonitor* monitor_;
+  RemainingCards remaining_;
   // Scoring work in units of one Hold'em hand score: an Omaha score weighs about
   // 16 of them. Heads-up, that is a checkpoint every 4,096 Hold'em completions
   // and every 256 Omaha ones.
@@ -229,7 +224,6 @@ class Counter {
   int missing_ = 0;
   std::vector<HandState> hole_states_;
   HandState board_state_;
-  std::vector<int> remaining_;
   ExactCounts counts_;
   std::array<int, 13> available_{};
   std::array<uint32_t, 13> available_suits_{};
@@ -240,9 +234,9 @@ class Counter {
 
 }  // namespace
 
-ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, GameType game,
                               uint64_t dead_mask, RunMonitor* monitor) {
-  return Counter(hole_masks, board_mask, plo, dead_mask & kFullDeckMask, monitor).run();
+  return Counter(hole_masks, board_mask, game, dead_mask & kFullDeckMask, monitor).run();
 }
 
 }  // namespace corvu::internal

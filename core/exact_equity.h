@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvu/cards.h"
+
 namespace corvu::internal {
 
 class RunMonitor;
@@ -17,7 +19,7 @@ struct ExactCounts {
 };
 
 // Counts the outcome of every completion of the board (0, 3, 4 or 5 cards)
-// for valid, disjoint hands (Hold'em, or Omaha when plo), dealing from the
+// for valid, disjoint hands of the game (Hold'em or Omaha), dealing from the
 // cards that are neither in a hand, on the board nor dead. The remaining deck
 // must hold the cards the board still needs. A monitor, when given, sees the
 // boards counted so far and may cancel the count.
@@ -28,7 +30,7 @@ struct ExactCounts {
 // completions holding enough cards of one suit for somebody's flush are
 // scored card by card. (Two suits can never both reach three cards on a
 // five-card board, so the two groups split the completions exactly.)
-ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+ExactCounts count_completions(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, GameType game,
                               uint64_t dead_mask = 0, RunMonitor* monitor = nullptr);
 
 }  // namespace corvu::internal

@@ -1,6 +1,7 @@
 // Showdowns and hand descriptions.
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <stdexcept>
 
 #include "constants.h"
@@ -11,18 +12,7 @@
 namespace corvu {
 namespace {
 
-// Every player whose strength equals the best one; 0 when the best is 0.
-uint32_t winners_of(const uint32_t* strength, size_t n) {
-  const uint32_t best = *std::max_element(strength, strength + n);
-  if (best == 0) return 0;
-  uint32_t winners = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (strength[i] == best) winners |= uint32_t{1} << i;
-  }
-  return winners;
-}
-
-void validate_players(const std::vector<uint64_t>& holes, uint64_t board, int hole_count, const std::string& name) {
+void validate_players(std::span<const uint64_t> holes, uint64_t board, int hole_count, const std::string& name) {
   const int board_count = std::popcount(board & kFullDeckMask);
   if (board_count < 3 || board_count > 5) throw std::runtime_error(name + " requires 3 to 5 board cards");
   if (holes.empty()) throw std::runtime_error(name + " requires at least one player");
@@ -38,9 +28,14 @@ void validate_players(const std::vector<uint64_t>& holes, uint64_t board, int ho
 }  // namespace
 
 std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game) {
+  return internal::judge_hands(player_hole_masks, board_mask, game);
+}
+
+std::vector<int> internal::judge_hands(std::span<const uint64_t> player_hole_masks, uint64_t board_mask,
+                                       GameType game) {
   const bool plo = game == GameType::Plo;
   validate_players(player_hole_masks, board_mask, hole_card_count(game), plo ? "judge (PLO)" : "judge (Hold'em)");
-  std::vector<uint64_t> holes(player_hole_masks);
+  std::vector<uint64_t> holes(player_hole_masks.begin(), player_hole_masks.end());
   for (uint64_t& hole : holes) hole &= kFullDeckMask;
   board_mask &= kFullDeckMask;
   uint32_t winners = plo ? internal::judge_plo_mask(holes, board_mask) : internal::judge_holdem_mask(holes, board_mask);

@@ -9,10 +9,19 @@
 // formed per block of first-range combos and merged in block order, so the
 // result does not depend on the worker count.
 //
-// Sampled: each trial draws the assignment range by range with the weighted
-// pickers, starting over when a combo clashes with an earlier one (rejection
-// sampling of the joint assignment), deals the rest of the board around the
-// hands and counts the showdown in integers; chunks of the Monte Carlo runner.
+// Sampled: each trial draws a deal from exactly that distribution, in two
+// steps. A range that holds every hand of the game with one weight ("any
+// hand") is "full": given the other ranges' hands, the full ranges' hands are
+// a uniform deal from the cards that are left, whatever those hands are,
+// since every way of dealing them weighs the same. So the other ranges are
+// drawn first, jointly: by weight, range by range, starting over when a combo
+// clashes with an earlier one (rejection sampling of their joint
+// assignment). Then the full ranges' hands and the rest of the board are
+// dealt around them like a dealer deals, which cannot starve. Before any
+// trial, a search confirms that the other ranges have a compatible
+// assignment at all, so the rejection always ends. Trials count in integers;
+// chunks of the Monte Carlo runner, so seeded results are the same for any
+// worker count.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -20,23 +29,25 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <unordered_set>
 
 #include "constants.h"
 #include "corvu/equity.h"
+#include "equity_plan.h"
 #include "hand_score.h"
+#include "judge_mask.h"
 #include "player_equity.h"
 #include "range_cache.h"
 #include "range_equity.h"
 #include "simulation.h"
+#include "workers.h"
 
 namespace corvu {
 namespace internal {
 namespace {
 
 constexpr const char* kName = "calculate_multiway_range_equity";
-constexpr size_t kMaxRanges = 10;
-constexpr int kMaxAssignmentDraws = 10000;
+constexpr size_t kMaxRanges = kMaxMultiwayRanges;
 // Pot share units: 2520 is divisible by every split size 1..10.
 constexpr uint64_t kShareUnits = 2520;
 constexpr double kShareUnit = 1.0 / static_cast<double>(kShareUnits);
@@ -44,6 +55,11 @@ constexpr double kShareUnit = 1.0 / static_cast<double>(kShareUnits);
 // fixed number of blocks of first-range combos the exact sums are formed in.
 constexpr double kThreadWorkThreshold = 10000000.0;
 constexpr size_t kExactBlocks = 64;
+
+[[noreturn]] void throw_no_deal() {
+  throw std::runtime_error(std::string(kName) +
+                           ": no deal gives every range a hand (the ranges, board and dead cards always collide)");
+}
 
 // Integer showdown counts of one assignment (exact) or one chunk (sampled).
 struct Tally {
@@ -89,20 +105,6 @@ struct Tally {
   }
 };
 
-uint32_t winners_of(const uint32_t* strengths, size_t players) noexcept {
-  uint32_t best = 0, winners = 0;
-  for (size_t p = 0; p < players; ++p) {
-    const uint32_t s = strengths[p];
-    if (s > best) {
-      best = s;
-      winners = uint32_t{1} << p;
-    } else if (s == best) {
-      winners |= uint32_t{1} << p;
-    }
-  }
-  return winners;
-}
-
 // Weighted sums of one block of exact assignments: each assignment adds its
 // weight times its per-showdown figures.
 struct ExactPart {
@@ -113,18 +115,11 @@ struct ExactPart {
   uint64_t showdowns = 0;
 };
 
-int workers_for(int threads, double work) {
-  if (threads > 0) return threads;
-  if (threads < 0 || work < kThreadWorkThreshold) return 1;
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : static_cast<int>(hardware);
-}
-
 class ExactMultiway {
  public:
-  ExactMultiway(const std::vector<std::vector<FilteredCombo>>& lists, const BoardList& boards, bool plo, int threads,
-                double work, RunMonitor& monitor)
-      : lists_(lists), boards_(boards), plo_(plo), threads_(threads), work_(work), monitor_(monitor) {
+  ExactMultiway(const std::vector<std::vector<FilteredCombo>>& lists, const BoardList& boards, GameType game,
+                int threads, double work, RunMonitor& monitor)
+      : lists_(lists), boards_(boards), game_(game), threads_(threads), work_(work), monitor_(monitor) {
     for (const auto& list : lists_) {
       for (const auto& combo : list) masks_.push_back(combo.mask);
     }
@@ -136,6 +131,12 @@ class ExactMultiway {
         rows_[r].push_back(
             static_cast<uint32_t>(std::lower_bound(masks_.begin(), masks_.end(), combo.mask) - masks_.begin()));
       }
+      // A power of two that brings the range's largest weight into [1, 2):
+      // products of small weights cannot vanish, and scaling by powers of two
+      // is exact, so every ratio of the sums stays what it was.
+      double largest = 0.0;
+      for (const auto& combo : lists_[r]) largest = std::max(largest, combo.weight);
+      scales_[r] = std::ldexp(1.0, -std::ilogb(largest));
     }
   }
 
@@ -160,11 +161,11 @@ class ExactMultiway {
         monitor_.checkpoint();
         std::array<uint32_t, kMaxRanges> picked{};
         picked[0] = rows_[0][c];
-        assign(1, lists_[0][c].mask, lists_[0][c].weight, picked, parts[b], by_winners);
+        assign(1, lists_[0][c].mask, lists_[0][c].weight * scales_[0], picked, parts[b], by_winners);
         monitor_.add_done(1);
       }
     };
-    const int workers = workers_for(threads_, work_);
+    const int workers = worker_count(threads_, blocks, work_ >= kThreadWorkThreshold);
     if (monitor_.active()) {
       run_chunks_monitored(blocks, workers, monitor_, task, [](uint64_t) { return false; });
     } else {
@@ -181,14 +182,14 @@ class ExactMultiway {
       total.weight += part.weight;
       total.showdowns += part.showdowns;
     }
+    if (total.showdowns == 0) throw_no_deal();
+    if (!(total.weight > 0.0)) {
+      throw std::runtime_error(std::string(kName) +
+                               ": the combo weights are too far apart: every product of them underflows to 0");
+    }
     EquityResult result;
     result.exact = true;
     result.players.resize(lists_.size());
-    if (total.showdowns == 0) {
-      throw std::runtime_error(std::string(kName) +
-                               ": no deal gives every range a hand (the ranges, board and dead cards always collide)");
-    }
-    if (!(total.weight > 0.0)) return result;
     result.trials = total.showdowns;
     for (size_t i = 0; i < lists_.size(); ++i) {
       result.players[i].winrate = total.wins[i] / total.weight;
@@ -203,7 +204,7 @@ class ExactMultiway {
     const uint64_t nb = boards_.size();
     const size_t masks = masks_.size();
     cache_ = std::make_unique_for_overwrite<uint32_t[]>(masks * nb);
-    const CacheFiller filler(masks_, plo_);
+    const CacheFiller filler(masks_, game_);
     const uint64_t pieces = std::min<uint64_t>(masks, 64);
     const uint64_t piece = (masks + pieces - 1) / pieces;
     auto task = [&](uint64_t p) {
@@ -213,7 +214,8 @@ class ExactMultiway {
       auto scratch = std::make_unique<FillScratch>();
       filler.fill(boards_, lo, hi, 0, nb, cache_.get() + lo * nb, nb, *scratch);
     };
-    const int workers = workers_for(threads_, static_cast<double>(masks * nb) * (plo_ ? 60.0 : 1.0));
+    const double fill_work = static_cast<double>(masks * nb) * (game_ == GameType::Plo ? 60.0 : 1.0);
+    const int workers = worker_count(threads_, pieces, fill_work >= kThreadWorkThreshold);
     if (monitor_.reporting()) {
       run_chunks_monitored(pieces, workers, monitor_, task, [](uint64_t) { return false; });
     } else {
@@ -233,7 +235,7 @@ class ExactMultiway {
     for (size_t c = 0; c < list.size(); ++c) {
       if (list[c].mask & taken) continue;
       picked[r] = rows_[r][c];
-      assign(r + 1, taken | list[c].mask, weight * list[c].weight, picked, part, by_winners);
+      assign(r + 1, taken | list[c].mask, weight * (list[c].weight * scales_[r]), picked, part, by_winners);
     }
   }
 
@@ -247,13 +249,11 @@ class ExactMultiway {
     for (size_t i = 0; i < players; ++i) row[i] = cache_.get() + picked[i] * nb;
     // by_winners[w]: boards won by exactly the set w; boards touching a hand go to 0.
     std::fill(by_winners.begin(), by_winners.end(), 0u);
+    std::array<uint32_t, kMaxRanges> strengths;
     for (uint64_t b = 0; b < nb; ++b) {
-      uint32_t best = 0;
-      for (size_t i = 0; i < players; ++i) best = std::max(best, row[i][b]);
-      uint32_t winners = 0;
-      for (size_t i = 0; i < players; ++i) winners |= static_cast<uint32_t>(row[i][b] == best) << i;
+      for (size_t i = 0; i < players; ++i) strengths[i] = row[i][b];
       const uint32_t valid = (board_masks_[b] & hands) == 0;
-      ++by_winners[winners * valid];
+      ++by_winners[winners_of(strengths.data(), players) * valid];
     }
     Tally tally;
     for (uint32_t w = 1; w < by_winners.size(); ++w) {
@@ -272,12 +272,13 @@ class ExactMultiway {
 
   const std::vector<std::vector<FilteredCombo>>& lists_;
   const BoardList& boards_;
-  bool plo_;
+  GameType game_;
   int threads_;
   double work_;
   RunMonitor& monitor_;
   std::vector<uint64_t> masks_;              // distinct masks of all ranges, ascending: the cache rows
   std::vector<std::vector<uint32_t>> rows_;  // per range, per combo: its cache row
+  std::array<double, kMaxRanges> scales_{};  // per range: the power of two its weights are scaled by
   std::vector<uint64_t> board_masks_;
   std::unique_ptr<uint32_t[]> cache_;
 };
@@ -308,47 +309,103 @@ struct RangeDraw {
   std::vector<HandState> states;
 };
 
+// Whether a list holds every hand of `cards` cards from the `left` cards
+// outside the board and the dead cards, all with one weight. (Filtered lists
+// hold distinct masks that miss the board and the dead cards.)
+bool holds_every_hand(const std::vector<FilteredCombo>& list, uint32_t left, int cards) {
+  if (list.size() != binomial(static_cast<int>(left), cards)) return false;
+  return std::all_of(list.begin(), list.end(), [&](const FilteredCombo& c) { return c.weight == list[0].weight; });
+}
+
+// Whether the lists (in the given order) have an assignment of combos that
+// share no card, by a depth-first search that remembers the card sets from
+// which no assignment of the remaining lists exists.
+class DealSearch {
+ public:
+  DealSearch(const std::vector<std::vector<FilteredCombo>>& lists, const std::vector<size_t>& order)
+      : lists_(lists), order_(order), dead_ends_(order.size()) {}
+
+  bool found() { return extend(0, 0); }
+
+ private:
+  bool extend(size_t depth, uint64_t taken) {
+    if (depth == order_.size()) return true;
+    if (dead_ends_[depth].contains(taken)) return false;
+    for (const FilteredCombo& combo : lists_[order_[depth]]) {
+      if (!(combo.mask & taken) && extend(depth + 1, taken | combo.mask)) return true;
+    }
+    dead_ends_[depth].insert(taken);
+    return false;
+  }
+
+  const std::vector<std::vector<FilteredCombo>>& lists_;
+  const std::vector<size_t>& order_;
+  std::vector<std::unordered_set<uint64_t>> dead_ends_;
+};
+
 EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& lists, uint64_t board, uint64_t dead,
-                             bool plo, const SimulationOptions& options, RunMonitor& monitor) {
+                             GameType game, const SimulationOptions& options, RunMonitor& monitor) {
   const size_t players = lists.size();
-  std::vector<RangeDraw> draws;
-  draws.reserve(players);
-  for (const auto& list : lists) draws.emplace_back(list);
+  const int cards = hole_card_count(game);
   const BoardCompletion completion(board, dead);
+  // drawn: the ranges whose combos are drawn by weight; dealt: the full ranges.
+  std::vector<size_t> drawn, dealt;
+  for (size_t r = 0; r < players; ++r) {
+    (holds_every_hand(lists[r], completion.remaining.count, cards) ? dealt : drawn).push_back(r);
+  }
+  if (drawn.size() > 1 && !DealSearch(lists, drawn).found()) throw_no_deal();
+  std::vector<RangeDraw> draws;
+  draws.reserve(drawn.size());
+  for (const size_t r : drawn) draws.emplace_back(lists[r]);
+  const int dealt_cards = cards * static_cast<int>(dealt.size());
+  const bool plo = game == GameType::Plo;
   const double target = monitor.target_std_error();
 
   Tally total;
   run_mc_chunks(
       static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
       [&](uint64_t trials, FastRng& rng) {
-        std::array<uint8_t, kNumCards> cards = completion.remaining;
+        RemainingCards deck = completion.remaining;  // permuted by this chunk's draws
         std::array<uint32_t, kMaxRanges> picked{};
+        std::array<uint64_t, kMaxRanges> hand{};  // of each dealt range
         std::array<uint32_t, kMaxRanges> strengths{};
         Tally chunk;
         for (uint64_t t = 0; t < trials; ++t) {
           if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
           uint64_t hands = 0;
-          for (int attempt = 1;; ++attempt) {
+          for (uint64_t attempt = 1;; ++attempt) {
             hands = 0;
-            size_t r = 0;
-            for (; r < players; ++r) {
-              picked[r] = draws[r].next(rng);
-              const uint64_t mask = draws[r].masks[picked[r]];
+            size_t d = 0;
+            for (; d < draws.size(); ++d) {
+              picked[d] = draws[d].next(rng);
+              const uint64_t mask = draws[d].masks[picked[d]];
               if (mask & hands) break;
               hands |= mask;
             }
-            if (r == players) break;
-            if (attempt == kMaxAssignmentDraws) {
-              throw std::runtime_error(std::string(kName) + ": no card-compatible assignment of combos found after " +
-                                       std::to_string(kMaxAssignmentDraws) +
-                                       " draws; the ranges appear to block each other");
-            }
+            if (d == draws.size()) break;
+            // A deal exists, so this ends; a stop request may still end it sooner.
+            if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
           }
-          // The board completion draw, redrawing a position that holds a card of a hand.
-          const HandState dealt = completion.deal(cards, hands, rng);
-          for (size_t r = 0; r < players; ++r) {
-            strengths[r] =
-                plo ? score_plo(dealt.mask, draws[r].masks[picked[r]]) : score(draws[r].states[picked[r]] + dealt);
+          // The full ranges' hands, then the rest of the board, dealt around the drawn hands.
+          HandState full_board = completion.known;
+          int next = 0;
+          draw_cards_avoiding(dealt_cards + completion.k, deck.ids.data(), deck.count, hands, rng, [&](int id) {
+            if (next < dealt_cards) {
+              hand[static_cast<size_t>(next / cards)] |= uint64_t{1} << id;
+            } else {
+              full_board += id;
+            }
+            ++next;
+          });
+          for (size_t d = 0; d < draws.size(); ++d) {
+            const size_t r = drawn[d];
+            strengths[r] = plo ? score_plo(full_board.mask, draws[d].masks[picked[d]])
+                               : score(draws[d].states[picked[d]] + full_board);
+          }
+          for (size_t f = 0; f < dealt.size(); ++f) {
+            strengths[dealt[f]] =
+                plo ? score_plo(full_board.mask, hand[f]) : score(HandState::of_mask(hand[f]) + full_board);
+            hand[f] = 0;
           }
           chunk.count(winners_of(strengths.data(), players));
         }
@@ -378,16 +435,37 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
 }
 
 }  // namespace
+
+void check_multiway_range_count(size_t count, const char* name) {
+  if (count < 2 || count > kMaxMultiwayRanges) {
+    throw std::invalid_argument(std::string(name) + ": between 2 and 10 ranges supported (got " +
+                                std::to_string(count) + ")");
+  }
+}
+
+MultiwaySize multiway_size(const std::vector<std::vector<FilteredCombo>>& lists, uint64_t board, uint64_t dead) {
+  MultiwaySize size;
+  const int board_cards = bit_count(board);
+  const int left = kNumCards - board_cards - bit_count(dead & ~board);
+  size.boards = board_completions(left, 5 - board_cards);
+  size.joint = static_cast<double>(size.boards);
+  for (const auto& list : lists) {
+    size.joint *= static_cast<double>(list.size());
+    size.combos += list.size();
+  }
+  const bool cache_fits = static_cast<double>(size.combos) * static_cast<double>(size.boards) * 4.0 <=
+                          static_cast<double>(kRangeCacheLimitBytes);
+  size.exact_fits = size.joint <= static_cast<double>(kMultiwayExactLimit) && cache_fits;
+  return size;
+}
+
 }  // namespace internal
 
 EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,
                                              const SimulationOptions& options, uint64_t dead_mask,
                                              const RunControl& control) {
   using namespace internal;
-  if (ranges.size() < 2 || ranges.size() > kMaxRanges) {
-    throw std::invalid_argument(std::string(kName) + ": between 2 and 10 ranges supported (got " +
-                                std::to_string(ranges.size()) + ")");
-  }
+  check_multiway_range_count(ranges.size(), kName);
   for (size_t i = 0; i < ranges.size(); ++i) {
     if (ranges[i] == nullptr)
       throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
@@ -400,14 +478,9 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
                                   std::to_string(i) + " is " + game_name(other) + "; all ranges must be the same game");
     }
   }
-  if (options.iterations < 0) throw std::runtime_error(std::string(kName) + ": iterations must be >= 0");
+  check_iterations_and_board(options.iterations, board, kName);
   board &= kFullDeckMask;
   const uint64_t dead = dead_mask & kFullDeckMask;
-  const int board_cards = bit_count(board);
-  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
-    throw std::runtime_error(std::string(kName) + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
-  }
-  const bool plo = game == GameType::Plo;
   const int cards_per_hand = hole_card_count(game);
   check_dead_cards(board, dead, cards_per_hand * static_cast<int>(ranges.size()), kName);
 
@@ -420,33 +493,21 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
   empty.exact = options.iterations == 0;
   if (std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); })) return empty;
 
-  // The joint size: assignments (compatible or not) times the boards each walks.
-  const int left = kNumCards - board_cards - bit_count(dead);
-  const int missing = 5 - board_cards;
-  const double boards = static_cast<double>(board_completions(left, missing));
-  double joint = boards;
-  size_t combos = 0;
-  for (const auto& list : lists) {
-    joint *= static_cast<double>(list.size());
-    combos += list.size();
-  }
-  // Distinct masks are at most the combos of all ranges.
-  const bool cache_fits = static_cast<double>(combos) * boards * 4.0 <= static_cast<double>(kRangeCacheLimitBytes);
-  const bool exact_fits = joint <= static_cast<double>(kMultiwayExactLimit) && cache_fits;
-  if (options.iterations == 0 && !exact_fits) {
+  const MultiwaySize size = multiway_size(lists, board, dead);
+  if (options.iterations == 0 && !size.exact_fits) {
     throw std::runtime_error(std::string(kName) + ": too large to enumerate exactly (about " +
-                             std::to_string(static_cast<uint64_t>(std::min(joint, 1e19))) +
+                             std::to_string(static_cast<uint64_t>(std::min(size.joint, 1e19))) +
                              " combo assignments times boards, limit " + std::to_string(kMultiwayExactLimit) +
                              ", with an evaluation cache of at most 512 MB); set iterations above 0 to sample");
   }
-  if (exact_fits && (options.iterations == 0 || joint <= static_cast<double>(options.iterations))) {
+  if (size.exact(options.iterations)) {
     RunMonitor monitor(control, kName, lists[0].size());
     FastRng unused(0);
     const BoardList board_list(board, 0, unused, dead);
-    return ExactMultiway(lists, board_list, plo, options.threads, joint, monitor).run();
+    return ExactMultiway(lists, board_list, game, options.threads, size.joint, monitor).run();
   }
   RunMonitor monitor(control, kName, static_cast<uint64_t>(options.iterations));
-  return sample_multiway(lists, board, dead, plo, options, monitor);
+  return sample_multiway(lists, board, dead, game, options, monitor);
 }
 
 }  // namespace corvu

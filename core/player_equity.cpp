@@ -9,8 +9,10 @@
 
 #include "constants.h"
 #include "corvu/evaluation.h"
+#include "equity_plan.h"
 #include "exact_equity.h"
 #include "hand_score.h"
+#include "judge_mask.h"
 #include "preflop_table.h"
 #include "simulation.h"
 
@@ -19,22 +21,24 @@ namespace internal {
 
 uint64_t board_completions(int n, int k) noexcept { return binomial(n, k); }
 
-uint64_t validate_equity_input(const std::vector<uint64_t>& hole_masks, uint64_t board_mask, bool plo,
+void check_iterations_and_board(int iterations, uint64_t board_mask, const char* name) {
+  if (iterations < 0) throw std::runtime_error(std::string(name) + ": iterations must be >= 0");
+  const int board_cards = std::popcount(board_mask & kFullDeckMask);
+  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
+    throw std::runtime_error(std::string(name) + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
+  }
+}
+
+uint64_t validate_equity_input(std::span<const uint64_t> hole_masks, uint64_t board_mask, GameType game,
                                const char* name) {
   const std::string prefix(name);
-  const uint64_t board = board_mask & kFullDeckMask;
-  const int board_cards = std::popcount(board);
-  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
-    throw std::runtime_error(prefix + ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
-  }
-  const GameType game = plo ? GameType::Plo : GameType::Holdem;
   const size_t limit = max_players(game);
   if (hole_masks.size() > limit) {
     throw std::invalid_argument(prefix + ": at most " + std::to_string(limit) + " players supported for " +
                                 game_name(game) + " (got " + std::to_string(hole_masks.size()) + ")");
   }
   const int hole_cards = hole_card_count(game);
-  uint64_t used = board;
+  uint64_t used = board_mask & kFullDeckMask;
   for (const uint64_t raw : hole_masks) {
     const uint64_t hole = raw & kFullDeckMask;
     if (std::popcount(hole) != hole_cards) throw std::runtime_error(prefix + ": invalid hole mask card count");
@@ -102,20 +106,11 @@ struct HeadsUpCounters {
   uint64_t trials = 0;
 };
 
-std::vector<int> remaining_cards(uint64_t used) {
-  std::vector<int> ids;
-  ids.reserve(static_cast<size_t>(kNumCards - std::popcount(used & kFullDeckMask)));
-  for (int id = 0; id < kNumCards; ++id) {
-    if (!(used >> id & 1)) ids.push_back(id);
-  }
-  return ids;
-}
-
 // Winner mask of the hands on a complete board, as the judges define it:
 // every player whose strength is the largest.
 class Showdown {
  public:
-  Showdown(const std::vector<uint64_t>& holes, bool plo) : players_(holes.size()), plo_(plo) {
+  Showdown(const std::vector<uint64_t>& holes, GameType game) : players_(holes.size()), plo_(game == GameType::Plo) {
     for (size_t p = 0; p < players_; ++p) {
       holes_[p] = holes[p];
       hole_states_[p] = HandState::of_mask(holes[p]);
@@ -123,38 +118,18 @@ class Showdown {
   }
 
   uint32_t winners(const HandState& board) const {
-    if (plo_) return best_of([&](size_t p) { return score_plo(board.mask, holes_[p]); });
-    return best_of([&](size_t p) { return score(hole_states_[p] + board); });
+    std::array<uint32_t, 32> strengths;
+    for (size_t p = 0; p < players_; ++p) {
+      strengths[p] = plo_ ? score_plo(board.mask, holes_[p]) : score(hole_states_[p] + board);
+    }
+    return winners_of(strengths.data(), players_);
   }
 
  private:
-  // Branch-free: which player wins a sampled board is unpredictable.
-  template <class Strength>
-  uint32_t best_of(Strength&& strength) const {
-    std::array<uint32_t, 32> strengths;
-    uint32_t best = 0;
-    for (size_t p = 0; p < players_; ++p) {
-      strengths[p] = strength(p);
-      best = std::max(best, strengths[p]);
-    }
-    uint32_t winners = 0;
-    for (size_t p = 0; p < players_; ++p) winners |= static_cast<uint32_t>(strengths[p] == best) << p;
-    return winners;
-  }
-
   size_t players_;
   bool plo_;
   std::array<uint64_t, 32> holes_{};
   std::array<HandState, 32> hole_states_{};
-};
-
-// The chunk's own copy of the remaining cards, permuted by its draws.
-struct ChunkDeck {
-  explicit ChunkDeck(const std::vector<int>& remaining) : size(static_cast<uint32_t>(remaining.size())) {
-    std::copy(remaining.begin(), remaining.end(), cards.begin());
-  }
-  std::array<uint8_t, kNumCards> cards{};
-  uint32_t size;
 };
 
 // The standard error of the first hand's equity from its win and tie
@@ -180,21 +155,18 @@ bool within_target(const Counters& total, double target) {
 }  // namespace
 
 std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int iterations, uint64_t board_mask,
-                                            uint64_t dead_mask, const std::vector<int>& remaining, uint64_t master_seed,
+                                            uint64_t dead_mask, const RemainingCards& remaining, uint64_t master_seed,
                                             int threads, RunMonitor& monitor, uint64_t& out_trials, bool& out_exact) {
   const int k = 5 - std::popcount(board_mask);
-  const int n = static_cast<int>(remaining.size());
-  bool sample = false;
-  if (k > 0 && k < n) sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
+  const bool sample = samples_boards(iterations, board_completions(static_cast<int>(remaining.count), k));
 
   HeadsUpCounters total;
-  if (!sample && board_mask == 0 && dead_mask == 0) {
-    // The heads-up preflop counts are precomputed; dead cards change the deck, so they take the enumeration.
+  if (reads_preflop_table(GameType::Holdem, board_mask, dead_mask, sample)) {
     const PreflopCounts counts = preflop_counts(first, second);
     total = {counts.wins, counts.ties, kPreflopBoards};
   } else if (!sample) {
-    const ExactCounts counts =
-        count_completions({first, second}, board_mask, false, dead_mask, monitor.reporting() ? &monitor : nullptr);
+    const ExactCounts counts = count_completions({first, second}, board_mask, GameType::Holdem, dead_mask,
+                                                 monitor.reporting() ? &monitor : nullptr);
     total = {counts.wins[0], counts.ties, counts.boards};
   } else {
     const HandState known = HandState::of_mask(board_mask);
@@ -202,12 +174,12 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
     run_mc_chunks(
         static_cast<uint64_t>(iterations), threads, master_seed,
         [&](uint64_t trials, FastRng& rng) {
-          ChunkDeck deck(remaining);
+          RemainingCards deck = remaining;  // permuted by this chunk's draws
           HeadsUpCounters chunk;
           for (uint64_t t = 0; t < trials; ++t) {
             if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
             HandState board = known;
-            draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
+            draw_cards(k, deck.ids.data(), deck.count, rng, [&](int id) { board += id; });
             const uint32_t a = score(hand_a + board);
             const uint32_t b = score(hand_b + board);
             chunk.wins += a > b;
@@ -235,17 +207,13 @@ std::pair<double, double> simulate_heads_up(uint64_t first, uint64_t second, int
 }
 
 MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int iterations, uint64_t board_mask,
-                                  uint64_t dead_mask, bool plo, uint64_t master_seed, int threads, RunMonitor& monitor,
-                                  uint64_t& out_trials, bool& out_exact) {
+                                  uint64_t dead_mask, GameType game, uint64_t master_seed, int threads,
+                                  RunMonitor& monitor, uint64_t& out_trials, bool& out_exact) {
   uint64_t used = board_mask | dead_mask;
   for (const uint64_t hole : hole_masks) used |= hole;
-  const std::vector<int> remaining = remaining_cards(used);
+  const RemainingCards remaining(used);
   const int k = 5 - std::popcount(board_mask);
-  const int n = static_cast<int>(remaining.size());
-  bool sample = false;
-  if (n > 0 && k > 0 && k < n) {
-    sample = iterations != 0 && static_cast<uint64_t>(iterations) < board_completions(n, k);
-  }
+  const bool sample = samples_boards(iterations, board_completions(static_cast<int>(remaining.count), k));
 
   const size_t players = hole_masks.size();
   MultiwayFigures figures;
@@ -255,7 +223,7 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
   out_exact = !sample;
   if (!sample) {
     const ExactCounts counts =
-        count_completions(hole_masks, board_mask, plo, dead_mask, monitor.reporting() ? &monitor : nullptr);
+        count_completions(hole_masks, board_mask, game, dead_mask, monitor.reporting() ? &monitor : nullptr);
     out_trials = counts.boards;
     if (counts.boards == 0) return figures;
     const double boards = static_cast<double>(counts.boards);
@@ -271,17 +239,17 @@ MultiwayFigures simulate_multiway(const std::vector<uint64_t>& hole_masks, int i
 
   Counters total(players);
   {
-    const Showdown showdown(hole_masks, plo);
+    const Showdown showdown(hole_masks, game);
     const HandState known = HandState::of_mask(board_mask);
     run_mc_chunks(
         static_cast<uint64_t>(iterations), threads, master_seed,
         [&](uint64_t trials, FastRng& rng) {
-          ChunkDeck deck(remaining);
+          RemainingCards deck = remaining;  // permuted by this chunk's draws
           Counters chunk(players);
           for (uint64_t t = 0; t < trials; ++t) {
             if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
             HandState board = known;
-            draw_cards(k, deck.cards.data(), deck.size, rng, [&](int id) { board += id; });
+            draw_cards(k, deck.ids.data(), deck.count, rng, [&](int id) { board += id; });
             chunk.count(showdown.winners(board));
           }
           return chunk;
@@ -316,43 +284,49 @@ EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t 
 EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t board_mask,
                               const SimulationOptions& options, GameType game, uint64_t dead_mask,
                               const RunControl& control) {
-  if (options.iterations < 0) throw std::runtime_error("calculate_equity: iterations must be >= 0");
-  const uint64_t master_seed = options.iterations != 0 ? internal::resolve_master_seed(options) : 0;
+  return internal::calculate_equity_of(hole_masks, board_mask, options, game, dead_mask, control);
+}
+
+namespace internal {
+
+EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t board_mask,
+                                 const SimulationOptions& options, GameType game, uint64_t dead_mask,
+                                 const RunControl& control) {
+  // With no players nothing else is validated, not even the board.
+  check_iterations_and_board(options.iterations, hole_masks.empty() ? 0 : board_mask, "calculate_equity");
+  const uint64_t master_seed = options.iterations != 0 ? resolve_master_seed(options) : 0;
   EquityResult result;
   if (hole_masks.empty()) return result;
 
-  const bool plo = game == GameType::Plo;
-  const uint64_t used = internal::validate_equity_input(hole_masks, board_mask, plo, "calculate_equity");
+  const uint64_t used = validate_equity_input(hole_masks, board_mask, game, "calculate_equity");
   const uint64_t board = board_mask & kFullDeckMask;
   const uint64_t dead = dead_mask & kFullDeckMask;
-  internal::reject_dead_cards(used, dead, "calculate_equity");
-  const std::vector<int> remaining = internal::remaining_cards(used | dead);
+  reject_dead_cards(used, dead, "calculate_equity");
+  const RemainingCards remaining(used | dead);
   const int missing = 5 - std::popcount(board);
-  if (static_cast<int>(remaining.size()) < missing) {
+  if (static_cast<int>(remaining.count) < missing) {
     throw std::runtime_error("calculate_equity: not enough cards left to complete the board (" +
-                             std::to_string(missing) + " needed, " + std::to_string(remaining.size()) + " left)");
+                             std::to_string(missing) + " needed, " + std::to_string(remaining.count) + " left)");
   }
-  std::vector<uint64_t> holes(hole_masks);
+  std::vector<uint64_t> holes(hole_masks.begin(), hole_masks.end());
   for (uint64_t& hole : holes) hole &= kFullDeckMask;
 
   // Progress counts boards: sampled ones up to `iterations`, or every completion.
-  const uint64_t completions = internal::board_completions(static_cast<int>(remaining.size()), missing);
-  const bool may_sample = options.iterations != 0 && static_cast<uint64_t>(options.iterations) < completions;
-  internal::RunMonitor monitor(control, "calculate_equity",
-                               may_sample ? static_cast<uint64_t>(options.iterations) : completions);
-  if (!plo && holes.size() == 2) {
-    const auto [win, tie] =
-        internal::simulate_heads_up(holes[0], holes[1], options.iterations, board, dead, remaining, master_seed,
-                                    options.threads, monitor, result.trials, result.exact);
+  const uint64_t completions = board_completions(static_cast<int>(remaining.count), missing);
+  const bool may_sample = samples_boards(options.iterations, completions);
+  RunMonitor monitor(control, "calculate_equity", may_sample ? static_cast<uint64_t>(options.iterations) : completions);
+  if (game != GameType::Plo && holes.size() == 2) {
+    const auto [win, tie] = simulate_heads_up(holes[0], holes[1], options.iterations, board, dead, remaining,
+                                              master_seed, options.threads, monitor, result.trials, result.exact);
     const double first_equity = win + 0.5 * tie;
-    const double std_error = result.exact ? 0.0 : internal::heads_up_std_error(win, tie, result.trials);
+    const double std_error = result.exact ? 0.0 : heads_up_std_error(win, tie, result.trials);
     result.players = {{win, first_equity, std_error}, {std::max(0.0, 1.0 - win - tie), 1.0 - first_equity, std_error}};
     result.chop_rate = tie;
     return result;
   }
 
-  const auto figures = internal::simulate_multiway(holes, options.iterations, board, dead, plo, master_seed,
-                                                   options.threads, monitor, result.trials, result.exact);
+  const auto figures = simulate_multiway(holes, options.iterations, board, dead, game, master_seed, options.threads,
+                                         monitor, result.trials, result.exact);
   result.players.reserve(holes.size());
   for (size_t i = 0; i < holes.size(); ++i) {
     result.players.push_back({figures.winrates[i], figures.equities[i], figures.std_errors[i]});
@@ -361,4 +335,5 @@ EquityResult calculate_equity(const std::vector<uint64_t>& hole_masks, uint64_t 
   return result;
 }
 
+}  // namespace internal
 }  // namespace corvu

@@ -20,25 +20,6 @@
 
 namespace corvu {
 namespace internal {
-namespace {
-
-// The item forms, the weight rule and the progression forms, quoted by many
-// messages.
-constexpr char kItemForms[] =
-    R"(a PLO item is 4 rank symbols ('2'-'9', 'T', 'J', 'Q', 'K', 'A' or '*') with an optional "ds" / "ss" / "r" )"
-    R"(suit suffix, an exact 4-card hand (e.g. "AsAdKhKc"), or a progression (e.g. "JJ**+", "JT98-8765"))";
-constexpr char kWeightRule[] =
-    R"(':' here is a weight separator; boolean AND is not supported in v0.1 (write e.g. "AA**:0.5", weight in )"
-    R"((0.0, 1.0]))";
-constexpr char kProgressionForms[] =
-    R"(progressions are defined for pair patterns ("JJ**") and 4-card rundowns ("JT98") only)";
-
-// One comma-separated piece of the text, checked and kept until expansion.
-struct Item {
-  std::string text;  // as written, trimmed, weight included
-  std::string hand;  // the part before the first ':'
-  double weight = 1.0;
-};
 
 std::string escape_byte(char ch) {
   const auto byte = static_cast<unsigned char>(ch);
@@ -61,6 +42,26 @@ std::string format_weight(double weight) {
   stream << weight;
   return stream.str();
 }
+
+namespace {
+
+// The item forms, the weight rule and the progression forms, quoted by many
+// messages.
+constexpr char kItemForms[] =
+    R"(a PLO item is 4 rank symbols ('2'-'9', 'T', 'J', 'Q', 'K', 'A' or '*') with an optional "ds" / "ss" / "r" )"
+    R"(suit suffix, an exact 4-card hand (e.g. "AsAdKhKc"), or a progression (e.g. "JJ**+", "JT98-8765"))";
+constexpr char kWeightRule[] =
+    R"(':' here is a weight separator; boolean AND is not supported in v0.1 (write e.g. "AA**:0.5", weight in )"
+    R"((0.0, 1.0]))";
+constexpr char kProgressionForms[] =
+    R"(progressions are defined for pair patterns ("JJ**") and 4-card rundowns ("JT98") only)";
+
+// One comma-separated piece of the text, checked and kept until expansion.
+struct Item {
+  std::string text;  // as written, trimmed, weight included
+  std::string hand;  // the part before the first ':'
+  double weight = 1.0;
+};
 
 [[noreturn]] void range_error(const std::string& detail) {
   throw std::invalid_argument(escape_text("PLO range: " + detail));

@@ -8,7 +8,7 @@
 namespace corvu::internal {
 namespace {
 
-constexpr uint32_t kUnset = ~uint32_t{0};
+constexpr uint32_t kUnset = ~uint32_t{0};  // in Outcome::wins of a cell not yet filled
 
 // Key of the matchup in this seating: suits renamed in descending order of
 // (hero pattern << 13 | villain pattern), strict_relabel's order with the
@@ -56,25 +56,24 @@ PreflopTable::PreflopTable() {
       representatives.push_back(rep);
     }
   }
-  rows_.assign(representatives.size() * kHoleCount, kUnset);
-  auto cell = [&](uint32_t key) -> uint32_t& {
+  rows_.assign(representatives.size() * kHoleCount, Outcome{kUnset, 0});
+  auto cell = [&](uint32_t key) -> Outcome& {
     return rows_[class_of_[key / kHoleCount] * kHoleCount + key % kHoleCount];
   };
   // Each entry in its own seating and in the exchanged one.
   for (size_t i = 0; i < kPreflopEntryCount; ++i) {
     const PreflopEntry& e = kPreflopEntries[i];
-    const uint32_t half_points = 2 * e.wins + e.ties;
-    cell(e.key) = half_points;
+    cell(e.key) = {e.wins, e.ties};
     const uint64_t hero = hole_mask_at(e.key / kHoleCount), villain = hole_mask_at(e.key % kHoleCount);
-    cell(seated_key(villain, hero)) = 2 * kPreflopBoards - half_points;
+    cell(seated_key(villain, hero)) = {kPreflopBoards - e.wins - e.ties, e.ties};
   }
   // Every other villain of a representative: renaming the suits the
   // representative leaves alone reaches one of those seatings.
   for (size_t c = 0; c < representatives.size(); ++c) {
-    uint32_t* row = rows_.data() + c * kHoleCount;
+    Outcome* row = rows_.data() + c * kHoleCount;
     for (uint32_t v = 0; v < kHoleCount; ++v) {
       const uint64_t villain = hole_mask_at(v);
-      if (row[v] != kUnset || (villain & representatives[c])) continue;
+      if (row[v].wins != kUnset || (villain & representatives[c])) continue;
       row[v] = row[seated_key(representatives[c], villain) % kHoleCount];
     }
   }

@@ -60,28 +60,39 @@ struct PreflopCounts {
 // Exact counts for two disjoint two-card masks (bits 0..51).
 PreflopCounts preflop_counts(uint64_t hero, uint64_t villain) noexcept;
 
-// Half points (2 per win, 1 per tie) of every hand against every other,
-// expanded from the entries for fast range look-ups: one row per
-// starting-hand class (its representative hero against all 1,326 hands) and,
-// per hero, the suit renaming that takes it to its class representative.
-// About 0.9 MB; built once, on first use, by preflop_table().
+// The wins and ties of every hand against every other, expanded from the
+// entries for fast range look-ups: one row per starting-hand class (its
+// representative hero against all 1,326 hands) and, per hero, the suit
+// renaming that takes it to its class representative. About 1.8 MB; built
+// once, on first use, by preflop_table().
 class PreflopTable {
  public:
   PreflopTable();
 
+  // The hero's wins and the ties of one matchup over its kPreflopBoards boards.
+  struct Outcome {
+    uint32_t wins = 0;
+    uint32_t ties = 0;
+  };
+
   struct HeroView {
-    const uint32_t* row = nullptr;   // by hole index of the renamed villain
+    const Outcome* row = nullptr;    // by hole index of the renamed villain
     std::array<uint8_t, 52> card{};  // card renaming
   };
   HeroView view(uint64_t hero) const noexcept;
 
-  // Half points of the viewed hero against the villain of cards a and b.
-  static uint32_t half_points(const HeroView& hero, int a, int b) noexcept {
+  // The viewed hero against the villain of cards a and b.
+  static Outcome outcome(const HeroView& hero, int a, int b) noexcept {
     return hero.row[hole_index(hero.card[a], hero.card[b])];
+  }
+  // Its half points: 2 per win, 1 per tie.
+  static uint32_t half_points(const HeroView& hero, int a, int b) noexcept {
+    const Outcome o = outcome(hero, a, b);
+    return 2 * o.wins + o.ties;
   }
 
  private:
-  std::vector<uint32_t> rows_;                // class x 1326
+  std::vector<Outcome> rows_;                 // class x 1326
   std::array<uint8_t, kHoleCount> class_of_;  // by hole index of a representative
 };
 

@@ -5,6 +5,7 @@
 
 #include "constants.h"
 #include "corvu/cards.h"
+#include "equity_plan.h"
 #include "player_equity.h"
 #include "range_kernels.h"
 #include "simulation.h"
@@ -24,23 +25,22 @@ BoardList::Plan BoardList::plan(uint64_t board, int iterations, uint64_t dead) n
   if (known >= 5) return {};
   const int left = kNumCards - known - bit_count(dead & kFullDeckMask & ~board);
   const uint64_t total = board_completions(left, 5 - known);
-  if (iterations > 0 && static_cast<uint64_t>(iterations) < total) return {static_cast<uint64_t>(iterations), false};
+  if (samples_boards(iterations, total)) return {static_cast<uint64_t>(iterations), false};
   return {total, true};
 }
 
-BoardList::BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead) : known_(HandState::of_mask(board)) {
-  for (int id = 0; id < kNumCards; ++id) {
-    if (!((board | dead) >> id & 1)) remaining_[static_cast<size_t>(n_++)] = static_cast<uint8_t>(id);
-  }
+BoardList::BoardList(uint64_t board, int iterations, FastRng& rng, uint64_t dead)
+    : known_(HandState::of_mask(board)), remaining_(board | dead) {
+  n_ = static_cast<int>(remaining_.count);
   k_ = 5 - bit_count(board);
   const Plan planned = plan(board, iterations, dead);
   count_ = planned.count;
   enumerated_ = planned.enumerated;
   if (enumerated_) return;
   sampled_.reserve(static_cast<size_t>(count_));
-  std::array<uint8_t, kNumCards> work = remaining_;
+  RemainingCards work = remaining_;
   for (uint64_t i = 0; i < count_; ++i) {
-    sampled_.push_back(draw_board(board, k_, work.data(), static_cast<uint32_t>(n_), rng));
+    sampled_.push_back(draw_board(board, k_, work.ids.data(), static_cast<uint32_t>(n_), rng));
   }
 }
 
@@ -64,7 +64,7 @@ void BoardList::load(uint64_t first, size_t n, HandState* out) const noexcept {
     // Built in registers and stored once: reloading the freshly stored
     // prefix as a whole would stall on store forwarding.
     HandState state = prefix[from];
-    for (int j = from; j < k_; ++j) prefix[j + 1] = state += remaining_[static_cast<size_t>(idx[j])];
+    for (int j = from; j < k_; ++j) prefix[j + 1] = state += remaining_.ids[static_cast<size_t>(idx[j])];
     out[i] = state;
     if (i + 1 == n) break;
     int j = k_ - 1;
@@ -75,7 +75,8 @@ void BoardList::load(uint64_t first, size_t n, HandState* out) const noexcept {
   }
 }
 
-CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, bool plo) : masks_(masks), plo_(plo) {
+CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, GameType game)
+    : masks_(masks), plo_(game == GameType::Plo) {
   if (plo_) return;
   std::vector<uint32_t> sums;
   for (const uint64_t mask : masks_) sums.push_back(static_cast<uint32_t>(HandState::of_mask(mask).key));

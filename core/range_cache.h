@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvu/cards.h"
 #include "corvu/deck.h"
 #include "hand_score.h"
+#include "remaining_cards.h"
 
 namespace corvu::internal {
 
@@ -40,7 +42,7 @@ class BoardList {
 
  private:
   HandState known_;
-  std::array<uint8_t, 52> remaining_{};
+  RemainingCards remaining_;
   int n_ = 0;
   int k_ = 0;
   uint64_t count_ = 0;
@@ -75,7 +77,7 @@ struct FillScratch {
 // corrected, from the flush table. Omaha: the best-of-60 evaluation.
 class CacheFiller {
  public:
-  CacheFiller(const std::vector<uint64_t>& masks, bool plo);
+  CacheFiller(const std::vector<uint64_t>& masks, GameType game);
 
   // Fills masks [m0, m1) on boards [b0, b1) of the list: row m starts at
   // rows + (m - m0) * stride and holds board b0 first.

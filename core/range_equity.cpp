@@ -19,7 +19,7 @@
 //   totals are added up.
 // Before anything is allocated, everything the run would allocate (the full
 // cache, also when streamed, the pair counters, a sampled board list, the
-// accumulators) is counted against one 512 MiB limit.
+// accumulators) is counted against one 512 MB limit.
 //
 // Preflop Hold'em on every board needs no cache: each pair's counts are in
 // the preflop table, and the same sums are formed from them.
@@ -30,12 +30,13 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "constants.h"
+#include "equity_plan.h"
 #include "flat_u64_set.h"
 #include "hand_score.h"
 #include "player_equity.h"
@@ -43,6 +44,7 @@
 #include "range_cache.h"
 #include "range_kernels.h"
 #include "simulation.h"
+#include "workers.h"
 
 namespace corvu {
 namespace internal {
@@ -97,15 +99,6 @@ constexpr size_t kMinStreamTile = 128;
 // Pieces the cache fill is cut into when progress is reported.
 constexpr uint64_t kReportedFillPieces = 256;
 
-// Workers for `work` units: the request when positive, one when negative,
-// else one below the threshold and the hardware concurrency above it.
-int requested_workers(int threads, uint64_t work) {
-  if (threads > 0) return threads;
-  if (threads < 0 || work < kThreadWorkThreshold) return 1;
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : static_cast<int>(hardware);
-}
-
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }
 
 struct PairTotals {
@@ -113,11 +106,20 @@ struct PairTotals {
   double weight = 0.0;
 };
 
-// One scored pair: the hero's half points (2 per win, 1 per tie) over the
-// boards that miss both hands, and the number of those boards.
+// One scored pair: the hero's wins and the ties over the boards that miss
+// both hands, and the number of those boards.
 struct PairScore {
-  int64_t half_points;
+  int64_t wins;
+  int64_t ties;
   int64_t boards;
+};
+
+// The weighted sums of one block of hero combos.
+struct BlockTotals {
+  double equity = 0.0;
+  double weight = 0.0;
+  double wins = 0.0;
+  double ties = 0.0;
 };
 
 // The floating-point sums of the exact engine, formed from integer pair
@@ -134,8 +136,7 @@ class PairSums {
         block_size_(blocks_ == 0 ? 0 : ceil_div(hero.size(), blocks_)),
         hero_pairs_(hero.size()),
         accum_(blocks_),
-        block_sum_(blocks_),
-        block_weight_(blocks_) {}
+        block_totals_(blocks_) {}
 
   size_t blocks() const noexcept { return blocks_; }
   // Hero combos [first, last) of block b; trailing blocks may be empty.
@@ -155,7 +156,7 @@ class PairSums {
     const size_t villains = villain_.size();
     std::vector<PairTotals>& accum = accum_[b];
     accum.assign(villains, {});
-    double sum = 0.0, weight = 0.0;
+    BlockTotals totals;
     for (size_t h = h0; h < h1; ++h) {
       PairTotals& hero_pair = hero_pairs_[h];
       const uint64_t hero_mask = hero_[h].mask;
@@ -165,18 +166,21 @@ class PairSums {
         if (hero_mask & villain_[v].mask) continue;
         const PairScore score = score_of(v);
         if (score.boards <= 0) continue;
-        const double eq = static_cast<double>(score.half_points) / static_cast<double>(2 * score.boards);
+        const double eq = static_cast<double>(2 * score.wins + score.ties) / static_cast<double>(2 * score.boards);
         const double wv = villain_[v].weight;
         hero_pair.sum += eq * wv;
         hero_pair.weight += wv;
         accum[v].sum += (1.0 - eq) * wh;
         accum[v].weight += wh;
-        sum += eq * (wv * wh);
-        weight += wv * wh;
+        const double pair_weight = wv * wh;
+        totals.equity += eq * pair_weight;
+        totals.weight += pair_weight;
+        const double per_board = pair_weight / static_cast<double>(score.boards);
+        totals.wins += static_cast<double>(score.wins) * per_board;
+        totals.ties += static_cast<double>(score.ties) * per_board;
       }
     }
-    block_sum_[b] = sum;
-    block_weight_[b] = weight;
+    block_totals_[b] = totals;
   }
 
   RangeEquityAccum reduce(uint64_t trials, bool exact) const {
@@ -187,8 +191,10 @@ class PairSums {
         villain_pairs[v].sum += accum_[b][v].sum;
         villain_pairs[v].weight += accum_[b][v].weight;
       }
-      out.weighted_equity_sum += block_sum_[b];
-      out.weight_sum += block_weight_[b];
+      out.weighted_equity_sum += block_totals_[b].equity;
+      out.weight_sum += block_totals_[b].weight;
+      out.weighted_win_sum += block_totals_[b].wins;
+      out.weighted_tie_sum += block_totals_[b].ties;
     }
     for (size_t h = 0; h < hero_.size(); ++h) {
       if (hero_pairs_[h].weight > 0.0) {
@@ -212,7 +218,7 @@ class PairSums {
   size_t block_size_;
   std::vector<PairTotals> hero_pairs_;
   std::vector<std::vector<PairTotals>> accum_;  // per block: one (sum, weight) per villain
-  std::vector<double> block_sum_, block_weight_;
+  std::vector<BlockTotals> block_totals_;
 };
 
 // Boards per tile so that `rows` rows of a tile fill kScanTileBytes, in
@@ -231,25 +237,22 @@ struct ExactShape {
   uint64_t masks = 0;
   uint64_t boards = 0;
   bool enumerated = true;
-  bool plo = false;
+  GameType game = GameType::Holdem;
   int threads = 0;
 
   uint64_t blocks() const { return std::min<uint64_t>(heroes, kMaxBlocks); }
   uint64_t block_size() const { return ceil_div(heroes, blocks()); }
   uint64_t cache_bytes() const { return boards * masks * 4; }
-  uint64_t fill_work() const { return masks * boards * (plo ? 60 : 1); }
+  uint64_t fill_work() const { return masks * boards * (game == GameType::Plo ? 60 : 1); }
   uint64_t pair_work() const { return heroes * boards * villains; }
-  // One pair counter: the sign sum, and the valid boards of a sampled list.
+  // One pair counter: the wins and losses, and the valid boards of a sampled list.
   uint64_t pair_counter_bytes() const { return enumerated ? 8 : 16; }
 
-  int pair_workers() const {
-    return static_cast<int>(std::min<uint64_t>(blocks(), requested_workers(threads, pair_work())));
-  }
+  int pair_workers() const { return worker_count(threads, blocks(), pair_work() >= kThreadWorkThreshold); }
 
   int stream_workers() const {
     const uint64_t tiles = ceil_div(boards, scan_tile(masks));
-    const int request = std::max(requested_workers(threads, fill_work()), requested_workers(threads, pair_work()));
-    return static_cast<int>(std::min<uint64_t>(tiles, static_cast<uint64_t>(request)));
+    return worker_count(threads, tiles, fill_work() >= kThreadWorkThreshold || pair_work() >= kThreadWorkThreshold);
   }
 
   // Streaming pays when the full cache is large, the tiles of every row are
@@ -288,7 +291,7 @@ void check_memory_limit(const ExactShape& shape) {
   std::string middle = "~";
   middle += std::to_string(bytes >> 20);
   middle += " MB of evaluation cache (limit 512 MB). ";
-  if (shape.plo) {
+  if (shape.game == GameType::Plo) {
     throw std::runtime_error(
         "calculate_range_equity: this PLO range-vs-range request would allocate " + middle +
         "PLO hands are 4 cards, so a range expands into far more combos than the Hold'em equivalent and the "
@@ -322,7 +325,7 @@ class ExactEngine {
         boards_(boards),
         shape_(shape),
         threads_(shape.threads),
-        plo_(shape.plo),
+        game_(shape.game),
         monitor_(monitor),
         masks_(std::move(masks)) {
     auto row_of = [&](uint64_t mask) {
@@ -332,11 +335,13 @@ class ExactEngine {
     for (const auto& c : villain_) villain_row_.push_back(row_of(c.mask));
     monitor_.set_total((masks_.size() + hero_.size()) * boards_.size());
     // On every completion of the board, all disjoint pairs have the same
-    // number of boards missing both hands, and blocked boards cancel out of
-    // the sign sums (see count_pairs); a sampled list is counted board by board.
+    // number of boards missing both hands, and the same number touching one
+    // hand only (see count_pairs); a sampled list is counted board by board.
     if (boards_.enumerated()) {
-      const int cards = hole_card_count(plo_ ? GameType::Plo : GameType::Holdem);
+      const int cards = hole_card_count(game_);
       common_valid_ = static_cast<int64_t>(binomial(boards_.remaining() - 2 * cards, boards_.missing()));
+      one_side_blocked_ =
+          static_cast<int64_t>(binomial(boards_.remaining() - cards, boards_.missing())) - common_valid_;
     }
   }
 
@@ -349,7 +354,7 @@ class ExactEngine {
       const PairCounts counts = count_streamed();
       run_tasks(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
-        accumulate_block(b, h0, counts.diff.data() + h0 * villain_.size(),
+        accumulate_block(b, h0, counts.outcomes.data() + h0 * villain_.size(),
                          counts.valid.empty() ? nullptr : counts.valid.data() + h0 * villain_.size());
       });
     } else {
@@ -367,7 +372,7 @@ class ExactEngine {
           count_pairs(cache_.get(), boards_.size(), col, n, h0, h1, counts, open);
         }
         monitor_.add_done((h1 - h0) * boards_.size());
-        accumulate_block(b, h0, counts.diff.data(), counts.valid.empty() ? nullptr : counts.valid.data());
+        accumulate_block(b, h0, counts.outcomes.data(), counts.valid.empty() ? nullptr : counts.valid.data());
       });
       cache_.reset();
     }
@@ -375,17 +380,27 @@ class ExactEngine {
   }
 
  private:
-  // Per hero/villain pair, row-major by hero: the sign sum over the boards
-  // that miss both hands (or over all boards, see count_pairs) and, for a
+  // The hero's wins and losses against one villain over the boards that
+  // miss both hands (or over all boards, see count_pairs); below 2^32, since
+  // no list holds that many boards.
+  struct Outcomes {
+    uint32_t wins = 0;
+    uint32_t losses = 0;
+  };
+
+  // Per hero/villain pair, row-major by hero: the outcomes and, for a
   // sampled board list, the number of boards that miss both hands.
   struct PairCounts {
     PairCounts() = default;
     PairCounts(size_t heroes, size_t villains, bool count_valid)
-        : diff(heroes * villains), valid(count_valid ? heroes * villains : 0) {}
-    std::vector<int64_t> diff;
+        : outcomes(heroes * villains), valid(count_valid ? heroes * villains : 0) {}
+    std::vector<Outcomes> outcomes;
     std::vector<int64_t> valid;
     void add(const PairCounts& other) {
-      for (size_t i = 0; i < diff.size(); ++i) diff[i] += other.diff[i];
+      for (size_t i = 0; i < outcomes.size(); ++i) {
+        outcomes[i].wins += other.outcomes[i].wins;
+        outcomes[i].losses += other.outcomes[i].losses;
+      }
       for (size_t i = 0; i < valid.size(); ++i) valid[i] += other.valid[i];
     }
   };
@@ -405,8 +420,10 @@ class ExactEngine {
     const uint64_t boards = boards_.size();
     const size_t masks = masks_.size();
     cache_ = std::make_unique_for_overwrite<uint32_t[]>(masks * boards);
-    const CacheFiller filler(masks_, plo_);
-    const int request = requested_workers(threads_, fill_work());
+    const CacheFiller filler(masks_, game_);
+    // The request before the split: with fewer masks than workers the boards are split instead.
+    const int request =
+        worker_count(threads_, std::numeric_limits<uint64_t>::max(), fill_work() >= kThreadWorkThreshold);
     const bool by_mask = masks >= static_cast<size_t>(request);
     const uint64_t items = by_mask ? masks : boards;
     const uint64_t workers = std::min<uint64_t>(items, static_cast<uint64_t>(request));
@@ -431,7 +448,7 @@ class ExactEngine {
     const size_t tile = scan_tile(masks_.size());
     const uint64_t tiles = ceil_div(boards_.size(), tile);
     const int workers = shape_.stream_workers();
-    const CacheFiller filler(masks_, plo_);
+    const CacheFiller filler(masks_, game_);
     std::vector<PairCounts> totals(static_cast<size_t>(workers));
     std::atomic<uint64_t> next{0};
     run_tasks(static_cast<uint64_t>(workers), workers, [&](uint64_t w) {
@@ -456,11 +473,11 @@ class ExactEngine {
   // Adds the counts of hero combos [h0, h1) against every villain over n
   // boards, starting at column col of rows with the given stride.
   //
-  // On every completion of the board the empty entries need no test: a pair
-  // of disjoint hands of equal size has as many boards that touch the hero
-  // only as boards that touch the villain only, and those add -1 and +1 to
-  // the sign sum (an empty entry loses to any hand); boards that touch both
-  // add 0. So the sum over all boards is the sum over the valid ones.
+  // On every completion of the board the empty entries need no test: an
+  // empty entry loses to any hand, so each board that touches the villain
+  // only counts as a hero win and each that touches the hero only as a loss,
+  // and a pair of disjoint hands of equal size has the same number of both
+  // (one_side_blocked_); boards that touch both count as neither.
   void count_pairs(const uint32_t* rows, size_t stride, uint64_t col, size_t n, size_t h0, size_t h1,
                    PairCounts& counts, std::vector<uint32_t>& open) const {
     const size_t villains = villain_.size();
@@ -472,7 +489,7 @@ class ExactEngine {
         if ((hero_[h].mask & villain_[v].mask) == 0) open.push_back(static_cast<uint32_t>(v));
       }
       const uint32_t* hero = rows + hero_row_[h] * stride + col;
-      int64_t* diff = counts.diff.data() + (h - h0) * villains;
+      Outcomes* outcomes = counts.outcomes.data() + (h - h0) * villains;
       int64_t* valid = count_valid ? counts.valid.data() + (h - h0) * villains : nullptr;
       for (size_t g = 0; g < open.size(); g += kScanVillains) {
         const size_t in_group = std::min<size_t>(kScanVillains, open.size() - g);
@@ -480,30 +497,32 @@ class ExactEngine {
         for (size_t j = 0; j < kScanVillains; ++j) {
           group[j] = rows + villain_row_[open[g + std::min(j, in_group - 1)]] * stride + col;
         }
-        int64_t d[kScanVillains] = {}, s[kScanVillains] = {};
+        uint32_t won[kScanVillains] = {}, lost[kScanVillains] = {}, scored[kScanVillains] = {};
         if (count_valid) {
-          add_valid_pair_signs(hero, group, n, d, s);
+          add_valid_pair_outcomes(hero, group, n, won, lost, scored);
         } else {
-          add_pair_signs(hero, group, n, d);
+          add_pair_outcomes(hero, group, n, won, lost);
         }
         for (size_t j = 0; j < in_group; ++j) {
-          diff[open[g + j]] += d[j];
-          if (count_valid) valid[open[g + j]] += s[j];
+          outcomes[open[g + j]].wins += won[j];
+          outcomes[open[g + j]].losses += lost[j];
+          if (count_valid) valid[open[g + j]] += scored[j];
         }
       }
     }
   }
 
-  // A pair's equity (wins + ties / 2) / valid is computed from
-  // (valid + sign sum) / (2 valid): the same exact numerator and
-  // denominator, doubled.
-  void accumulate_block(size_t b, size_t h0, const int64_t* diff, const int64_t* valid) {
+  // A pair's ties are the scored boards that neither side won.
+  void accumulate_block(size_t b, size_t h0, const Outcomes* outcomes, const int64_t* valid) {
     const size_t villains = villain_.size();
+    const int64_t blocked = valid ? 0 : one_side_blocked_;
     sums_.add_block(b, [&](size_t h) {
       const size_t row = (h - h0) * villains;
       return [&, row](size_t v) {
         const int64_t scored = valid ? valid[row + v] : common_valid_;
-        return PairScore{scored + diff[row + v], scored};
+        const int64_t wins = int64_t{outcomes[row + v].wins} - blocked;
+        const int64_t losses = int64_t{outcomes[row + v].losses} - blocked;
+        return PairScore{wins, scored - wins - losses, scored};
       };
     });
   }
@@ -513,24 +532,29 @@ class ExactEngine {
   const BoardList& boards_;
   ExactShape shape_;
   int threads_;
-  bool plo_;
+  GameType game_;
   RunMonitor& monitor_;
   std::vector<uint64_t> masks_;  // distinct masks of both ranges, ascending: the cache rows
   std::vector<uint32_t> hero_row_, villain_row_;
-  int64_t common_valid_ = 0;  // boards missing both hands of a pair, on every completion
+  int64_t common_valid_ = 0;      // boards missing both hands of a pair, on every completion
+  int64_t one_side_blocked_ = 0;  // boards touching the hero only (as many touch the villain only)
   std::unique_ptr<uint32_t[]> cache_;
   PairSums sums_{hero_, villain_};
 };
 
 }  // namespace
 
+uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, BoardList::Plan plan, GameType game,
+                           int threads) {
+  return ExactShape{heroes, villains, masks, plan.count, plan.enumerated, game, threads}.working_bytes();
+}
+
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
                                         FastRng& rng, int threads, GameType game, uint64_t dead, RunMonitor* monitor) {
   std::vector<uint64_t> masks = distinct_masks(hero, villain);
   const BoardList::Plan plan = BoardList::plan(board, iterations, dead);
-  const ExactShape shape{hero.size(),     villain.size(),        masks.size(), plan.count,
-                         plan.enumerated, game == GameType::Plo, threads};
+  const ExactShape shape{hero.size(), villain.size(), masks.size(), plan.count, plan.enumerated, game, threads};
   check_memory_limit(shape);
   const BoardList boards(board, iterations, rng, dead);
   RunMonitor unmonitored;
@@ -548,12 +572,12 @@ RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, co
   }
   PairSums sums(hero, villain);
   // A look-up per pair: threads only pay for very many pairs, or on request.
-  const int workers =
-      static_cast<int>(std::min<uint64_t>(sums.blocks(), requested_workers(threads, hero.size() * villain.size())));
+  const int workers = worker_count(threads, sums.blocks(), hero.size() * villain.size() >= kThreadWorkThreshold);
   run_chunks_parallel(sums.blocks(), workers, [&](uint64_t b) {
     sums.add_block(b, [&](size_t h) {
       return [view = table.view(hero[h].mask), &villain_cards](size_t v) {
-        return PairScore{PreflopTable::half_points(view, villain_cards[v][0], villain_cards[v][1]), kPreflopBoards};
+        const PreflopTable::Outcome o = PreflopTable::outcome(view, villain_cards[v][0], villain_cards[v][1]);
+        return PairScore{o.wins, o.ties, kPreflopBoards};
       };
     });
   });
@@ -575,15 +599,10 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
                                 internal::game_name(hero.game()) + " but villain range is " +
                                 internal::game_name(villain.game()) + "; both ranges must be the same game");
   }
-  if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
+  internal::check_iterations_and_board(options.iterations, board, "calculate_range_equity");
   board &= kFullDeckMask;
-  const int board_cards = internal::bit_count(board);
-  if (board_cards != 0 && (board_cards < 3 || board_cards > 5)) {
-    throw std::runtime_error(std::string("calculate_range_equity") +
-                             ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
-  }
   const uint64_t dead = dead_mask & kFullDeckMask;
-  const bool plo = hero.game() == GameType::Plo;
+  const GameType game = hero.game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
   const int cards_per_hand = hole_card_count(hero.game());
   internal::check_dead_cards(board, dead, 2 * cards_per_hand, "calculate_range_equity");
   const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards_per_hand);
@@ -598,29 +617,35 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   if (mode == RangeEquityMode::AggregateOnly && options.iterations != 0) {
     const uint64_t seed = internal::resolve_master_seed(options);
     internal::RunMonitor monitor(control, "calculate_range_equity", static_cast<uint64_t>(options.iterations));
-    const auto sample = plo ? internal::sample_range_equity<true>(heroes, villains, board, options.iterations, seed,
-                                                                  options.threads, dead, &monitor)
-                            : internal::sample_range_equity<false>(heroes, villains, board, options.iterations, seed,
-                                                                   options.threads, dead, &monitor);
+    const auto sample =
+        game == GameType::Plo
+            ? internal::sample_range_equity<GameType::Plo>(heroes, villains, board, options.iterations, seed,
+                                                           options.threads, dead, &monitor)
+            : internal::sample_range_equity<GameType::Holdem>(heroes, villains, board, options.iterations, seed,
+                                                              options.threads, dead, &monitor);
     result.exact = false;
     result.trials = sample.trials;
     result.hero_aggregate_equity = sample.mean;
     result.villain_aggregate_equity = 1.0 - sample.mean;
     result.aggregate_std_error = sample.std_error;
+    const double trials = static_cast<double>(sample.trials);
+    result.hero_aggregate_win = static_cast<double>(sample.wins) / trials;
+    result.aggregate_tie = static_cast<double>(sample.ties) / trials;
+    result.villain_aggregate_win = static_cast<double>(sample.trials - sample.wins - sample.ties) / trials;
     return result;
   }
 
   internal::RangeEquityAccum accum;
-  if (!plo && board == 0 && dead == 0 &&
-      (options.iterations == 0 || static_cast<uint64_t>(options.iterations) >= internal::binomial(kNumCards, 5))) {
-    // Every heads-up preflop pair is precomputed; dead cards change the deck, so they take the engine.
+  const bool boards_sampled =
+      internal::samples_boards(options.iterations, internal::BoardList::plan(board, 0, dead).count);
+  if (internal::reads_preflop_table(game, board, dead, boards_sampled)) {
     accum = internal::preflop_range_equity(heroes, villains, options.threads);
   } else {
     // The seed only matters when the boards may be sampled.
     FastRng rng(options.iterations != 0 ? internal::resolve_master_seed(options) : 0);
     internal::RunMonitor monitor(control, "calculate_range_equity", 0);
-    accum = internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads,
-                                             hero.game(), dead, &monitor);
+    accum = internal::enumerate_range_equity(heroes, villains, board, options.iterations, rng, options.threads, game,
+                                             dead, &monitor);
   }
   result.hero = std::move(accum.hero);
   result.villain = std::move(accum.villain);
@@ -629,6 +654,9 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   if (accum.weight_sum > 0.0) {
     result.hero_aggregate_equity = accum.weighted_equity_sum / accum.weight_sum;
     result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
+    result.hero_aggregate_win = accum.weighted_win_sum / accum.weight_sum;
+    result.aggregate_tie = accum.weighted_tie_sum / accum.weight_sum;
+    result.villain_aggregate_win = std::max(0.0, 1.0 - result.hero_aggregate_win - result.aggregate_tie);
   }
   if (mode == RangeEquityMode::AggregateOnly) {
     result.hero.clear();

@@ -10,6 +10,8 @@
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
 #include "hand_score.h"
+#include "range_cache.h"
+#include "remaining_cards.h"
 #include "simulation.h"
 
 namespace corvu::internal {
@@ -31,19 +33,27 @@ std::vector<FilteredCombo> filter_combos(const std::vector<Combo>& combos, uint6
 // fewer cards than the board still needs.
 void check_dead_cards(uint64_t board, uint64_t dead, int hand_cards, const char* name);
 
-// What the exact engine returns: the entry lists, the weighted hero equity
-// summed over every scored pair and the sum of the pair weights, the number
-// of boards scored and whether they were every completion of the board.
+// What the exact engine returns: the entry lists, the hero's equity, win
+// fraction and tie fraction, each weighted by the pair weight and summed
+// over every scored pair, the sum of the pair weights, the number of boards
+// scored and whether they were every completion of the board.
 struct RangeEquityAccum {
   std::vector<RangeEquityEntry> hero;
   std::vector<RangeEquityEntry> villain;
   double weighted_equity_sum = 0.0;
+  double weighted_win_sum = 0.0;
+  double weighted_tie_sum = 0.0;
   double weight_sum = 0.0;
   uint64_t trials = 0;
   bool exact = false;
 };
 
 inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
+
+// The working memory of an exact run over lists of these sizes on the boards
+// of `plan` (what check_memory_limit weighs against kRangeCacheLimitBytes).
+uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, BoardList::Plan plan, GameType game,
+                           int threads);
 
 // Scores every hero/villain pair of two non-empty filtered lists on every
 // completion of the board, or on `iterations` completions drawn from rng when
@@ -106,46 +116,44 @@ class AliasPicker {
 };
 
 // Mean score (1 win, 0.5 split, 0 loss) of sampled trials, its standard
-// error and the number of trials.
+// error, the number of trials and how many the hero won and split.
 struct AggregateSample {
   double mean = 0.0;
   double std_error = 0.0;
   uint64_t trials = 0;
+  uint64_t wins = 0;
+  uint64_t ties = 0;
 };
 
-// The board completion of a sampled trial: the ids neither on the board nor
-// dead, how many cards the board lacks and the board as a hand state.
+// The board completion of a sampled trial: the cards neither on the board
+// nor dead, how many cards the board lacks and the board as a hand state.
 struct BoardCompletion {
-  BoardCompletion(uint64_t board, uint64_t dead) noexcept : k(5 - bit_count(board)), known(HandState::of_mask(board)) {
-    for (int id = 0; id < kNumCards; ++id) {
-      if (!((board | dead) >> id & 1)) remaining[n++] = static_cast<uint8_t>(id);
-    }
-  }
+  BoardCompletion(uint64_t board, uint64_t dead) noexcept
+      : remaining(board | dead), k(5 - bit_count(board)), known(HandState::of_mask(board)) {}
 
   // The board with the missing cards drawn from `cards` (a chunk's copy of
   // `remaining`, left permuted for the next trial), redrawing a position that
   // holds a card of `hands`.
-  HandState deal(std::array<uint8_t, kNumCards>& cards, uint64_t hands, FastRng& rng) const noexcept {
+  HandState deal(RemainingCards& cards, uint64_t hands, FastRng& rng) const noexcept {
     HandState dealt = known;
-    draw_cards_avoiding(k, cards.data(), n, hands, rng, [&](int id) { dealt += id; });
+    draw_cards_avoiding(k, cards.ids.data(), cards.count, hands, rng, [&](int id) { dealt += id; });
     return dealt;
   }
 
-  std::array<uint8_t, kNumCards> remaining{};
-  uint32_t n = 0;
+  RemainingCards remaining;
   int k;
   HandState known;
 };
 
 // `iterations` (> 0) trials over chunks of the Monte Carlo runner: each draws
 // a hero and a villain combo by weight until they share no card, deals the
-// rest of the board around both hands and scores the showdown (Omaha rules
-// when Plo). Both lists are filtered and non-empty. Throws std::runtime_error
+// rest of the board around both hands and scores the showdown by the rules
+// of Game. Both lists are filtered and non-empty. Throws std::runtime_error
 // when 10,000 draws in a row find only pairs that share a card.
 // Dead cards are never dealt. With a target standard error on the monitor
 // the run stops after the fewest whole chunks that reach it; `trials` says
 // how many were drawn.
-template <bool Plo>
+template <GameType Game>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
                                     uint64_t board, int iterations, uint64_t master_seed, int threads,
                                     uint64_t dead = 0, RunMonitor* monitor = nullptr);

@@ -21,6 +21,14 @@ std::string describe_mask(uint64_t mask);
 // Copy without leading and trailing white space.
 std::string trim(std::string_view text);
 
+// The byte itself when it is printable ASCII, else "\xNN"; and every byte of
+// a text so. Messages that echo input are escaped, so hostile text is safe to print.
+std::string escape_byte(char ch);
+std::string escape_text(std::string_view text);
+
+// A weight with 17 significant digits, so that it reads back exactly.
+std::string format_weight(double weight);
+
 // Reads a non-negative decimal weight ("0.5", ".5", "1e-1") in the "C" locale.
 // Returns 0 and sets out, or 1 not a number, 2 trailing characters, 3 out of
 // the representable range (out untouched).

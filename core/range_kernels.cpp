@@ -42,14 +42,16 @@ constexpr size_t kLanes = sizeof(Lanes) / sizeof(int32_t);
   return sum;
 }
 
-// Comparisons give -1 per true lane: d += (v > h) - (h > v) adds sign(h - v).
-// With `only_valid`, a win over an empty villain entry and a loss of an
-// empty hero entry are masked out, and inv gathers -1 per board on which
-// either entry is empty.
+// Comparisons give -1 per true lane, so the lanes count wins and losses
+// downwards. With `only_valid`, a win over an empty villain entry and a loss
+// of an empty hero entry are masked out, and inv gathers -1 per board on
+// which either entry is empty.
 template <bool only_valid>
 [[gnu::always_inline]] inline void scan(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                                        int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
-  Lanes d[kScanVillains] = {};
+                                        uint32_t wins[kScanVillains], uint32_t losses[kScanVillains],
+                                        uint32_t valid[kScanVillains]) noexcept {
+  Lanes w[kScanVillains] = {};
+  Lanes l[kScanVillains] = {};
   Lanes inv[kScanVillains] = {};
   size_t i = 0;
   for (; i + kLanes <= n; i += kLanes) {
@@ -60,47 +62,55 @@ template <bool only_valid>
       for (int j = 0; j < kScanVillains; ++j) {
         load(v, villains[j] + i);
         const Lanes v_empty = v == 0;
-        d[j] += ((v > h) & ~h_empty) - ((h > v) & ~v_empty);
+        w[j] += (h > v) & ~v_empty;
+        l[j] += (v > h) & ~h_empty;
         inv[j] += h_empty | v_empty;
       }
     } else {
       for (int j = 0; j < kScanVillains; ++j) {
         load(v, villains[j] + i);
-        d[j] += (v > h) - (h > v);
+        w[j] += h > v;
+        l[j] += v > h;
       }
     }
   }
   for (int j = 0; j < kScanVillains; ++j) {
-    int64_t sum = lane_sum(d[j]);
+    int64_t won = -lane_sum(w[j]), lost = -lane_sum(l[j]);
     for (size_t t = i; t < n; ++t) {
       const uint32_t h = hero[t], v = villains[j][t];
-      if (!only_valid || (h != 0 && v != 0)) sum += (h > v) - (h < v);
+      if (!only_valid || (h != 0 && v != 0)) {
+        won += h > v;
+        lost += v > h;
+      }
     }
-    diff[j] += sum;
+    wins[j] += static_cast<uint32_t>(won);
+    losses[j] += static_cast<uint32_t>(lost);
     if constexpr (only_valid) {
       int64_t scored = static_cast<int64_t>(i) + lane_sum(inv[j]);
       for (size_t t = i; t < n; ++t) scored += hero[t] != 0 && villains[j][t] != 0;
-      valid[j] += scored;
+      valid[j] += static_cast<uint32_t>(scored);
     }
   }
 }
 
-[[gnu::target("avx2")]] void signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                                        int64_t diff[kScanVillains]) noexcept {
-  scan<false>(hero, villains, n, diff, nullptr);
+[[gnu::target("avx2")]] void outcomes_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
+                                           size_t n, uint32_t wins[kScanVillains],
+                                           uint32_t losses[kScanVillains]) noexcept {
+  scan<false>(hero, villains, n, wins, losses, nullptr);
 }
-void signs_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                int64_t diff[kScanVillains]) noexcept {
-  scan<false>(hero, villains, n, diff, nullptr);
+void outcomes_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                   uint32_t wins[kScanVillains], uint32_t losses[kScanVillains]) noexcept {
+  scan<false>(hero, villains, n, wins, losses, nullptr);
 }
-[[gnu::target("avx2")]] void valid_signs_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
-                                              size_t n, int64_t diff[kScanVillains],
-                                              int64_t valid[kScanVillains]) noexcept {
-  scan<true>(hero, villains, n, diff, valid);
+[[gnu::target("avx2")]] void valid_outcomes_avx2(const uint32_t* hero, const uint32_t* const villains[kScanVillains],
+                                                 size_t n, uint32_t wins[kScanVillains], uint32_t losses[kScanVillains],
+                                                 uint32_t valid[kScanVillains]) noexcept {
+  scan<true>(hero, villains, n, wins, losses, valid);
 }
-void valid_signs_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                      int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
-  scan<true>(hero, villains, n, diff, valid);
+void valid_outcomes_base(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                         uint32_t wins[kScanVillains], uint32_t losses[kScanVillains],
+                         uint32_t valid[kScanVillains]) noexcept {
+  scan<true>(hero, villains, n, wins, losses, valid);
 }
 
 }  // namespace
@@ -119,32 +129,34 @@ void copy_unblocked(uint64_t mask, size_t n, const uint32_t* board_low, const ui
   }
 }
 
-void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                    int64_t diff[kScanVillains], bool avx2) noexcept {
+void add_pair_outcomes(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                       uint32_t wins[kScanVillains], uint32_t losses[kScanVillains], bool avx2) noexcept {
   if (avx2) {
-    signs_avx2(hero, villains, n, diff);
+    outcomes_avx2(hero, villains, n, wins, losses);
   } else {
-    signs_base(hero, villains, n, diff);
+    outcomes_base(hero, villains, n, wins, losses);
   }
 }
 
-void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                          int64_t diff[kScanVillains], int64_t valid[kScanVillains], bool avx2) noexcept {
+void add_valid_pair_outcomes(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                             uint32_t wins[kScanVillains], uint32_t losses[kScanVillains],
+                             uint32_t valid[kScanVillains], bool avx2) noexcept {
   if (avx2) {
-    valid_signs_avx2(hero, villains, n, diff, valid);
+    valid_outcomes_avx2(hero, villains, n, wins, losses, valid);
   } else {
-    valid_signs_base(hero, villains, n, diff, valid);
+    valid_outcomes_base(hero, villains, n, wins, losses, valid);
   }
 }
 
-void add_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                    int64_t diff[kScanVillains]) noexcept {
-  add_pair_signs(hero, villains, n, diff, processor_has_avx2());
+void add_pair_outcomes(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                       uint32_t wins[kScanVillains], uint32_t losses[kScanVillains]) noexcept {
+  add_pair_outcomes(hero, villains, n, wins, losses, processor_has_avx2());
 }
 
-void add_valid_pair_signs(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
-                          int64_t diff[kScanVillains], int64_t valid[kScanVillains]) noexcept {
-  add_valid_pair_signs(hero, villains, n, diff, valid, processor_has_avx2());
+void add_valid_pair_outcomes(const uint32_t* hero, const uint32_t* const villains[kScanVillains], size_t n,
+                             uint32_t wins[kScanVillains], uint32_t losses[kScanVillains],
+                             uint32_t valid[kScanVillains]) noexcept {
+  add_valid_pair_outcomes(hero, villains, n, wins, losses, valid, processor_has_avx2());
 }
 
 }  // namespace corvu::internal

@@ -71,11 +71,14 @@ namespace {
 
 constexpr int kMaxPairDraws = 10000;
 
-// Score sums of one chunk: x is 1, 0.5 or 0, x^2 is 1, 0.25 or 0.
+// Score sums of one chunk (x is 1, 0.5 or 0, x^2 is 1, 0.25 or 0) and its
+// counts of hero wins and splits.
 struct ChunkResult {
   double sum = 0.0;
   double square_sum = 0.0;
   uint64_t trials = 0;
+  uint64_t wins = 0;
+  uint64_t ties = 0;
 };
 
 // One side's combo: drawn by weight, or the only one there is (no draw).
@@ -103,7 +106,7 @@ class ComboSource {
 
 }  // namespace
 
-template <bool Plo>
+template <GameType Game>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
                                     uint64_t board, int iterations, uint64_t master_seed, int threads, uint64_t dead,
                                     RunMonitor* monitor) {
@@ -114,11 +117,11 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
   const BoardCompletion completion(board, dead);
 
   double sum = 0.0, square_sum = 0.0;
-  uint64_t drawn = 0;
+  uint64_t drawn = 0, won = 0, split = 0;
   run_mc_chunks(
       static_cast<uint64_t>(iterations), threads, master_seed,
       [&](uint64_t trials, FastRng& rng) {
-        std::array<uint8_t, kNumCards> cards = completion.remaining;
+        RemainingCards cards = completion.remaining;  // permuted by this chunk's draws
         uint64_t wins = 0, ties = 0;
         for (uint64_t t = 0; t < trials; ++t) {
           if ((t & (kCheckpointTrials - 1)) == 0) run.checkpoint();
@@ -137,7 +140,7 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
           // a card of either hand.
           const HandState dealt = completion.deal(cards, h | v, rng);
           uint32_t hero_strength, villain_strength;
-          if constexpr (Plo) {
+          if constexpr (Game == GameType::Plo) {
             hero_strength = score_plo(dealt.mask, h);
             villain_strength = score_plo(dealt.mask, v);
           } else {
@@ -150,12 +153,14 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
         // Adding the trial scores one by one in floating point gives exactly
         // these values: every partial sum is a multiple of 0.25 far below 2^53.
         const double w = static_cast<double>(wins), s = static_cast<double>(ties);
-        return ChunkResult{w + 0.5 * s, w + 0.25 * s, trials};
+        return ChunkResult{w + 0.5 * s, w + 0.25 * s, trials, wins, ties};
       },
       [&](const ChunkResult& chunk) {
         sum += chunk.sum;
         square_sum += chunk.square_sum;
         drawn += chunk.trials;
+        won += chunk.wins;
+        split += chunk.ties;
         if (!(run.target_std_error() > 0.0)) return false;
         const double count = static_cast<double>(drawn), mean = sum / count;
         return std::sqrt(std::max(0.0, square_sum / count - mean * mean) / count) <= run.target_std_error();
@@ -168,13 +173,16 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
   const double variance = std::max(0.0, square_sum / trials - sample.mean * sample.mean);
   sample.std_error = std::sqrt(variance / trials);
   sample.trials = drawn;
+  sample.wins = won;
+  sample.ties = split;
   return sample;
 }
 
-template AggregateSample sample_range_equity<true>(const std::vector<FilteredCombo>&, const std::vector<FilteredCombo>&,
-                                                   uint64_t, int, uint64_t, int, uint64_t, RunMonitor*);
-template AggregateSample sample_range_equity<false>(const std::vector<FilteredCombo>&,
-                                                    const std::vector<FilteredCombo>&, uint64_t, int, uint64_t, int,
-                                                    uint64_t, RunMonitor*);
+template AggregateSample sample_range_equity<GameType::Plo>(const std::vector<FilteredCombo>&,
+                                                            const std::vector<FilteredCombo>&, uint64_t, int, uint64_t,
+                                                            int, uint64_t, RunMonitor*);
+template AggregateSample sample_range_equity<GameType::Holdem>(const std::vector<FilteredCombo>&,
+                                                               const std::vector<FilteredCombo>&, uint64_t, int,
+                                                               uint64_t, int, uint64_t, RunMonitor*);
 
 }  // namespace corvu::internal

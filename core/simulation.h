@@ -25,6 +25,7 @@
 #include "corvu/equity.h"
 #include "corvu/run_control.h"
 #include "random_draw.h"
+#include "workers.h"
 
 namespace corvu::internal {
 
@@ -35,10 +36,11 @@ inline constexpr uint64_t kAutoThreadMinTrials = 200000;
 // The options' seed when deterministic, else 64 fresh bits from the OS.
 uint64_t resolve_master_seed(const SimulationOptions& options);
 
-// Worker count for n chunks of a run of `iterations` trials: see the rule in
-// simulation.cpp. Reads CORVU_NUM_THREADS (or CRV_NUM_THREADS) only for
-// automatic runs of 200,000 trials or more.
-int mc_worker_count(uint64_t n_chunks, uint64_t iterations, int threads);
+// Worker count for n chunks of a run of `iterations` trials: the one rule of
+// workers.h, where an automatic run pays for workers from 200,000 trials.
+inline int mc_worker_count(uint64_t n_chunks, uint64_t iterations, int threads) {
+  return worker_count(threads, n_chunks, iterations >= kAutoThreadMinTrials);
+}
 
 // Chunk 0 uses the master seed itself, chunk c >= 1 mix64(master + (c + 1) * G).
 constexpr uint64_t chunk_seed(uint64_t master, uint64_t chunk) noexcept {
@@ -125,14 +127,16 @@ class RunMonitor {
     }
   }
 
-  // Calling thread only: calls the callback when the interval has passed;
-  // true when it asked to cancel (the run is then stopping).
+  // Calling thread only: calls the callback once the interval has passed
+  // since the previous call returned (so a slow callback costs at most its
+  // own time per interval of work); true when it asked to cancel (the run
+  // is then stopping).
   bool report_if_due() {
     if (progress_ == nullptr || cancelled_) return cancelled_;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_report_ < kReportInterval) return cancelled_;
-    last_report_ = now;
-    if (progress_(user_, done(), total_) != 0) {
+    if (std::chrono::steady_clock::now() - last_report_ < kReportInterval) return cancelled_;
+    const int stop = progress_(user_, done(), total_);
+    last_report_ = std::chrono::steady_clock::now();
+    if (stop != 0) {
       cancelled_ = true;
       request_stop();
     }

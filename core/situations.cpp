@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "out_of_memory.h"
+#include "remaining_cards.h"
 #include "situations.h"
 #include "suit_order.h"
+#include "workers.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -147,11 +149,10 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
                                 std::to_string(static_cast<uint32_t>(version)));
   }
   const uint64_t hero = (uint64_t{1} << card1) | (uint64_t{1} << card2);
+  const RemainingCards left(hero);
   uint64_t rest[kNumCards];
-  int n = 0;
-  for (int id = 0; id < kNumCards; ++id) {
-    if (id != card1 && id != card2) rest[n++] = uint64_t{1} << id;
-  }
+  const int n = static_cast<int>(left.count);
+  for (int i = 0; i < n; ++i) rest[i] = uint64_t{1} << left.ids[static_cast<size_t>(i)];
   KeyBatch batch(set);
   uint64_t boards = 0;
   auto visit = [&](uint64_t board) {
@@ -275,8 +276,8 @@ std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control) {
   const auto pairs = internal::hero_class_pairs();
   internal::RunMonitor monitor(control, "generate_canonical_situations", pairs.size());
-  return internal::generate_situations(board_size, version, pairs, std::thread::hardware_concurrency(), nullptr,
-                                       &monitor);
+  return internal::generate_situations(board_size, version, pairs,
+                                       static_cast<unsigned>(internal::default_worker_count()), nullptr, &monitor);
 }
 
 }  // namespace corvu

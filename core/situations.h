@@ -50,8 +50,8 @@ void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion vers
 // worker fail.
 using WorkerProbe = void (*)(int worker);
 
-// generate_canonical_situations over the given hero pairs, as on a machine
-// reporting hardware_threads threads: min(hardware_threads, 4) worker sets
+// generate_canonical_situations over the given hero pairs, as with a
+// default worker count (workers.h) of hardware_threads: min(hardware_threads, 4) worker sets
 // (one when 0), filled on the calling thread when hardware_threads < 2 and on
 // one thread per set otherwise. The first failure of a worker, in worker
 // order, is rethrown after all workers have been joined.

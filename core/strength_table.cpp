@@ -16,13 +16,14 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "hand_score.h"
 #include "range_equity.h"
+#include "remaining_cards.h"
 #include "simulation.h"
 #include "suit_order.h"
+#include "workers.h"
 
 namespace corvu::internal {
 
@@ -246,11 +247,9 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
   }
   BoardScorer scorer(board, villain_weight, bins);
   const HandState base = HandState::of_mask(board);
-  int rest[kNumCards];
-  int n = 0;
-  for (int id = 0; id < kNumCards; ++id) {
-    if (!(board >> id & 1)) rest[n++] = id;
-  }
+  const RemainingCards left(board);
+  const uint8_t* rest = left.ids.data();
+  const int n = static_cast<int>(left.count);
   switch (size) {
     case 5: scorer.add_completion(base, 0); break;
     case 4:
@@ -268,20 +267,6 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
   }
   return scorer.write(board, out);
 }
-
-namespace {
-
-int strength_worker_count(int threads, size_t boards) {
-  size_t workers = 1;
-  if (threads > 0) {
-    workers = static_cast<size_t>(threads);
-  } else if (threads == 0) {
-    workers = std::max(1u, std::thread::hardware_concurrency());
-  }
-  return static_cast<int>(std::max<size_t>(1, std::min(workers, boards)));
-}
-
-}  // namespace
 
 StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<const int64_t> row_offsets,
                                  const std::vector<double>& villain_weight, int bins, int threads,
@@ -308,7 +293,8 @@ StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<con
                        watch);
     monitor.add_done(1);
   };
-  const int workers = strength_worker_count(threads, boards.size());
+  // A board is seconds of work: every board pays for a worker.
+  const int workers = worker_count(threads, boards.size(), true);
   if (watch) {
     run_chunks_monitored(boards.size(), workers, monitor, fill_board, [](uint64_t) { return false; });
   } else {

@@ -75,7 +75,7 @@ struct StrengthRows {
 // The rows of canonical boards, board by board in the order given.
 // row_offsets holds where the rows of every board begin plus the total
 // (boards.size() + 1 entries; the sizes of canonical_heroes). threads: > 0 at
-// most that many workers, 0 one per hardware thread, < 0 the calling thread
+// most that many workers, 0 the default count (workers.h), < 0 the calling thread
 // only; the rows do not depend on it. Progress counts boards; a cancellation
 // throws Cancelled ("strength_table_rows: cancelled") once every worker has
 // stopped, and nothing is returned.

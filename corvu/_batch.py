@@ -1,11 +1,14 @@
-"""NumPy batches: many hands evaluated in one call, and the canonical situations as one array."""
+"""NumPy batches: many hands evaluated in one call, random hands, and the canonical situations as one array."""
 
 from __future__ import annotations
+
+import secrets
 
 import numpy
 import numpy.typing as npt
 
 from corvu import _native
+from corvu._cards import CardsLike, mask
 
 
 def _mask_array(values: npt.ArrayLike, name: str) -> npt.NDArray[numpy.uint64]:
@@ -42,10 +45,11 @@ def evaluate_many(
     """The packed strength of every 5- to 7-card Hold'em mask of a 1-D array (larger wins).
 
     A contiguous ``uint64`` array is read in place; the interpreter lock is
-    released, and large arrays are split over ``threads`` threads (0: every
-    core). Strengths equal ``corvu.evaluate(mask).strength``. ``out``, a
-    ``uint32`` array of the same length, receives them instead of a new array
-    (reusing it spares the memory system a fresh array per batch).
+    released, and large arrays are split over ``threads`` threads (0: as
+    many as ``CORVU_NUM_THREADS`` says, else one per core; negative: this
+    thread only). Strengths equal ``corvu.evaluate(mask).strength``. ``out``,
+    a ``uint32`` array of the same length, receives them instead of a new
+    array (reusing it spares the memory system a fresh array per batch).
 
     A mask that is not 5 to 7 cards raises ValueError naming its index ``i``;
     masks are checked as they are scored, so ``out[:i]`` may then hold
@@ -84,6 +88,45 @@ def evaluate_plo_many(
     return _native.evaluate_plo_many(holes_array, boards_array, _threads(threads), _out_array(out))
 
 
+def _count(value: int, name: str) -> int:
+    if not isinstance(value, int) or isinstance(value, bool):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    return value
+
+
+def random_masks(
+    n: int, cards: int = 7, seed: int | None = None, dead: CardsLike | None = None
+) -> npt.NDArray[numpy.uint64]:
+    """``n`` random hands of ``cards`` distinct cards each, as a ``uint64`` array of masks.
+
+    Every hand of that many cards is equally likely; ``dead`` cards never
+    appear. A ``seed`` (0 to 2**64 - 1) makes the array reproducible: the same
+    seed gives the same hands on every machine and for any thread count, and
+    the first k hands of a longer array are the k hands of a shorter one.
+    Without one the hands come from system entropy. The work runs without the
+    interpreter lock, over every core for large ``n``.
+
+    >>> hands = random_masks(3, seed=7)
+    >>> hands.dtype, [int(hand).bit_count() for hand in hands]
+    (dtype('uint64'), [7, 7, 7])
+    >>> bool((random_masks(1000, 2, seed=1, dead="AsAh") & mask("AsAh") == 0).all())
+    True
+    """
+    if _count(n, "n") < 0:
+        raise ValueError(f"n must not be negative, got {n}")
+    dead_mask = 0 if dead is None else mask(dead)
+    live = 52 - dead_mask.bit_count()
+    if not 1 <= _count(cards, "cards") <= live:
+        raise ValueError(f"cards must be from 1 to {live} (the cards left beside the dead ones), got {cards}")
+    if seed is None:
+        seed = secrets.randbits(64)
+    elif not 0 <= _count(seed, "seed") < 2**64:
+        raise ValueError(f"seed must be from 0 to 2**64 - 1, got {seed}")
+    if n >= 2**63:
+        raise ValueError(f"n must be below 2**63, got {n}")
+    return _native.random_masks(n, cards, seed, dead_mask)
+
+
 def canonical_situations(board_size: int) -> npt.NDArray[numpy.uint64]:
     """Every canonical (hero, board) situation of a 3-, 4- or 5-card board as an (N, 2) array of masks.
 
@@ -97,4 +140,6 @@ def canonical_situations(board_size: int) -> npt.NDArray[numpy.uint64]:
     """
     if not isinstance(board_size, int) or isinstance(board_size, bool):
         raise TypeError(f"board_size must be an int, not {type(board_size).__name__}")
+    if board_size not in (3, 4, 5):
+        raise ValueError(f"board_size must be 3, 4 or 5, got {board_size}")
     return _native.canonical_situations(board_size)

@@ -2,34 +2,144 @@
 
 from __future__ import annotations
 
+import numbers
 from collections.abc import Iterable
+from typing import TYPE_CHECKING, Any, cast, overload
 
-from _corvu.card import Card
+from _corvu.card import Card as NativeCard
 from _corvu.utils import mask_to_cards
-
-CardsLike = str | int | Card | Iterable[str | int | Card]
-"""Anything that means a set of cards: "AhKh", "Ah Kh", "ah,kh", a mask int, a Card,
-or an iterable of Cards, card ids (0..51) and card texts."""
 
 FULL_DECK = (1 << 52) - 1
 _INVALID_ID = 255
 
 
-def _text_cards(text: str) -> list[Card]:
+class _CardClass(type):
+    """Makes ``Card`` build and recognise the engine's cards, so that every card
+    the package hands out is a ``Card`` and pickles as it always has."""
+
+    def __call__(cls, rank: int | str, suit: str | None = None) -> NativeCard:
+        if suit is None:
+            if not isinstance(rank, str):
+                raise TypeError(f"Card takes text such as 'Ah', or a rank and a suit; got {type(rank).__name__}")
+            found = _text_cards(rank)
+            if len(found) != 1:
+                raise ValueError(f"{rank!r} is not one card")
+            return found[0]
+        if not isinstance(rank, int) or isinstance(rank, bool) or not isinstance(suit, str):
+            raise TypeError("Card(rank, suit) takes an int rank (2 to 14) and a suit letter, as in Card(14, 'h')")
+        if not 2 <= rank <= 14:
+            raise ValueError(f"rank {rank} is not a rank: ranks run from 2 to 14 (ace)")
+        if not suit.isascii():
+            raise ValueError(f"{suit!r} is not a suit: use c, d, h or s")
+        return NativeCard(rank, suit)
+
+    def __instancecheck__(cls, instance: Any) -> bool:
+        return isinstance(instance, NativeCard)
+
+    def __subclasscheck__(cls, subclass: type) -> bool:
+        return issubclass(subclass, NativeCard)
+
+
+if TYPE_CHECKING:
+    # What type checkers see: the engine's card, made from text or a rank and a suit.
+    class Card(NativeCard):
+        @overload
+        def __init__(self, rank: str, suit: None = None) -> None: ...
+        @overload
+        def __init__(self, rank: int, suit: str) -> None: ...
+        def __init__(self, rank: int | str, suit: str | None = None) -> None: ...
+
+else:
+
+    class Card(metaclass=_CardClass):
+        """A playing card: ``Card("Ah")``, or ``Card(14, "h")`` from a rank (2 to 14)
+        and a suit letter.
+
+        Cards are the engine's ``_corvu.card.Card`` values: ``str(card)`` is "Ah",
+        ``card.rank``, ``card.suit`` and ``card.id`` (0 for 2c to 51 for As) describe
+        it, equal cards compare equal, and a card pickles as before.
+
+        >>> Card("Ah"), Card(14, "h") == Card("ah"), Card("Ah").id
+        (<Card Ah>, True, 38)
+        >>> isinstance(cards("Kd")[0], Card)
+        True
+        """
+
+        from_string = staticmethod(NativeCard.from_string)
+        from_id = staticmethod(NativeCard.from_id)
+
+
+CardsLike = str | int | NativeCard | Iterable[str | int | NativeCard]
+"""Anything that means a set of cards: "AhKh", "Ah Kh", "ah,kh", a mask int, a Card,
+or an iterable of Cards, card ids (0..51) and card texts."""
+
+
+class Mask(int):
+    """A card mask as :func:`mask` returns it: an ``int`` (bit ``id`` set per card)
+    that says it was made as a mask.
+
+    It is an int in every way; ``|``, ``&`` and ``^`` with ints give a Mask
+    again, other arithmetic plain ints, and NumPy treats it as a Python int.
+    Where a player may hold a hand or a range (:func:`corvu.equity`,
+    :func:`corvu.range_equity`), a bare int is refused, so that a number such
+    as ``5`` cannot silently stand for the cards 2c and 4c; a Mask is a hand.
+
+    >>> hand = mask("Ah") | mask("Kh")
+    >>> hand, type(hand).__name__, hand == 1 << 38 | 1 << 37
+    (412316860416, 'Mask', True)
+    """
+
+    __slots__ = ()
+
+    def __repr__(self) -> str:
+        return int.__repr__(self)
+
+    def __or__(self, other: object) -> Any:
+        return Mask(int(self) | other) if isinstance(other, int) else NotImplemented
+
+    def __and__(self, other: object) -> Any:
+        return Mask(int(self) & other) if isinstance(other, int) else NotImplemented
+
+    def __xor__(self, other: object) -> Any:
+        return Mask(int(self) ^ other) if isinstance(other, int) else NotImplemented
+
+    __ror__, __rand__, __rxor__ = __or__, __and__, __xor__
+
+    def __array_ufunc__(self, ufunc: Any, method: str, *inputs: Any, **kwargs: Any) -> Any:
+        # NumPy gives exact Python ints the array's type but not int subclasses;
+        # handing it plain ints keeps `array & mask` working as for any int.
+        plain = tuple(int(x) if isinstance(x, Mask) else x for x in inputs)
+        return getattr(ufunc, method)(*plain, **kwargs)
+
+
+def check_player(player: object, label: str) -> None:
+    """Refuses a number where a player may hold a hand or a range: a bare int
+    (a Mask is a hand), a float, a bool or a NumPy scalar. A number there is
+    far more often a slip (a count, a percentage) than a mask."""
+    if isinstance(player, numbers.Number) and not isinstance(player, Mask):
+        raise TypeError(
+            f"{label}: give cards as text, Card objects or a mask from corvu.mask(...), "
+            f"not the {type(player).__name__} {player!r}"
+        )
+
+
+def _text_cards(text: str) -> list[NativeCard]:
     found = []
     for token in text.replace(",", " ").split():
         for start in range(0, len(token), 2):
             piece = token[start : start + 2]
+            if not piece.isascii():
+                raise ValueError(f"{piece!r} is not a card")
             try:
-                found.append(Card.from_string(piece))
+                found.append(NativeCard.from_string(piece))
             except ValueError:
                 hint = " (a ten is written T, as in Th)" if token[start:].startswith("10") else ""
                 raise ValueError(f"{piece!r} is not a card{hint}") from None
     return found
 
 
-def _one_card(item: object) -> list[Card]:
-    if isinstance(item, Card):
+def _one_card(item: object) -> list[NativeCard]:
+    if isinstance(item, NativeCard):
         if item.id == _INVALID_ID:
             raise ValueError("'Invalid' is not a card")
         return [item]
@@ -38,11 +148,11 @@ def _one_card(item: object) -> list[Card]:
     if isinstance(item, int) and not isinstance(item, bool):
         if not 0 <= item < 52:
             raise ValueError(f"{item} is not a card id: ids run from 0 (2c) to 51 (As)")
-        return [Card.from_id(item)]
+        return [NativeCard.from_id(item)]
     raise TypeError(f"cannot read a {type(item).__name__} as a card: give a Card, a card id or text such as 'Ah'")
 
 
-def _mask_cards(value: int) -> list[Card]:
+def _mask_cards(value: int) -> list[NativeCard]:
     if value < 0:
         raise ValueError(f"{value} is not a card mask: masks are not negative")
     if value & ~FULL_DECK:
@@ -70,8 +180,8 @@ def cards(x: CardsLike) -> list[Card]:
     if isinstance(x, bool):
         raise TypeError("cards must be text such as 'AhKh', a mask int, a Card or an iterable of cards; got bool")
     if isinstance(x, int):
-        return _mask_cards(x)
-    if isinstance(x, (str, Card)):
+        return cast("list[Card]", _mask_cards(x))
+    if isinstance(x, (str, NativeCard)):
         found = _one_card(x)
     elif isinstance(x, Iterable) and not isinstance(x, (bytes, bytearray)):
         found = [card for item in x for card in _one_card(item)]
@@ -84,11 +194,14 @@ def cards(x: CardsLike) -> list[Card]:
         if card.id in seen:
             raise ValueError(f"{str(card)!r} is given twice")
         seen.add(card.id)
-    return found
+    return cast("list[Card]", found)  # the engine's cards are Cards (see Card)
 
 
-def mask(x: CardsLike) -> int:
+def mask(x: CardsLike) -> Mask:
     """The card mask of ``x``: bit ``id`` set for each card (2c is bit 0, As bit 51).
+
+    The result is a :class:`Mask`, an int that every function taking a
+    player's hand accepts (a bare int is refused there).
 
     >>> mask("2c 3c")
     3
@@ -97,11 +210,11 @@ def mask(x: CardsLike) -> int:
     """
     if isinstance(x, int) and not isinstance(x, bool):
         _mask_cards(x)
-        return x
+        return x if isinstance(x, Mask) else Mask(x)
     result = 0
     for card in cards(x):
         result |= 1 << card.id
-    return result
+    return Mask(result)
 
 
 def count(card_mask: int) -> int:

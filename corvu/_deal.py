@@ -28,14 +28,25 @@ def check_deal(hands: Sequence[tuple[str, int]], game: GameType, *, board: int =
     if not is_plo(game) and len(hands) > MAX_HOLDEM_PLAYERS:
         raise ValueError(f"Hold'em takes at most {MAX_HOLDEM_PLAYERS} players, got {len(hands)}")
     for label, cards in hands:
-        if cards.bit_count() != need:
-            raise ValueError(f"{label} has {cards.bit_count()} cards; a {game_label(game)} hand has {need}")
+        held = cards.bit_count()
+        if held != need:
+            noun = "card" if held == 1 else "cards"
+            raise ValueError(f"{label} has {held} {noun}; a {game_label(game)} hand has {need}")
     everything = [*hands, ("the board", board), ("the dead cards", dead)]
     for later, (label, cards) in enumerate(everything):
         for earlier_label, earlier in everything[:later]:
             shared = cards & earlier
             if shared:
                 raise ValueError(f"{earlier_label} and {label} share {spaced_text(shared)}")
+
+
+def check_card_count(players: int, game: GameType, *, dead: int = 0) -> None:
+    """The players' hands, a full board and the dead cards fit in one deck."""
+    need = players * hole_count(game) + 5 + dead.bit_count()
+    if need > 52:
+        hands = f"{players} {game_label(game)} hands"
+        parts = f"{hands}, a full board and {dead.bit_count()} dead cards" if dead else f"{hands} and a full board"
+        raise ValueError(f"{parts} need {need} cards; a deck has 52")
 
 
 def player_labels(count: int) -> list[str]:

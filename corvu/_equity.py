@@ -2,16 +2,15 @@
 
 from __future__ import annotations
 
-import html
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
 from _corvu.simulation import GameType
-from corvu import _plan
-from corvu._cards import CardsLike, combo_text, mask
-from corvu._deal import check_board, check_deal, player_labels
+from corvu import _html, _native, _plan, _plot
+from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._deal import check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -25,12 +24,10 @@ class Equity:
 
     ``equity`` is the expected share of the pot (a split among m players
     counts 1/m), ``win`` the fraction of boards won alone, ``tie`` the share of
-    the pot won through split pots (``equity - win``) and ``std_error`` the
-    standard error of ``equity`` (0 when exact). ``win`` and ``tie`` are None
-    when two players with a range took part: the range engine reports equity
-    only. ``trials`` is
-    the number of boards (or deals) counted; ``exact`` says whether every one
-    was.
+    the pot won through split pots (``equity - win``, up to rounding) and
+    ``std_error`` the standard error of ``equity`` (0 when exact). ``trials``
+    is the number of boards (or deals) counted; ``exact`` says whether every
+    one was. ``split_pots`` is the fraction of them that ended in a split pot.
 
     >>> result = equity("AhKh", "QsQd")
     >>> result
@@ -44,27 +41,29 @@ class Equity:
 
     players: list[str]
     equity: list[float]
-    win: list[float] | None
-    tie: list[float] | None
+    win: list[float]
+    tie: list[float]
     std_error: list[float]
     trials: int
     exact: bool
+    split_pots: float | None = None
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
         return {
             "players": list(self.players),
             "equity": list(self.equity),
-            "win": None if self.win is None else list(self.win),
-            "tie": None if self.tie is None else list(self.tie),
+            "win": list(self.win),
+            "tie": list(self.tie),
             "std_error": list(self.std_error),
             "trials": self.trials,
             "exact": self.exact,
+            "split_pots": self.split_pots,
         }
 
     def _rows(self) -> list[list[str]]:
-        def percent(values: list[float] | None, i: int) -> str:
-            return "-" if values is None else f"{100 * values[i]:.2f}%"
+        def percent(values: list[float], i: int) -> str:
+            return f"{100 * values[i]:.2f}%"
 
         return [
             [name, percent(self.equity, i), percent(self.win, i), percent(self.tie, i), percent(self.std_error, i)]
@@ -75,12 +74,13 @@ class Equity:
         return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
 
     def _repr_html_(self) -> str:
-        head = "".join(f"<th>{html.escape(column)}</th>" for column in _COLUMNS)
-        body = "".join(
-            "<tr>" + "".join(f"<td>{html.escape(cell)}</td>" for cell in row) + "</tr>" for row in self._rows()
-        )
-        caption = f"<caption>{html.escape(self._summary())}</caption>"
-        return f"<table>{caption}<tr>{head}</tr>{body}</table>"
+        return _html.equity_page(_COLUMNS, self._rows(), self.equity, self._summary())
+
+    def plot(self, ax: Any = None) -> Any:
+        """Bars of each player's equity, with whiskers of two standard errors when
+        sampled; returns the matplotlib ``Axes`` (drawn on ``ax`` when given).
+        Needs matplotlib (``pip install 'corvu[plot]'``)."""
+        return _plot.equity_plot(self, ax)
 
     def __repr__(self) -> str:
         columns, rows = _COLUMNS, self._rows()
@@ -125,11 +125,14 @@ def equity(
 ) -> Equity:
     """The equity of each player on a board, players holding hands or ranges.
 
-    A player is a hand ("AhKh", cards, a mask) or a range (text such as
-    "QQ+,AKs", or a :class:`Range`); text that reads as exactly one hand of the
-    game is a hand. With hands only, every player's win, tie and equity come
+    A player is a hand ("AhKh", Card objects, or a mask from
+    :func:`corvu.mask`) or a range (text such as "QQ+,AKs", "15%", "random",
+    or a :class:`Range`); text that reads as exactly one hand of the game is a
+    hand. A bare int is refused: a number in a player's place is far more often
+    a slip than a mask. With hands only, every player's win, tie and equity come
     from the player-equity engine. With two players and a range, the hand (if
-    any) is a one-combo range and the range engine gives both equities. With
+    any) is a one-combo range and the range engine gives both players' win,
+    tie and equity. With
     three or more players and a range, the multiway engine deals one combo to
     each player (weighted by the product of the weights, among the deals that
     share no card) and gives win, tie and equity.
@@ -180,6 +183,9 @@ def equity(
     target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
+    for label, player in zip(player_labels(len(players)), players):
+        check_player(player, label)
+    check_card_count(len(players), kind, dead=dead_mask)
     labels = [player_label(player) for player in players]
     hands = [one_hand(player, kind) for player in players]
     auto = iterations is None
@@ -205,6 +211,7 @@ def _from_players(labels: list[str], result: simulation.EquityResult) -> Equity:
         std_error=[player.std_error for player in players],
         trials=result.trials,
         exact=result.exact,
+        split_pots=result.chop_rate,
     )
 
 
@@ -219,8 +226,7 @@ def _hands_equity(
 ) -> Equity:
     check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board, dead=steer.dead)
     if auto:
-        known = sum(hole.bit_count() for hole in holes) + board.bit_count() + steer.dead.bit_count()
-        plan.iterations = _plan.player_iterations(_plan.board_count(known, board.bit_count()))
+        plan.iterations = _plan.player_iterations(len(holes), game, board, steer.dead)
     result = simulation.calculate_equity(
         holes,
         board,
@@ -235,7 +241,7 @@ def _hands_equity(
 
 def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:
     """The combos of a player's range that the board and the dead cards leave possible; an error if none is."""
-    combos = [hand for hand in player.weights() if not hand & (board | dead)]
+    combos: list[int] = [hand for hand in player.weights() if not hand & (board | dead)]
     if not combos:
         beside = "the board and the dead cards" if dead else "the board"
         raise ValueError(f"player {number}'s range has no hand left beside {beside}")
@@ -271,31 +277,35 @@ def _heads_up_ranges(
     auto: bool,
     steer: Steering,
 ) -> Equity:
-    hero, villain, hero_live, villain_live = prepare_ranges(first, second, board, game, steer.dead)
-    boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
+    hero, villain = prepare_ranges(first, second, board, game, steer.dead)[:2]
+    hero_combos, villain_combos = _plan.combos(hero), _plan.combos(villain)
     if auto:
-        precomputed = _plan.preflop_table(board, game, steer.dead)
-        cheap = _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed)
-        plan.iterations = 0 if cheap else _plan.SAMPLES
+        exact = _plan.plan(_plan.RANGE_AGGREGATE, game, board, steer.dead, ranges=[hero_combos, villain_combos])
+        plan.iterations = 0 if _plan.is_cheap(exact) else _plan.SAMPLES
     with _plan.engine_limits():
-        result = simulation.calculate_range_equity(
-            hero.native,
-            villain.native,
+        result = _native.range_equity(
+            hero_combos,
+            villain_combos,
+            int(game),
             board,
-            plan,
-            simulation.RangeEquityMode.AggregateOnly,
-            dead_mask=steer.dead,
+            steer.dead,
+            plan.iterations,
+            plan.seed if plan.deterministic else None,
+            plan.threads,
+            True,
             progress=steer.progress,
             target_std_error=steer.target_std_error,
         )
+    split = result["tie"] / 2  # each player's share of the split pots
     return Equity(
         players=labels,
-        equity=[result.hero_aggregate_equity, result.villain_aggregate_equity],
-        win=None,
-        tie=None,
-        std_error=[result.aggregate_std_error] * 2,
-        trials=result.trials,
-        exact=result.exact,
+        equity=[result["hero_equity"], result["villain_equity"]],
+        win=[result["hero_win"], result["villain_win"]],
+        tie=[split, split],
+        std_error=[result["std_error"]] * 2,
+        trials=result["trials"],
+        exact=result["exact"],
+        split_pots=result["tie"],
     )
 
 
@@ -311,11 +321,12 @@ def _multiway_ranges(
     numbers = player_labels(len(players))
     _check_hands(players, board, game, steer.dead)
     ranges = [as_range(player, game, label) for player, label in zip(players, numbers)]
-    live = [live_combos(found, board, number, steer.dead) for number, found in enumerate(ranges, start=1)]
+    for number, found in enumerate(ranges, start=1):
+        live_combos(found, board, number, steer.dead)  # an error when a player has no hand left
     if auto:
-        boards = _plan.board_count(board.bit_count() + steer.dead.bit_count(), board.bit_count())
-        plan.iterations = 0 if _plan.multiway_is_cheap(live, boards) else _plan.SAMPLES
-    try:
+        exact = _plan.plan(_plan.MULTIWAY, game, board, steer.dead, ranges=[_plan.combos(found) for found in ranges])
+        plan.iterations = 0 if _plan.is_cheap(exact) else _plan.SAMPLES
+    with _plan.engine_limits():
         result = simulation.calculate_multiway_range_equity(
             [found.native for found in ranges],
             board,
@@ -324,8 +335,4 @@ def _multiway_ranges(
             progress=steer.progress,
             target_std_error=steer.target_std_error,
         )
-    except RuntimeError as error:
-        if "no deal gives every range a hand" not in str(error):
-            raise
-        raise ValueError("no deal gives every player a hand: the players' hands always share a card") from None
     return _from_players(labels, result)

@@ -3,10 +3,10 @@ suited hands above it, offsuit hands below, aces in the top row and left column.
 
 from __future__ import annotations
 
-import html
-from collections.abc import Callable, Mapping
+from collections.abc import Mapping
 
 RANKS = "AKQJT98765432"
+HOLDEM_COMBOS = 1326
 _RANK_CHAR = {14 - i: char for i, char in enumerate(RANKS)}
 
 
@@ -40,17 +40,3 @@ def class_size(name: str) -> int:
 def text(cells: Mapping[str, str], width: int) -> str:
     """The grid as text, each cell the class and its value right-aligned in ``width``."""
     return "\n".join(" ".join(f"{name:<3} {cells.get(name, '-'):>{width}}" for name in row) for row in LABELS)
-
-
-def html_table(cells: Mapping[str, str], shade: Callable[[str], float]) -> str:
-    """The grid as an HTML table, each cell shaded by ``shade(class)`` in 0..1."""
-    rows = []
-    for row in LABELS:
-        tds = []
-        for name in row:
-            alpha = max(0.0, min(1.0, shade(name)))
-            style = f"background:rgba(46,125,50,{alpha:.2f});padding:2px 4px;text-align:center;font-size:11px"
-            value = cells.get(name, "")
-            tds.append(f'<td style="{style}">{html.escape(name)}<br>{html.escape(value)}</td>')
-        rows.append("<tr>" + "".join(tds) + "</tr>")
-    return '<table style="border-collapse:collapse">' + "".join(rows) + "</table>"

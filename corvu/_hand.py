@@ -185,6 +185,19 @@ class Hand:
                 return _in_playing_order(list(five), self._strength)
         raise ValueError("this Hand's cards do not make its strength")
 
+    def to_dict(self) -> dict[str, Any]:
+        """The hand as plain data, ready for ``json.dumps``.
+
+        >>> evaluate("AhKh", "QhJhTh 2c 2d").to_dict()["best"]
+        ['Ah', 'Kh', 'Qh', 'Jh', 'Th']
+        """
+        return {
+            "name": self.name,
+            "category": self.category.name,
+            "strength": self._strength,
+            "best": [str(card) for card in self.best],
+        }
+
     def __eq__(self, other: object) -> bool:
         if not isinstance(other, Hand):
             return NotImplemented

@@ -1,9 +1,13 @@
 """Compiled helpers of the corvu package."""
 
+import collections.abc
 import typing
 
 import numpy
 import numpy.typing
+
+import _corvu.range
+import _corvu.simulation
 
 def canonical_situation_count(board_size: typing.SupportsInt | typing.SupportsIndex) -> int:
     """Number of canonical (hero, board) situations for a board of 3, 4 or 5 cards, counted without building them."""
@@ -27,3 +31,51 @@ def evaluate_plo_many(
     out: numpy.typing.NDArray[numpy.uint32] | None = None,
 ) -> numpy.typing.NDArray[numpy.uint32]:
     """Packed Omaha strengths of contiguous 1-D uint64 arrays of 4-card holes and 5-card boards."""
+
+def plan_equity(
+    engine: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+    players: typing.SupportsInt | typing.SupportsIndex,
+    ranges: collections.abc.Sequence[tuple[numpy.typing.NDArray[numpy.uint64], numpy.typing.NDArray[numpy.float64]]],
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    iterations: typing.SupportsInt | typing.SupportsIndex,
+    threads: typing.SupportsInt | typing.SupportsIndex = 0,
+) -> dict[str, typing.Any]:
+    """What an equity request will do (corvu_plan_equity): engine 0 players (`players` hands), 1 range per combo,
+    2 range aggregate, 3 multiway (`ranges`: (masks, weights) array pairs). A dict of exact, preflop_table,
+    fits, boards, hands, deals, evaluations, showdowns and memory_bytes."""
+
+def range_equity(
+    hero: tuple[numpy.typing.NDArray[numpy.uint64], numpy.typing.NDArray[numpy.float64]],
+    villain: tuple[numpy.typing.NDArray[numpy.uint64], numpy.typing.NDArray[numpy.float64]],
+    game: typing.SupportsInt | typing.SupportsIndex,
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    iterations: typing.SupportsInt | typing.SupportsIndex,
+    seed: typing.SupportsInt | typing.SupportsIndex | None,
+    threads: typing.SupportsInt | typing.SupportsIndex,
+    aggregate: bool,
+    progress: collections.abc.Callable[[int, int], None] | None = None,
+    target_std_error: float = 0.0,
+) -> dict[str, typing.Any]:
+    """Range against range (corvu_calculate_range_equity_ex) with the outcome figures: a dict of hero_equity,
+    villain_equity, std_error, trials, exact, hero_win, villain_win, tie, and per side (hero, villain) the
+    masks, equities and weights of the scored combos (none when aggregate)."""
+
+def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:
+    """The range of a text in the game's notation or with random/any, top shares ("15%"), weights in percent."""
+
+def strongest_hands(
+    fraction: typing.SupportsFloat | typing.SupportsIndex, game: _corvu.simulation.GameType = ...
+) -> _corvu.range.Range:
+    """The strongest whole suit classes of the game coming nearest to the fraction of all its hands."""
+
+def random_masks(
+    n: typing.SupportsInt | typing.SupportsIndex,
+    cards: typing.SupportsInt | typing.SupportsIndex,
+    seed: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex = 0,
+    threads: typing.SupportsInt | typing.SupportsIndex = 0,
+) -> numpy.typing.NDArray[numpy.uint64]:
+    """n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array."""

@@ -2,56 +2,28 @@
 
 from __future__ import annotations
 
+import html
 import math
 from collections.abc import Iterable, Iterator
 from typing import Any
 
 from _corvu import range as native_range
 from _corvu.simulation import GameType
-from corvu import _grid
-from corvu._cards import CardsLike, combo_text, mask
+from corvu import _grid, _html, _native, _plot
+from corvu._cards import CardsLike, Mask, check_player, combo_text, mask
 from corvu._game import GameLike, game_key, game_label, game_type, hole_count, is_plo
 
 ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
 
 
-def _items(text: str) -> list[str]:
-    return [item.strip() for item in text.split(",") if item.strip()]
-
-
-# Engine messages that read better once the item leads them.
-_SHORT_DETAILS = {"range token has unexpected characters": "unexpected characters"}
-
-
-def _explain(text: str, game: GameType, error: ValueError) -> str:
-    """The engine's message, led by the item at fault ("'AKx': ...")."""
-    message = str(error)
-    if is_plo(game):
-        return message  # the Omaha reader already quotes the item
-    seen: dict[int, str] = {}
-    for item in _items(text):
-        try:
-            combos = native_range.Range.from_string(item, GameType.Holdem).combos()
-        except ValueError as item_error:
-            detail = str(item_error)
-            piece = detail.rpartition(": ")[2]
-            if piece and piece in item:
-                detail = detail[: -len(piece) - 2]
-            return f"{item!r}: {_SHORT_DETAILS.get(detail, detail)}"
-        for combo in combos:
-            if combo.mask in seen:
-                return f"{item!r}: {combo_text(combo.mask)} is already in the range (from {seen[combo.mask]!r})"
-            seen[combo.mask] = item
-    return message
-
-
 def _parse(text: str, game: GameType) -> native_range.Range:
-    try:
-        parsed = native_range.Range.from_string(text, game)
-    except ValueError as error:
-        raise ValueError(_explain(text, game, error)) from None
-    return parsed
+    if not text.isascii():
+        try:
+            text.encode()
+        except UnicodeEncodeError as error:
+            raise ValueError(f"{text!r}: {text[error.start]!r} is not a character of range text") from None
+    return _native.parse_range(text, game)
 
 
 def _combo(item: Any) -> tuple[CardsLike, float]:
@@ -61,7 +33,10 @@ def _combo(item: Any) -> tuple[CardsLike, float]:
             isinstance(weight, int) and not isinstance(weight, bool) and not isinstance(cards, int)
         )
         if weighted:
-            return cards, float(weight)
+            try:
+                return cards, float(weight)
+            except OverflowError:
+                raise ValueError(f"combo {combo_text(mask(cards))}: weight {weight} is not in (0, 1]") from None
     return item, 1.0
 
 
@@ -91,14 +66,24 @@ class Range:
 
     Built from range text ("QQ+,AKs,T9s-76s:0.5"; with ``game="plo"`` the
     Omaha notation such as "AA**:0.5,KKQQds"), or from combos: cards (weight 1)
-    or ``(cards, weight)`` pairs. Iterating gives ``(combo text, weight)`` pairs.
-    ``r[hand]`` is a hand's weight (0 when absent); ``r[text]`` for a class or any
-    range text ("AKs", "QQ+") is the mean weight over the combos it names, absent
-    ones counting 0: the fraction of it that the range holds. Given a Range
-    (or a ``_corvu.range.Range``, which it wraps without copying), the new
-    range shares it and keeps its game. ``x in r`` is
-    ``r[x] > 0``. ``|``, ``&`` and ``-`` are union (larger weight), intersection
-    (smaller weight) and difference (weights subtracted).
+    or ``(cards, weight)`` pairs.
+
+    In the text of either game, ``random`` (or ``any``) is every hand of the
+    game and ``15%`` the strongest 15 % of its hands: whole classes (Hold'em's
+    169 starting hands, Omaha's 16,432 suit classes), strongest first by all-in
+    equity against one random hand, as many as come nearest to 15 % of all
+    hands (1,326 Hold'em, 270,725 Omaha), counted by combos. Such items mix
+    with the rest ("15%,A2s+"); a hand they share takes the larger weight.
+    Weights may be written as percentages ("AKs:50%" is "AKs:0.5").
+
+    Iterating gives ``(combo text, weight)`` pairs. ``r[hand]`` is a hand's
+    weight (0 when absent); ``r[text]`` for a class or any range text ("AKs",
+    "QQ+", "15%") is the mean weight over the combos it names, absent ones
+    counting 0: the fraction of it that the range holds. Given a Range (or a
+    ``_corvu.range.Range``, which it wraps without copying), the new range
+    shares it and keeps its game. ``x in r`` is ``r[x] > 0``. ``|``, ``&`` and
+    ``-`` are union (larger weight), intersection (smaller weight) and
+    difference (weights subtracted).
 
     >>> r = Range("QQ+,AKs:0.5")
     >>> len(r), r["AhKh"], r["AK"], "QsQh" in r
@@ -107,6 +92,8 @@ class Range:
     [('AdAc', 1.0)]
     >>> Range([("AhKh", 0.5), "AsKs"])
     <Range of 2 Hold'em combos>
+    >>> len(Range("15%")), len(Range("random")), len(Range("10%", "plo"))
+    (200, 1326, 27066)
     >>> Range("QQ+ KK")
     Traceback (most recent call last):
     ...
@@ -171,13 +158,13 @@ class Range:
             self._weights = {combo.mask: combo.weight for combo in self._native.combos()}
         return self._weights
 
-    def weights(self) -> dict[int, float]:
+    def weights(self) -> dict[Mask, float]:
         """The weight of each combo, keyed by card mask, in the range's order.
 
         >>> Range("AhKh:0.5").weights() == {mask("AhKh"): 0.5}
         True
         """
-        return dict(self._combo_weights())
+        return {Mask(hand): weight for hand, weight in self._combo_weights().items()}
 
     def __len__(self) -> int:
         return self._native.size()
@@ -286,10 +273,22 @@ class Range:
 
     def _repr_html_(self) -> str:
         if is_plo(self.game):
-            return f"<code>{repr(self).replace('<', '&lt;')}</code>"
-        weights = self.class_weights()
-        cells = {name: f"{weight:.2f}" for name, weight in weights.items()}
-        return _grid.html_table(cells, lambda name: weights.get(name, 0.0))
+            return f"<code>{html.escape(repr(self))}</code>"
+        return _html.range_page(self.class_weights(), self._caption())
+
+    def _caption(self) -> str:
+        share = 100 * self.total_weight / _grid.HOLDEM_COMBOS
+        name = f"{self._text}: " if self._text else ""
+        return f"{name}{len(self)} combos, {share:.1f}% of hands"
+
+    def plot(self, ax: Any = None) -> Any:
+        """A heat map of the weight of each Hold'em class; returns the matplotlib ``Axes``.
+
+        Draws on ``ax`` when given, else on a new figure. Needs matplotlib
+        (``pip install 'corvu[plot]'``).
+        """
+        self._require_holdem("plot()")
+        return _plot.range_plot(self.class_weights(), self._caption(), ax)
 
 
 RangeLike = str | Range | CardsLike
@@ -299,8 +298,10 @@ def as_range(player: RangeLike, game: GameType, label: str = "the player") -> Ra
     """A Range from range text, a Range, or one hand (a one-combo range).
 
     Errors in range text are led by ``label`` ("player 2: 'ZZ': invalid rank char");
-    text that reads as cards, but not as many as a hand holds, says so.
+    text that reads as cards, but not as many as a hand holds, says so. A bare
+    int is refused (a Mask is a hand).
     """
+    check_player(player, label)
     if isinstance(player, Range):
         if player.game != game:
             raise ValueError(

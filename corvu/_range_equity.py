@@ -6,9 +6,9 @@ from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
-from corvu import _grid, _plan
-from corvu._cards import CardsLike, combo_text, mask
-from corvu._deal import check_board
+from corvu import _grid, _html, _plan, _plot
+from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
 from corvu._progress import Progress, reporter
@@ -77,11 +77,30 @@ class RangeEquity:
         """
         return _grid.text({name: f"{100 * value:.1f}" for name, value in self.class_equities(player).items()}, 5)
 
+    def _sides(self) -> list[tuple[str, str, float, int]]:
+        return [
+            ("hero", self.hero_label, self.hero_equity, len(self.hero)),
+            ("villain", self.villain_label, self.villain_equity, len(self.villain)),
+        ]
+
     def _repr_html_(self) -> str:
-        if is_plo(game_type(self.game)):
-            return f"<pre>{repr(self)}</pre>"
-        values = self.class_equities()
-        return _grid.html_table({name: f"{100 * v:.1f}%" for name, v in values.items()}, lambda n: values.get(n, 0.0))
+        holdem = not is_plo(game_type(self.game))
+        grids = [self.class_equities("hero"), self.class_equities("villain")] if holdem else None
+        return _html.range_equity_page(self._sides(), grids, self._summary())
+
+    def _summary(self) -> str:
+        return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
+
+    def plot(self, ax: Any = None, *, kind: str = "both") -> Any:
+        """The hero's per-class equity grid on the diverging scale and the equity
+        distribution of both ranges (each range's combos sorted by equity).
+
+        ``kind="grid"`` or ``"distribution"`` draws one of them on one ``Axes``
+        and returns it; ``"both"`` (Hold'em only) draws both side by side and
+        returns the pair of ``Axes``. ``ax`` is where to draw (a pair for
+        "both"); a new figure when None. Needs matplotlib (``pip install 'corvu[plot]'``).
+        """
+        return _plot.range_equity_plot(self, ax, kind)
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
@@ -105,7 +124,7 @@ class RangeEquity:
                 ("villain", self.villain_label, self.villain_equity, self.villain),
             )
         ]
-        lines.append(f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards")
+        lines.append(self._summary())
         return "\n".join(lines)
 
 
@@ -124,7 +143,8 @@ def range_equity(
     """The equity of every hero and villain combo against the other range, and overall.
 
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
-    hands. With ``iterations=None`` every board is enumerated when that costs
+    hands (text, Card objects or a mask from :func:`corvu.mask`; a bare int is
+    refused). With ``iterations=None`` every board is enumerated when that costs
     less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
     combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
     empty board, read from a precomputed table); otherwise about as much work goes into
@@ -137,17 +157,21 @@ def range_equity(
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
     (0.0859, 6, 3)
     """
+    check_player(hero, "player 1")
+    check_player(villain, "player 2")
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
     dead_mask = mask(dead)
+    check_card_count(2, kind, dead=dead_mask)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
-    boards = _plan.board_count(board_mask.bit_count() + dead_mask.bit_count(), board_mask.bit_count())
-    precomputed = _plan.preflop_table(board_mask, kind, dead_mask)
-    if iterations is None and not _plan.range_is_cheap(hero_live, villain_live, boards, precomputed=precomputed):
-        plan.iterations = _plan.sampled_boards(hero_live, villain_live)
-    with _plan.engine_limits(), reporter(progress, "range equity") as report:
+    hero_range, villain_range = prepare_ranges(hero, villain, board_mask, kind, dead_mask)[:2]
+    if iterations is None:
+        ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
+        exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
+        if not _plan.is_cheap(exact):
+            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
+    with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,
             villain_range.native,

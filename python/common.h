@@ -168,6 +168,8 @@ void register_simulation(py::module_& simulation);
 void register_utils(py::module_& utils);
 void register_canonicalize(py::module_& canonicalize);
 void register_strength_table(py::module_& canonicalize);  // into canonicalize
+// corvu._native's equity helpers.
+void register_native_equity(py::module_& native);
 
 }  // namespace corvu_py
 

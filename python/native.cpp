@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common.h"
+#include "range.h"
+#include "run_control.h"
 
 namespace corvu_py {
 namespace {
@@ -32,10 +34,11 @@ using Strengths = py::array_t<uint32_t, py::array::c_style>;
 // Below this many hands per thread, starting a thread costs more than it saves.
 constexpr int64_t kHandsPerThread = int64_t{1} << 20;
 
+// The library's worker-count rule, over slices of at least kHandsPerThread hands.
 int thread_count(int64_t count, int threads) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int wanted = threads > 0 ? threads : cores;
-  return static_cast<int>(std::clamp<int64_t>(count / kHandsPerThread, 1, wanted));
+  int workers = 1;
+  check(corvu_worker_count(threads, count / kHandsPerThread, 1, &workers));
+  return workers;
 }
 
 // The array the strengths go to: the caller's (reused, which saves the page
@@ -126,15 +129,21 @@ Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads
                         });
 }
 
+// Generates with the interpreter lock released; the run control checks for
+// pending signals, so Ctrl-C stops the generation (KeyboardInterrupt).
 SituationsHandle generate_situations(int board_size) {
+  const RunControl control(std::nullopt, 0.0);
   corvu_canonical_situations_t* raw = nullptr;
   int status = CORVU_OK;
+  std::string message;
   {
     py::gil_scoped_release release;
-    status = corvu_generate_canonical_situations(board_size, CORVU_CANON_STRICT, &raw);
+    status = corvu_generate_canonical_situations_ex(board_size, CORVU_CANON_STRICT, control.get(), &raw);
+    if (status != CORVU_OK) message = corvu_last_error_message();
   }
-  check(status);  // the last error belongs to this thread, which ran the call
-  return SituationsHandle(raw);
+  SituationsHandle handle(raw);
+  control.raise_if_failed(status, message.c_str());
+  return handle;
 }
 
 // Generates the list in C and reads only its length: no Python object per
@@ -173,12 +182,62 @@ Masks canonical_situations(int board_size) {
   return out;
 }
 
+// ---- Range text, strongest hands and random hands ----
+
+// A _corvu.range.Range made here: the class is registered by _corvu, whose
+// import comes first (the type is shared through pybind11's registry).
+template <class Create>
+PyRange created_range(Create&& create) {
+  corvu_range_t* handle = nullptr;
+  const int status = create(&handle);
+  return PyRange(status, handle);
+}
+
+// Runs evaluate(offset, count) over slices on `threads` threads and returns
+// the first failing status (CORVU_OK when none failed).
+template <class Evaluate>
+int split_evaluate(int64_t count, int threads, Evaluate&& evaluate) {
+  if (threads <= 1) return evaluate(0, count);
+  std::vector<int> statuses(static_cast<size_t>(threads), CORVU_OK);
+  std::vector<std::thread> workers;
+  const int64_t slice = (count + threads - 1) / threads;
+  for (int t = 0; t < threads; ++t) {
+    const int64_t begin = std::min(count, t * slice);
+    const int64_t size = std::min(count, begin + slice) - begin;
+    workers.emplace_back([&, t, begin, size] { statuses[static_cast<size_t>(t)] = evaluate(begin, size); });
+  }
+  for (auto& worker : workers) worker.join();
+  for (const int status : statuses) {
+    if (status != CORVU_OK) return status;
+  }
+  return CORVU_OK;
+}
+
+// Random hands of the seed's stream into a new array, split over threads at
+// any points (each hand depends on its index alone).
+Masks random_masks(int64_t count, int cards, uint64_t seed, uint64_t dead, int threads) {
+  if (count < 0) raise_value_error("random_masks: n must not be negative");
+  Masks out(count);
+  uint64_t* hands = out.mutable_data();
+  int status = CORVU_OK;
+  {
+    py::gil_scoped_release release;
+    status = split_evaluate(count, thread_count(count, threads), [&](int64_t begin, int64_t size) {
+      return corvu_random_hands(seed, begin, size, cards, dead, hands + begin);
+    });
+    if (status != CORVU_OK) status = corvu_random_hands(seed, 0, std::min<int64_t>(count, 1), cards, dead, hands);
+  }
+  check(status);  // the last error belongs to this thread, which ran the last call
+  return out;
+}
+
 }  // namespace
 }  // namespace corvu_py
 
 PYBIND11_MODULE(_native, m) {
   using namespace corvu_py;
   m.doc() = "Compiled helpers of the corvu package.";
+  register_native_equity(m);
   m.def(
       "canonical_situation_count",
       [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },
@@ -203,4 +262,31 @@ PYBIND11_MODULE(_native, m) {
       py::arg("holes").noconvert(), py::arg("boards").noconvert(), py::arg("threads") = 0,
       py::arg("out").noconvert() = py::none(),
       "Packed Omaha strengths of contiguous 1-D uint64 arrays of 4-card holes and 5-card boards.");
+
+  // ---- Range text, strongest hands and random hands ----
+  py::module_::import("_corvu");  // registers the Range and GameType classes used below
+  m.def(
+      "parse_range",
+      [](const std::string& text, PyGame game) {
+        return created_range([&](corvu_range_t** out) {
+          return corvu_range_create_from_extended_string(c_text(text, "Range"), c_game(game), out);
+        });
+      },
+      py::arg("text"), game_arg(),
+      "The range of a text in the game's notation or with random/any, top shares (\"15%\"), weights in percent.");
+  m.def(
+      "strongest_hands",
+      [](double fraction, PyGame game) {
+        return created_range(
+            [&](corvu_range_t** out) { return corvu_range_create_strongest(fraction, c_game(game), out); });
+      },
+      py::arg("fraction"), game_arg(),
+      "The strongest whole suit classes of the game coming nearest to the fraction of all its hands.");
+  m.def(
+      "random_masks",
+      [](BoundedInt<int64_t, "random_masks", "n"> n, Int<"random_masks", "cards"> cards,
+         UInt64<"random_masks", "seed"> seed, UInt64<"random_masks", "dead"> dead,
+         Int<"random_masks", "threads"> threads) { return random_masks(n, cards, seed, dead, threads); },
+      py::arg("n"), py::arg("cards"), py::arg("seed"), py::arg("dead") = 0, py::arg("threads") = 0,
+      "n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array.");
 }

@@ -5,7 +5,13 @@
 
 corvu_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# corvu_need_apt [--no-recommends] PACKAGE...: installs the packages not yet installed.
 corvu_need_apt() {
+  local options=()
+  if [ "${1:-}" = --no-recommends ]; then
+    options+=(--no-install-recommends)
+    shift
+  fi
   local missing=()
   for pkg in "$@"; do
     dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
@@ -15,7 +21,7 @@ corvu_need_apt() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
 }
 
 # Prints the path of a working CPython 3.13, or nothing.
@@ -35,6 +41,8 @@ corvu_find_python313() {
 
 corvu_setup() {
   corvu_need_apt g++ make binutils libgtest-dev libbenchmark-dev clang-format
+  # The page's tests drive Chromium; a font so that it draws text.
+  corvu_need_apt --no-recommends chromium chromium-driver fonts-liberation
   local venv="$corvu_root/.venv"
   if ! "$venv/bin/python" -c 'import sys; assert sys.version_info[:2] == (3, 13)' >/dev/null 2>&1; then
     local py

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       for (int b = a + 1; b < 52; ++b) {
         const uint64_t villain = (uint64_t{1} << a) | (uint64_t{1} << b);
         if (villain & hero) continue;
-        const auto counts = corvu::internal::count_completions({hero, villain}, 0, false);
+        const auto counts = corvu::internal::count_completions({hero, villain}, 0, corvu::GameType::Holdem);
         half_points += 2 * counts.wins[0] + counts.ties;
       }
     }

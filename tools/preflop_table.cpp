@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     workers.emplace_back([&, t] {
       for (size_t i = static_cast<size_t>(t); i < entries.size(); i += static_cast<size_t>(threads)) {
         PreflopEntry& e = entries[i];
-        const auto counts =
-            count_completions({hole_mask_at(e.key / kHoleCount), hole_mask_at(e.key % kHoleCount)}, 0, false);
+        const auto counts = count_completions({hole_mask_at(e.key / kHoleCount), hole_mask_at(e.key % kHoleCount)}, 0,
+                                              corvu::GameType::Holdem);
         if (counts.boards != kPreflopBoards) std::abort();
         e.wins = static_cast<uint32_t>(counts.wins[0]);
         e.ties = static_cast<uint32_t>(counts.ties);

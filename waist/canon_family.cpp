@@ -73,7 +73,7 @@ int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, i
   CORVU_REQUIRE(out_length);
   CORVU_REQUIRE_ARRAY(ids, count);
   return guarded([&] {
-    corvu::waist::write_text(corvu::canonicalize_hand(corvu::waist::cards_from_ids(ids, count)), out_text,
+    corvu::waist::write_text(corvu::canonicalize_hand(corvu::waist::cards_from_ids(ids, count, 2)), out_text,
                              text_capacity, out_length);
   });
 }

@@ -1,4 +1,5 @@
 // C deck family: a corvu::Deck behind an opaque handle.
+#include <cstdint>
 #include <utility>
 
 #include "corvu/deck.h"
@@ -22,7 +23,7 @@ int corvu_deck_create(corvu_deck_t** out_deck) {
 int corvu_deck_create_from_cards(const uint8_t* ids, int count, corvu_deck_t** out_deck) {
   CORVU_REQUIRE_HANDLE_OUT(out_deck);
   CORVU_REQUIRE_ARRAY(ids, count);
-  return create_handle(out_deck, [&] { return corvu::Deck(cards_from_ids(ids, count)); });
+  return create_handle(out_deck, [&] { return corvu::Deck(cards_from_ids(ids, count, corvu::kNumCards)); });
 }
 
 void corvu_deck_destroy(corvu_deck_t* deck) { delete deck; }
@@ -82,7 +83,7 @@ int corvu_deck_remove_cards(corvu_deck_t* deck, const uint8_t* ids, int count) {
 int corvu_deck_set_cards(corvu_deck_t* deck, const uint8_t* ids, int count) {
   CORVU_REQUIRE(deck);
   CORVU_REQUIRE_ARRAY(ids, count);
-  return guarded([&] { deck->deck.set_cards(cards_from_ids(ids, count)); });
+  return guarded([&] { deck->deck.set_cards(cards_from_ids(ids, count, corvu::kNumCards)); });
 }
 
 int corvu_deck_get_cards(corvu_deck_t* deck, uint8_t* out_ids, int ids_capacity, int* out_total) {
@@ -117,6 +118,16 @@ int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* 
   CORVU_REQUIRE(deck);
   CORVU_REQUIRE(out_length);
   return guarded([&] { corvu::waist::write_text(deck->deck.repr(), out_text, text_capacity, out_length); });
+}
+
+int corvu_random_hands(uint64_t seed, int64_t first, int64_t count, int cards, uint64_t dead_mask,
+                       uint64_t* out_hands) {
+  CORVU_REQUIRE_NOT_NEGATIVE(first);
+  CORVU_REQUIRE_ARRAY(out_hands, count);
+  CORVU_CHECK(count <= INT64_MAX - first, "first + count must fit 63 bits");
+  return guarded([&] {
+    corvu::random_hands(seed, static_cast<uint64_t>(first), static_cast<uint64_t>(count), cards, dead_mask, out_hands);
+  });
 }
 
 }  // extern "C"

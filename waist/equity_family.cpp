@@ -1,36 +1,12 @@
 // C equity family: simulation options and player equity.
-#include <algorithm>
 #include <span>
-#include <vector>
 
 #include "corvu/equity.h"
 #include "frame.h"
+#include "player_equity.h"
 #include "sim_options.h"
 
-using corvu::PlayerEquity;
-using corvu::waist::column;
 using corvu::waist::guarded;
-
-namespace corvu::waist {
-
-void write_equity(const EquityResult& result, double* out_winrates, double* out_equities, double* out_std_errors,
-                  int capacity, corvu_equity_summary_t* out_summary) noexcept {
-  if ((out_winrates || out_equities || out_std_errors) && capacity > 0) {
-    const size_t count = std::min(static_cast<size_t>(capacity), result.players.size());
-    for (size_t i = 0; i < count; ++i) {
-      if (out_winrates) out_winrates[i] = result.players[i].winrate;
-      if (out_equities) out_equities[i] = result.players[i].equity;
-      if (out_std_errors) out_std_errors[i] = result.players[i].std_error;
-    }
-  }
-  if (out_summary) {
-    out_summary->chop_rate = result.chop_rate;
-    out_summary->trials = result.trials;
-    out_summary->exact = result.exact ? 1 : 0;
-  }
-}
-
-}  // namespace corvu::waist
 
 namespace {
 
@@ -53,10 +29,12 @@ int calculate_equity(const char* name, const uint64_t* hole_masks, int num_playe
   CORVU_REQUIRE_CAPACITY_IF_IN(name, any_array, players_capacity, num_players);
   CORVU_REQUIRE_CONTROL_IN(name, control);
   return guarded([&] {
-    const std::vector<uint64_t> holes(hole_masks, hole_masks + num_players);
+    // The core reads the hands only once their count has passed its limit.
     const auto result =
-        corvu::calculate_equity(holes, board_mask, corvu::waist::to_core_options(*options),
-                                static_cast<corvu::GameType>(game), dead_mask, corvu::waist::to_core_control(control));
+        corvu::internal::calculate_equity_of(std::span<const uint64_t>(hole_masks, static_cast<size_t>(num_players)),
+                                             board_mask, corvu::waist::to_core_options(*options),
+                                             corvu::waist::to_game(game), dead_mask,
+                                             corvu::waist::to_core_control(control));
     corvu::waist::write_equity(result, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
   });
 }

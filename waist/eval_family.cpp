@@ -1,11 +1,13 @@
 // C evaluation family: hand values, strength arrays, showdowns and
 // descriptions.
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "corvu/evaluation.h"
 #include "frame.h"
 #include "hand_score.h"
+#include "judge_mask.h"
 
 using corvu::HandValue;
 using corvu::waist::cards_from_ids;
@@ -37,7 +39,7 @@ int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_
       return CORVU_OK;
     }
   }
-  return guarded([&] { *out_value = to_c(corvu::evaluate_cards(cards_from_ids(ids, count))); });
+  return guarded([&] { *out_value = to_c(corvu::evaluate_cards(cards_from_ids(ids, count, 7))); });
 }
 
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value) {
@@ -108,8 +110,11 @@ int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
   CORVU_REQUIRE_CAPACITY(winners_capacity, num_players);
   CORVU_REQUIRE_GAME(game);
   return guarded([&] {
-    const std::vector<uint64_t> masks(player_hole_masks, player_hole_masks + num_players);
-    const std::vector<int> winners = corvu::judge(masks, board_mask, to_game(game));
+    // The core stops at the first bad hand: a count past the caller's array
+    // fails on hands within it (at most 24 disjoint hands fit beside a board).
+    const std::vector<int> winners =
+        corvu::internal::judge_hands(std::span<const uint64_t>(player_hole_masks, static_cast<size_t>(num_players)),
+                                     board_mask, to_game(game));
     // At most num_players winners, so the checked capacity always suffices.
     for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
     *out_count = static_cast<int>(winners.size());

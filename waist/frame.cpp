@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -47,10 +48,11 @@ int fail_with_current_exception() noexcept {
   }
 }
 
-std::vector<Card> cards_from_ids(const uint8_t* ids, int count) {
+std::vector<Card> cards_from_ids(const uint8_t* ids, int count, int most) {
+  const int read = std::min(count, most + 1);
   std::vector<Card> cards;
-  cards.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) cards.push_back(Card::from_id(ids[i]));
+  cards.reserve(static_cast<size_t>(read));
+  for (int i = 0; i < read; ++i) cards.push_back(Card::from_id(ids[i]));
   return cards;
 }
 

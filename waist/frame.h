@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,8 +58,11 @@ constexpr bool known_game(int game) noexcept { return game == CORVU_GAME_HOLDEM 
 // A game that passed known_game.
 constexpr GameType to_game(int game) noexcept { return static_cast<GameType>(game); }
 
-// Card ids from C; 52..255 become the invalid card.
-std::vector<Card> cards_from_ids(const uint8_t* ids, int count);
+// Card ids from C; 52..255 become the invalid card. For a call that takes
+// at most `most` cards only the first most + 1 are read: with more it fails
+// just as it would with all of them, and a count past the caller's array is
+// never read.
+std::vector<Card> cards_from_ids(const uint8_t* ids, int count, int most = std::numeric_limits<int>::max() - 1);
 
 // Text rule: full length to *out_length, a NUL-terminated prefix when a buffer
 // is given. out_length is checked by the caller.
@@ -160,7 +164,11 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
 #define CORVU_REQUIRE_CAPACITY(capacity, count) CORVU_REQUIRE_CAPACITY_IF(true, capacity, count)
 
 // A run-control record (NULL allowed): "target_std_error must be >= 0" for a
-// negative or NaN target.
-#define CORVU_REQUIRE_CONTROL_IN(function, control) \
-  CORVU_CHECK_IN(function, !(control) || (control)->target_std_error >= 0.0, "target_std_error must be >= 0")
+// negative or NaN target, "target_std_error must be finite" for infinity.
+#define CORVU_REQUIRE_CONTROL_IN(function, control)                                                              \
+  do {                                                                                                           \
+    CORVU_CHECK_IN(function, !(control) || (control)->target_std_error >= 0.0, "target_std_error must be >= 0"); \
+    CORVU_CHECK_IN(function, !(control) || (control)->target_std_error <= std::numeric_limits<double>::max(),    \
+                   "target_std_error must be finite");                                                           \
+  } while (0)
 #define CORVU_REQUIRE_CONTROL(control) CORVU_REQUIRE_CONTROL_IN(__func__, control)

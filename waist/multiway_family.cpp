@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvu/equity.h"
+#include "equity_plan.h"
 #include "frame.h"
 #include "range_handle.h"
 #include "sim_options.h"
@@ -19,6 +20,13 @@ int corvu_calculate_multiway_range_equity(const corvu_range_t* const* ranges, in
   CORVU_REQUIRE(ranges);
   CORVU_REQUIRE(options);
   CORVU_REQUIRE_NOT_NEGATIVE(num_ranges);
+  // The count before the array is read: the core's own limit and message.
+  if (const int status = guarded([&] {
+        corvu::internal::check_multiway_range_count(static_cast<size_t>(num_ranges), "calculate_multiway_range_equity");
+      });
+      status != CORVU_OK) {
+    return status;
+  }
   CORVU_CHECK(std::find(ranges, ranges + num_ranges, nullptr) == ranges + num_ranges, "ranges must not hold NULL");
   CORVU_REQUIRE_CAPACITY_IF(out_winrates || out_equities || out_std_errors, capacity, num_ranges);
   CORVU_REQUIRE_CONTROL(control);

@@ -74,6 +74,16 @@ int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_e
   return CORVU_OK;
 }
 
+int corvu_range_equity_outcomes(const corvu_range_equity_t* result, corvu_range_equity_outcomes_t* out_outcomes) {
+  CORVU_REQUIRE(result);
+  CORVU_REQUIRE(out_outcomes);
+  const corvu::RangeEquityResult& r = result->result;
+  out_outcomes->hero_win = r.hero_aggregate_win;
+  out_outcomes->villain_win = r.villain_aggregate_win;
+  out_outcomes->tie = r.aggregate_tie;
+  return CORVU_OK;
+}
+
 int corvu_range_equity_hero(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
                             double* out_weights, int capacity, int* out_total) {
   CORVU_REQUIRE(result);

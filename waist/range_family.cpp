@@ -154,4 +154,19 @@ int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t
   return create_handle(out_range, [&] { return corvu::generate_top_percent_range(top_percent, to_game(game)); });
 }
 
+// ---- Strongest hands and the extended notation ----
+
+int corvu_range_create_strongest(double fraction, int game, corvu_range_t** out_range) {
+  CORVU_REQUIRE_HANDLE_OUT(out_range);
+  CORVU_REQUIRE_GAME(game);
+  return create_handle(out_range, [&] { return corvu::strongest_hands(fraction, to_game(game)); });
+}
+
+int corvu_range_create_from_extended_string(const char* text, int game, corvu_range_t** out_range) {
+  CORVU_REQUIRE_HANDLE_OUT(out_range);
+  CORVU_REQUIRE(text);
+  CORVU_REQUIRE_GAME(game);
+  return create_handle(out_range, [&] { return corvu::parse_extended_range(text, to_game(game)); });
+}
+
 }  // extern "C"

@@ -1,5 +1,5 @@
-// Conversion of the C options and run-control records, shared by the
-// families with long calculations.
+// Conversion of the C options and run-control records and of the equity
+// figures, shared by the families with long calculations.
 #pragma once
 
 #include "corvu/corvu.h"

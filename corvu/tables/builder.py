@@ -6,7 +6,8 @@ the compiled kernel, writes the part under a temporary name and renames it,
 so a part file is either whole or absent; the client records every finished
 part (key range, rows, size, SHA-256) in manifest.json as it arrives. A rerun
 of the same build reads the manifest and computes only the parts that are
-missing or no longer match their record.
+missing or whose record or file differs from the layout the build's
+arguments give: the manifest is checked, never trusted.
 """
 
 from __future__ import annotations
@@ -14,6 +15,9 @@ from __future__ import annotations
 import functools
 import logging
 import os
+import socket
+import stat
+import sys
 import time
 from collections.abc import Callable
 from dataclasses import dataclass
@@ -33,14 +37,18 @@ from corvu.tables._format import (
     FORMAT_VERSION,
     MANIFEST,
     STREETS,
-    part_is_intact,
     part_name,
     read_manifest,
+    read_part,
     schema,
     sha256_of,
     temporary_name,
     write_json_atomically,
 )
+from corvu.tables._layout import board_ranges, canonical_boards, expected_parts, record_fault, same_json, short
+from corvu.tables._villain import suit_rule_error, villain_range
+
+DEFAULT_CONNECT_TIMEOUT = 10.0  # seconds to reach a scheduler given by address
 
 
 @dataclass(frozen=True)
@@ -55,40 +63,48 @@ class BuildSpec:
     limit_boards: int | None = None  # only the first N canonical boards
 
 
-def villain_range(text: str) -> _corvu.range.Range:
-    """The villain range of a text: "all" for every hand, else Hold'em notation."""
-    if text.strip().lower() == DEFAULT_VILLAIN:
-        return _corvu.range.Range.all()
-    villain = _corvu.range.Range.from_string(text)
-    if villain.empty():
-        raise ValueError(f"villain range {text!r} holds no hand")
-    return villain
+def check_out(out: Path) -> None:
+    """Raises ValueError when `out`, or a folder above it, is there but is no directory."""
+    for path in (out, *out.parents):
+        try:
+            mode = path.stat().st_mode
+        except (FileNotFoundError, NotADirectoryError):
+            continue  # not there yet; a file further up shows as NotADirectoryError
+        if stat.S_ISDIR(mode):
+            return
+        where = "" if path == out else f": {str(path)!r} is not a directory"
+        raise ValueError(f"out {str(out)!r} is not a directory{where}")
 
 
 def check_spec(spec: BuildSpec) -> None:
-    """Raises ValueError for a street, bins, parts, limit or range text that cannot be built."""
+    """Raises ValueError for a street, bins, parts, limit, range text or output directory that cannot be built.
+
+    A villain range must be the same under every renaming of suits: the rows
+    are stored once for all the suit forms of a situation.
+    """
     if spec.street not in STREETS:
         raise ValueError(f"unknown street {spec.street!r}: expected flop, turn or river")
     if spec.parts is not None and spec.parts < 1:
         raise ValueError(f"parts must be at least 1, not {spec.parts}")
     if spec.limit_boards is not None and spec.limit_boards < 1:
         raise ValueError(f"limit-boards must be at least 1, not {spec.limit_boards}")
+    villain = villain_range(spec.villain)
     # The kernel checks bins and the range's game before it looks at boards.
-    _corvu.canonicalize.strength_table_rows([], villain_range(spec.villain), spec.bins)
-
-
-@functools.cache
-def canonical_boards(street: str) -> list[int]:
-    return _corvu.canonicalize.canonical_boards(STREETS[street])
+    _corvu.canonicalize.strength_table_rows([], villain, spec.bins)
+    rule = suit_rule_error(villain)
+    if rule is not None:
+        raise ValueError(f"table build: {rule}")
+    check_out(spec.out)
 
 
 def plan(spec: BuildSpec) -> list[tuple[int, int]]:
     """Board index ranges [start, stop) of the parts, in order."""
-    boards = len(canonical_boards(spec.street))
-    if spec.limit_boards is not None:
-        boards = min(boards, spec.limit_boards)
-    parts = min(spec.parts or DEFAULT_PARTS[spec.street], boards)
-    return [(i * boards // parts, (i + 1) * boards // parts) for i in range(parts)]
+    return board_ranges(spec.street, spec.limit_boards, spec.parts or DEFAULT_PARTS[spec.street])
+
+
+def expected_records(spec: BuildSpec) -> list[dict[str, Any]]:
+    """The record of every part as the layout gives it, without size and checksum."""
+    return expected_parts(spec.street, spec.limit_boards, len(plan(spec)))
 
 
 @functools.lru_cache(maxsize=4)
@@ -116,7 +132,13 @@ def rows_to_arrow(columns: tuple[bytes, bytes, bytes, bytes, bytes], bins: int) 
 
 
 def compute_part(out: str, street: str, villain: str, bins: int, index: int, start: int, stop: int) -> dict[str, Any]:
-    """One task: the rows of boards [start, stop) into part `index`; returns its manifest record."""
+    """One task: the rows of boards [start, stop) into part `index`; returns its manifest record.
+
+    When the part cannot be written (a full or read-only disk, a directory the
+    worker cannot see), the record holds "errno" and "error" instead. It is
+    returned, not raised: Dask would log a traceback for the task and try it
+    again, though it fails the same way every time.
+    """
     boards = canonical_boards(street)[start:stop]
     columns = _corvu.canonicalize.strength_table_rows(boards, _cached_villain(villain), bins, -1)
     table = rows_to_arrow(columns, bins)
@@ -125,6 +147,8 @@ def compute_part(out: str, street: str, villain: str, bins: int, index: int, sta
     try:
         pq.write_table(table, tmp, compression="zstd")
         os.replace(tmp, final)
+    except OSError as error:
+        return {"index": index, "errno": error.errno, "error": _reason(error)}
     finally:
         tmp.unlink(missing_ok=True)
     first = (table["board"][0].as_py(), table["hero"][0].as_py())
@@ -166,9 +190,9 @@ def _check_compatible(existing: dict[str, Any], header: dict[str, Any], director
         ("limit_boards", "--limit-boards"),
         ("part_count", "--parts"),
     ):
-        if existing.get(field) != header[field]:
+        if not same_json(existing.get(field), header[field]):
             raise ValueError(
-                f"{directory / MANIFEST} was built with {field} {existing.get(field)!r}, not {header[field]!r} "
+                f"{directory / MANIFEST} was built with {field} {short(existing.get(field))}, not {header[field]!r} "
                 f"({option}); use another --out directory"
             )
 
@@ -176,8 +200,9 @@ def _check_compatible(existing: dict[str, Any], header: dict[str, Any], director
 def existing_manifest(spec: BuildSpec) -> dict[str, Any] | None:
     """The manifest already in spec.out, if any.
 
-    Raises ValueError when it describes a table of another street, villain
-    range, bins or layout.
+    Raises ValueError when it is no manifest (not JSON, not an object, no
+    list of parts) or describes a table of another street, villain range,
+    bins or layout.
     """
     existing = read_manifest(spec.out)
     if existing is not None:
@@ -185,26 +210,92 @@ def existing_manifest(spec: BuildSpec) -> dict[str, Any] | None:
     return existing
 
 
-def pending_parts(spec: BuildSpec, existing: dict[str, Any] | None) -> tuple[dict[str, Any], list[int]]:
-    """The manifest to continue (the old records whose files still match) and the parts to compute."""
-    layout = plan(spec)
+def pending_parts(
+    spec: BuildSpec, existing: dict[str, Any] | None, expected: list[dict[str, Any]]
+) -> tuple[dict[str, Any], list[int]]:
+    """The manifest to continue and the parts to compute.
+
+    An old record is kept only when it matches the layout derived here
+    (`expected`, from expected_records: index, file name, boards, key range,
+    rows) and its file, found by the part's own name, still has the recorded
+    size and checksum and holds those rows; every other part is computed
+    again. Kept records are rebuilt from the layout, so nothing but the
+    verified size and checksum comes from the old manifest.
+    """
     done: dict[int, dict[str, Any]] = {}
     for record in (existing or {}).get("parts", []):
-        if part_is_intact(spec.out, record):
-            done[record["index"]] = record
-    manifest = dict(_header(spec, layout), parts=[done[i] for i in sorted(done)], complete=len(done) == len(layout))
-    return manifest, [i for i in range(len(layout)) if i not in done]
+        if record_fault(record, expected) is None and record["index"] not in done and _part_is_intact(spec, record):
+            done[record["index"]] = {**expected[record["index"]], **_checked(record)}
+    manifest = dict(_header(spec, plan(spec)), parts=[done[i] for i in sorted(done)])
+    return manifest, [i for i in range(len(expected)) if i not in done]
 
 
-def connect(scheduler: str | None, workers: int | None) -> tuple[Any, Any]:
-    """(client, local cluster or None). Raises ConnectionError when the scheduler cannot be reached."""
+def _part_is_intact(spec: BuildSpec, record: dict[str, Any]) -> bool:
+    try:
+        read_part(spec.out, record, columns=["board", "hero"])
+    except (OSError, ValueError, pa.ArrowException):
+        return False
+    return True
+
+
+def _checked(record: dict[str, Any]) -> dict[str, Any]:
+    return {"bytes": record["bytes"], "sha256": record["sha256"]}
+
+
+def check_scheduler(address: str, timeout: float) -> None:
+    """Raises ConnectionError unless a Dask server answers at a tcp:// address within `timeout` seconds.
+
+    Dask's own connect waits forever on a listener that accepts and never
+    answers, reads an HTTP reply as a frame length ("Unable to allocate 3 EiB")
+    and retries a refused connection until its timeout. A Dask server speaks
+    first: the length of its handshake, in 8 bytes. Reading those, with a
+    deadline, tells these cases apart. Over tls only the connection is tried;
+    other protocols are left to Dask.
+    """
+    from distributed.comm.addressing import parse_address, parse_host_port
+
+    scheme, location = parse_address(address)
+    if scheme not in ("tcp", "tls"):
+        return
+    host, port = parse_host_port(location)
+    deadline = time.monotonic() + timeout
+    try:
+        sock = socket.create_connection((host, port), timeout=timeout)
+    except TimeoutError:
+        raise ConnectionError(f"no connection within {timeout:g} s") from None
+    except OSError as error:
+        raise ConnectionError(error.strerror or str(error)) from None
+    head = b""
+    with sock:
+        try:
+            while scheme == "tcp" and len(head) < 8:
+                sock.settimeout(max(deadline - time.monotonic(), 1e-3))
+                chunk = sock.recv(8 - len(head))
+                if not chunk:
+                    break
+                head += chunk
+        except TimeoutError:
+            raise ConnectionError(f"it said nothing within {timeout:g} s; is it a Dask scheduler?") from None
+        except OSError as error:
+            raise ConnectionError(error.strerror or str(error)) from None
+    if scheme == "tcp" and len(head) < 8:
+        raise ConnectionError("it closed the connection without a word; is it a Dask scheduler?")
+    if scheme == "tcp" and not 0 < int.from_bytes(head, sys.byteorder) <= 1 << 20:
+        raise ConnectionError(f"it does not speak the Dask protocol (it began {short(head)}; is it a web server?)")
+
+
+def connect(scheduler: str | None, workers: int | None, timeout: float = DEFAULT_CONNECT_TIMEOUT) -> tuple[Any, Any]:
+    """(client, local cluster or None). Raises ConnectionError when the scheduler cannot be reached in `timeout` s."""
     from dask.distributed import Client, LocalCluster
 
     if scheduler is not None:
+        start = time.monotonic()
         try:
-            return Client(scheduler, timeout="5s"), None
-        except (OSError, TimeoutError, ValueError) as error:
-            raise ConnectionError(f"cannot reach the Dask scheduler at {scheduler}: {error}") from None
+            check_scheduler(scheduler, timeout)
+            return Client(scheduler, timeout=max(timeout - (time.monotonic() - start), 1.0)), None
+        except Exception as error:  # Dask raises OSError, TimeoutError, ValueError, MemoryError...
+            reason = " ".join(str(error).split()) or type(error).__name__
+            raise ConnectionError(f"cannot reach the Dask scheduler at {scheduler}: {reason}") from None
     cluster = LocalCluster(
         n_workers=workers or os.cpu_count() or 1,
         threads_per_worker=1,
@@ -224,14 +315,19 @@ def build(
     workers: int | None = None,
     progress: Progress | None = None,
     client: Any = None,
+    connect_timeout: float = DEFAULT_CONNECT_TIMEOUT,
 ) -> dict[str, Any]:
     """Builds (or completes) the table in spec.out and returns its manifest.
 
-    Without `client`, connects to `scheduler` or starts a local cluster of
-    `workers` processes (one per core by default) and shuts it down at the
-    end. Raises ValueError for bad arguments or a directory holding another
-    table, ConnectionError for an unreachable scheduler (both before any work),
-    and RuntimeError when some parts failed (a rerun completes them).
+    Without `client`, connects to `scheduler` (giving up after
+    `connect_timeout` seconds) or starts a local cluster of `workers`
+    processes (one per core by default) and shuts it down at the end. Raises
+    ValueError for bad arguments or a directory holding another table or a
+    damaged manifest, ConnectionError for an unreachable scheduler (both
+    before any work), OSError when the directory or a part cannot be written
+    (a full or read-only disk; a rerun completes the table once that is
+    mended) and RuntimeError when some parts failed otherwise (a rerun
+    completes them).
     """
     check_spec(spec)
     existing = existing_manifest(spec)
@@ -239,12 +335,28 @@ def build(
         return _run(spec, existing, client, progress)
     # An existing scheduler is reached first, so that a bad address fails
     # before any work; the local cluster starts only when there is work.
-    client = connect(scheduler, workers)[0] if scheduler is not None else None
+    client = connect(scheduler, workers, connect_timeout)[0] if scheduler is not None else None
     try:
         return _run(spec, existing, client, progress, lambda: connect(None, workers))
     finally:
         if client is not None:
             client.close()
+
+
+def _write_manifest(spec: BuildSpec, manifest: dict[str, Any], records: dict[int, dict[str, Any]]) -> None:
+    manifest["parts"] = [records[i] for i in sorted(records)]
+    manifest["complete"] = len(records) == manifest["part_count"]
+    manifest["rows"] = sum(record["rows"] for record in records.values())
+    path = spec.out / MANIFEST
+    try:
+        write_json_atomically(path, manifest)
+    except OSError as error:
+        raise OSError(error.errno, f"cannot write {path}: {_reason(error)}") from None
+
+
+def _reason(error: OSError) -> str:
+    """An OSError in words, without "[Errno 28]" or a library's wrapping."""
+    return os.strerror(error.errno) if error.errno else str(error)
 
 
 def _run(
@@ -254,16 +366,22 @@ def _run(
     progress: Progress | None,
     start_cluster: Callable[[], tuple[Any, Any]] | None = None,
 ) -> dict[str, Any]:
-    spec.out.mkdir(parents=True, exist_ok=True)
-    manifest, todo = pending_parts(spec, existing)
+    try:
+        spec.out.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        raise OSError(error.errno, f"cannot create {spec.out}: {_reason(error)}") from None
+    expected = expected_records(spec)
+    manifest, todo = pending_parts(spec, existing, expected)
     for stale in spec.out.glob(".part-*.tmp"):
         stale.unlink(missing_ok=True)
     layout = plan(spec)
     records = {record["index"]: record for record in manifest["parts"]}
-    rows = sum(record["rows"] for record in records.values())
+    # Written before any work: the checked records, and a test that the directory takes files.
+    _write_manifest(spec, manifest, records)
     if progress:
-        progress(len(records), len(layout), rows)
+        progress(len(records), len(layout), manifest["rows"])
     failures: list[str] = []
+    cannot_write: dict[str, Any] | None = None
     cluster = None
     if todo and client is None and start_cluster is not None:
         client, cluster = start_cluster()
@@ -293,21 +411,29 @@ def _run(
                 except Exception as error:  # a part that failed stays pending for a rerun
                     failures.append(f"{future.key}: {error}")
                     continue
-                records[record["index"]] = record
-                rows += record["rows"]
-                manifest["parts"] = [records[i] for i in sorted(records)]
-                manifest["complete"] = len(records) == len(layout)
-                manifest["rows"] = rows
-                write_json_atomically(spec.out / MANIFEST, manifest)
+                if "error" in record:  # the disk will not take it: the other parts fare no better
+                    cannot_write = record
+                    client.cancel(futures)
+                    break
+                fault = record_fault(record, expected)
+                if fault is not None:
+                    failures.append(f"{future.key}: {fault}")
+                    continue
+                records[record["index"]] = {**expected[record["index"]], **_checked(record)}
+                _write_manifest(spec, manifest, records)
                 if progress:
-                    progress(len(records), len(layout), rows)
-        manifest["rows"] = rows
-        manifest["complete"] = len(records) == len(layout)
-        write_json_atomically(spec.out / MANIFEST, manifest)
+                    progress(len(records), len(layout), manifest["rows"])
+        _write_manifest(spec, manifest, records)
     finally:
         if cluster is not None:
             client.close()
             cluster.close()
+    if cannot_write is not None:
+        raise OSError(
+            cannot_write["errno"],
+            f"cannot write {part_name(cannot_write['index'])} in {spec.out}: {cannot_write['error']} "
+            f"(rerun the same build to complete the table)",
+        )
     if failures:
         raise RuntimeError(f"{len(failures)} part(s) failed; rerun the same build to complete them: {failures[0]}")
     return manifest

@@ -8,14 +8,27 @@ from __future__ import annotations
 
 import argparse
 import json
+import math
 import sys
 import time
 from pathlib import Path
 from typing import Any
 
-from corvu._cli_types import positive
+from corvu.cli.arguments import one_line, positive
 
 STREET_CHOICES = ["flop", "turn", "river"]
+EXIT_ENVIRONMENT = 1  # the disk or the system failed, not the arguments
+
+
+def _seconds(text: str) -> float:
+    """A time in seconds above 0, for argparse."""
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"invalid time {text!r}: expected seconds, such as 10 or 2.5") from None
+    if not (math.isfinite(value) and value > 0):
+        raise argparse.ArgumentTypeError(f"time {text} must be a number of seconds above 0")
+    return value
 
 
 def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
@@ -49,6 +62,12 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
     build.add_argument("--bins", type=positive, default=10, help="histogram bins over [0, 1] (default 10)")
     build.add_argument("--parts", type=positive, help="number of Parquet parts (default 32 / 128 / 512 by street)")
     build.add_argument("--scheduler", metavar="ADDRESS", help="address of an existing Dask scheduler")
+    build.add_argument(
+        "--connect-timeout",
+        type=_seconds,
+        metavar="SECONDS",
+        help="give up on a --scheduler that has not answered after this long (default 10)",
+    )
     build.add_argument("--workers", type=positive, help="worker processes of the local cluster (default: cores)")
     build.add_argument("--limit-boards", type=positive, metavar="N", help="build only the first N canonical boards")
     build.set_defaults(run=_cmd_build)
@@ -68,7 +87,17 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
 def _usage_error(command: str, message: object) -> Exception:
     from corvu.cli import UsageError
 
-    return UsageError(f"corvu table {command}: {message}")
+    # Some package messages already name the command ("table build: ...").
+    text = str(message).removeprefix(f"table {command}: ")
+    return UsageError(f"corvu table {command}: {one_line(text)}")
+
+
+def _environment_error(command: str, error: OSError) -> int:
+    """Reports a failure of the disk or the system on one line; the exit status."""
+    text = error.strerror or str(error)
+    text = f"{error.filename}: {text}" if error.filename else text
+    print(f"corvu table {command}: {one_line(text)}", file=sys.stderr)
+    return EXIT_ENVIRONMENT
 
 
 def _needs_extra(command: str) -> Exception:
@@ -79,7 +108,7 @@ def _cmd_build(args: argparse.Namespace) -> int:
     try:
         import distributed  # noqa: F401
 
-        from corvu.tables.builder import BuildSpec, build, check_spec, existing_manifest
+        from corvu.tables.builder import DEFAULT_CONNECT_TIMEOUT, BuildSpec, build, check_spec, existing_manifest
     except ImportError:
         raise _needs_extra("build") from None
 
@@ -98,6 +127,8 @@ def _cmd_build(args: argparse.Namespace) -> int:
         existing_manifest(spec)
     except ValueError as error:
         raise _usage_error("build", error) from None
+    except OSError as error:
+        return _environment_error("build", error)
 
     start = time.perf_counter()
     interactive = sys.stderr.isatty()
@@ -107,9 +138,17 @@ def _cmd_build(args: argparse.Namespace) -> int:
         print(f"\r{line}" if interactive else line, end="" if interactive else "\n", file=sys.stderr, flush=True)
 
     try:
-        manifest = build(spec, scheduler=args.scheduler, workers=args.workers, progress=progress)
+        manifest = build(
+            spec,
+            scheduler=args.scheduler,
+            workers=args.workers,
+            progress=progress,
+            connect_timeout=args.connect_timeout or DEFAULT_CONNECT_TIMEOUT,
+        )
     except (ValueError, ConnectionError) as error:
         raise _usage_error("build", error) from None
+    except OSError as error:
+        return _environment_error("build", error)
     finally:
         if interactive:
             print(file=sys.stderr)
@@ -140,6 +179,8 @@ def _cmd_lookup(args: argparse.Namespace) -> int:
         raise _usage_error("lookup", error) from None
     except KeyError as error:
         raise _usage_error("lookup", error.args[0]) from None
+    except OSError as error:
+        return _environment_error("lookup", error)
     if args.json:
         print(json.dumps(row))
         return 0

@@ -8,32 +8,67 @@ from pathlib import Path
 from typing import Any
 
 import pyarrow as pa
-import pyarrow.parquet as pq
 
 import _corvu
-from corvu.tables._format import MANIFEST, STREETS, read_manifest
+from corvu._cards import mask
+from corvu.tables._format import MANIFEST, STREETS, read_manifest, read_part
+from corvu.tables._layout import expected_parts, record_fault, short
+from corvu.tables._villain import suit_rule_error, villain_range
 
 
 def mask_of(cards: Any, what: str = "cards") -> int:
-    """A card mask from a mask, a text such as "AhKh" or "Ah Kh", or a sequence of cards or card texts."""
-    if isinstance(cards, int):
-        return cards
-    if isinstance(cards, str):
-        compact = "".join(cards.replace(",", " ").split())
-        if len(compact) % 2:
-            raise ValueError(f"{what} {cards!r}: cards are two characters each, like Kd or 7c")
-        cards = [compact[i : i + 2] for i in range(0, len(compact), 2)]
-    mask = 0
-    for card in cards:
-        try:
-            parsed = _corvu.card.Card.from_string(card) if isinstance(card, str) else card
-            bit = _corvu.utils.card_to_mask(parsed)
-        except (ValueError, TypeError) as error:
-            raise ValueError(f"{what}: {card!r} is not a card ({error})") from None
-        if mask & bit:
-            raise ValueError(f"{what}: {card!r} appears twice")
-        mask |= bit
-    return mask
+    """The card mask of `cards` (anything corvu.mask reads); errors name `what`."""
+    try:
+        return mask(cards)
+    except ValueError as error:
+        raise ValueError(f"{what}: {error}") from None
+    except TypeError as error:
+        raise TypeError(f"{what}: {error}") from None
+
+
+def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]:
+    """The part records of a manifest, sorted, after checking the header and
+    every record against the layout the header implies.
+
+    Raises ValueError naming the first thing that does not match.
+    """
+
+    def refuse(problem: str) -> ValueError:
+        return ValueError(f"{path}: {problem}; rerun the build to repair it")
+
+    street, bins, limit, parts = (manifest.get(k) for k in ("street", "bins", "limit_boards", "part_count"))
+    if not isinstance(street, str) or street not in STREETS:
+        raise refuse(f"street {short(street)} is not flop, turn or river")
+    if type(bins) is not int:
+        raise refuse(f"bins {short(bins)} is not a count")
+    if limit is not None and (type(limit) is not int or limit < 1):
+        raise refuse(f"limit_boards {short(limit)} is not a count")
+    if type(parts) is not int or parts < 1:
+        raise refuse(f"part_count {short(parts)} is not a count")
+    text = manifest.get("villain")
+    if not isinstance(text, str):
+        raise refuse(f"villain {short(text)} is not a range")
+    try:
+        villain = villain_range(text)
+        # The kernel checks bins and the range's game, as for a build.
+        _corvu.canonicalize.strength_table_rows([], villain, bins)
+    except ValueError as error:
+        raise refuse(f"villain {short(text)}, bins {bins}: {error}") from None
+    rule = suit_rule_error(villain)
+    if rule is not None:
+        raise ValueError(f"{path}: {rule}")
+    expected = expected_parts(street, limit, parts)
+    if len(expected) != parts:
+        raise refuse(f"part_count {parts} is more than the {len(expected)} boards")
+    records: dict[int, dict[str, Any]] = {}
+    for record in manifest["parts"]:
+        fault = record_fault(record, expected)
+        if fault is not None:
+            raise refuse(fault)
+        if record["index"] in records:
+            raise refuse(f"part {record['index']} is recorded twice")
+        records[record["index"]] = record
+    return [records[i] for i in sorted(records)]
 
 
 class _Keys(Sequence[tuple[int, int]]):
@@ -62,18 +97,25 @@ class Table:
         manifest = read_manifest(self.directory)
         if manifest is None:
             raise FileNotFoundError(f"{self.directory / MANIFEST} not found: not a strength-table directory")
-        self.manifest = manifest
-        self.parts = sorted(manifest["parts"], key=lambda part: part["index"])
+        self.parts = _checked_parts(manifest, self.directory / MANIFEST)
+        # Rows and completeness follow from the checked records, whatever the file claims.
+        self._rows: int = sum(part["rows"] for part in self.parts)
+        self.manifest = {
+            **manifest,
+            "parts": self.parts,
+            "rows": self._rows,
+            "complete": len(self.parts) == manifest["part_count"],
+        }
         self._first_keys = [tuple(part["first_key"]) for part in self.parts]
         self._open_part: tuple[int, pa.Table, _Keys] | None = None
 
     street = property(lambda self: self.manifest["street"])
     villain = property(lambda self: self.manifest["villain"])
     bins = property(lambda self: self.manifest["bins"])
-    complete = property(lambda self: bool(self.manifest.get("complete")))
+    complete = property(lambda self: self.manifest["complete"])
 
     def __len__(self) -> int:
-        return sum(part["rows"] for part in self.parts)
+        return self._rows
 
     def __repr__(self) -> str:
         state = "" if self.complete else ", incomplete"
@@ -82,7 +124,7 @@ class Table:
     def _part(self, index: int) -> tuple[pa.Table, _Keys]:
         # The last part read stays open: lookups tend to stay on a few boards.
         if self._open_part is None or self._open_part[0] != index:
-            table = pq.read_table(self.directory / self.parts[index]["file"])
+            table = read_part(self.directory, self.parts[index])
             self._open_part = (index, table, _Keys(table))
         return self._open_part[1], self._open_part[2]
 
@@ -90,8 +132,9 @@ class Table:
         """The row of a hero hand on a board, in any suit form, as a dict of its columns.
 
         hero and board are masks, texts ("AhKh", "Ts 9s 2d") or card lists.
-        Raises ValueError for wrong card counts and KeyError when the table
-        does not hold the situation (a build limited to some boards).
+        Raises ValueError for wrong card counts or a part file that does not
+        match its size and SHA-256, and KeyError when the table does not hold
+        the situation (a build limited to some boards).
         """
         hero_mask, board_mask = mask_of(hero, "hero"), mask_of(board, "board")
         if bin(hero_mask).count("1") != 2:
@@ -113,7 +156,7 @@ class Table:
 
     def to_arrow(self) -> pa.Table:
         """All rows, in key order, as one Arrow table."""
-        return pa.concat_tables(pq.read_table(self.directory / part["file"]) for part in self.parts)
+        return pa.concat_tables(read_part(self.directory, part) for part in self.parts)
 
     def to_pandas(self) -> Any:
         """All rows as a pandas DataFrame (needs pandas)."""
@@ -125,5 +168,12 @@ class Table:
 
 
 def open(directory: str | Path) -> Table:  # noqa: A001 - the package's reader, corvu.tables.open
-    """Opens the table in a directory written by the table build."""
+    """Opens the table in a directory written by the table build.
+
+    Raises FileNotFoundError when the directory has no manifest.json, and
+    ValueError when the manifest is damaged, its part records do not match the
+    layout its header implies, or its villain range is not the same under
+    every renaming of suits. Each part's size and SHA-256 are checked when the
+    part is read.
+    """
     return Table(directory)

@@ -98,6 +98,14 @@ int corvu_deck_empty(corvu_deck_t* deck, int* out_empty);
 int corvu_deck_has_cards(corvu_deck_t* deck, int n, int* out_has);
 int corvu_deck_repr(corvu_deck_t* deck, char* out_text, int text_capacity, int* out_length);
 
+/* Random hands: hands first .. first + count - 1 of the stream for the seed,
+ * as masks into out_hands. Each holds `cards` distinct cards outside
+ * dead_mask, every such hand equally likely. Hand n depends on the seed and n
+ * alone, so a stream may be filled in pieces, in any order, on any threads.
+ * first and count must not be negative and cards must be from 1 to the live
+ * cards (CORVU_E_INVALID). */
+int corvu_random_hands(uint64_t seed, int64_t first, int64_t count, int cards, uint64_t dead_mask, uint64_t* out_hands);
+
 /* ---- Evaluation ----------------------------------------------------------- */
 
 /* A hand value: category 1 (high card) .. 9 (straight flush), then the kicker
@@ -208,11 +216,24 @@ int corvu_range_difference(const corvu_range_t* a, const corvu_range_t* b, corvu
 int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
 /* Every combo of those classes, weight 1.0, ascending by mask. */
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
+/* The strongest hands of the game as a share in (0, 1] of all its hands: whole
+ * suit classes (169 Hold'em, 16,432 Omaha), strongest first by all-in equity
+ * against one random hand, as many as come nearest to the share; weight 1.0,
+ * ascending by mask. */
+int corvu_range_create_strongest(double fraction, int game, corvu_range_t** out_range);
+/* The range text users write: the game's notation (as
+ * corvu_range_create_from_string) plus "random" or "any" for every hand, "15%"
+ * for the strongest 15 % (corvu_range_create_strongest) and weights in percent
+ * ("AKs:50%"); a hand also named by a random or percentage item takes its
+ * largest weight. Messages lead with the item at fault ("'AKx': ..."). */
+int corvu_range_create_from_extended_string(const char* text, int game, corvu_range_t** out_range);
 
 /* ---- Run control ----------------------------------------------------------- */
 
-/* Called on the calling thread, never concurrently, at most about every 50 ms
-   while workers run; return non-zero to stop the run (status CORVU_E_CANCELLED).
+/* Called on the calling thread, never concurrently, while workers run, about
+   50 ms after the previous call returned (a slow callback costs at most its
+   own time per 50 ms of work); return non-zero to stop the run (status
+   CORVU_E_CANCELLED).
    done and total count the operation's unit (trials, boards, hero pairs; see
    each function), total fixed for the run. A stop takes effect within about
    100 ms; every worker is joined before the call returns and no output is
@@ -236,7 +257,8 @@ typedef struct corvu_run_control {
 /* How an equity calculation runs: iterations 0 enumerates exactly; otherwise
  * that many Monte Carlo trials, seeded from `seed` when deterministic is
  * non-zero (bit-identical for any thread count), else from the OS. threads:
- * > 0 at most that many workers, 0 automatic, < 0 the calling thread only. */
+ * > 0 at most that many workers, 0 automatic, < 0 the calling thread only
+ * (see Threads below). */
 typedef struct corvu_sim_options {
   uint64_t seed;
   int32_t iterations;
@@ -318,6 +340,18 @@ int corvu_calculate_multiway_range_equity(const corvu_range_t* const* ranges, in
                                           corvu_equity_summary_t* out_summary);
 void corvu_range_equity_destroy(corvu_range_equity_t* result);
 int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary);
+
+/* How the scored boards end, weighted like the aggregate equities: the
+ * fractions the hero wins alone, the villain wins alone, and split. They add
+ * up to 1 (all 0 when nothing could be scored), and the hero's aggregate
+ * equity is hero_win + tie / 2 up to rounding. */
+typedef struct corvu_range_equity_outcomes {
+  double hero_win;
+  double villain_win;
+  double tie;
+} corvu_range_equity_outcomes_t;
+
+int corvu_range_equity_outcomes(const corvu_range_equity_t* result, corvu_range_equity_outcomes_t* out_outcomes);
 /* The scored combos of one side in range order (none in aggregate mode) as
  * three parallel arrays, by the array rule; any array may be NULL. */
 int corvu_range_equity_hero(const corvu_range_equity_t* result, uint64_t* out_masks, double* out_equities,
@@ -385,6 +419,56 @@ int corvu_strength_table_fill(const uint64_t* boards, int board_count, const cor
                               int threads, const corvu_run_control_t* control, uint64_t* out_heroes,
                               uint64_t* out_boards, double* out_equities, double* out_ehs2, float* out_histograms,
                               int64_t capacity, int64_t* out_rows);
+
+/* ---- Threads ----------------------------------------------------------------- */
+
+/* Every multi-threaded calculation takes a worker request: > 0 at most that
+ * many workers, < 0 the calling thread only, 0 automatic. An automatic
+ * request starts workers only when the work pays for them, and then as many
+ * as the environment variable CORVU_NUM_THREADS says (a whole number from 1
+ * to 2147483647; CRV_NUM_THREADS when it is unset or empty), else one per
+ * hardware thread. Every worker is joined before the call returns. */
+
+/* That rule for `tasks` (>= 0) independent pieces of one's own work, for
+ * example a large corvu_evaluate_strengths batch split in slices:
+ * worth_threads non-zero when the pieces pay for workers. Never more than
+ * tasks; 1 means the calling thread. */
+int corvu_worker_count(int threads, int64_t tasks, int worth_threads, int* out_workers);
+
+/* ---- Planning ----------------------------------------------------------------- */
+
+/* The engines, by the calculation that runs them. */
+enum {
+  CORVU_ENGINE_PLAYERS = 0,         /* corvu_calculate_equity(_ex) */
+  CORVU_ENGINE_RANGE_PER_COMBO = 1, /* corvu_calculate_range_equity(_ex), per-combo mode */
+  CORVU_ENGINE_RANGE_AGGREGATE = 2, /* the same in aggregate mode */
+  CORVU_ENGINE_MULTIWAY = 3         /* corvu_calculate_multiway_range_equity */
+};
+
+typedef struct corvu_equity_plan {
+  uint64_t boards;       /* completions of the board (exact), or boards dealt (sampled: one per trial) */
+  uint64_t hands;        /* distinct hands: the players, or the distinct combos the ranges keep */
+  uint64_t deals;        /* what each board is scored for: 1 (players), combo pairs or joint assignments */
+  uint64_t evaluations;  /* size in hand strengths: hands x boards when exact, hands dealt when sampled */
+  uint64_t showdowns;    /* size in showdowns: deals x boards when exact, trials when sampled */
+  uint64_t memory_bytes; /* working memory of an exact range or multiway run, else 0 */
+  int32_t exact;         /* 1: every completion of the board is scored */
+  int32_t preflop_table; /* 1: heads-up Hold'em preflop, read from the table of exact counts (nothing evaluated) */
+  int32_t fits;          /* 0: the calculation fails (too large to enumerate, or over its memory limit) */
+} corvu_equity_plan_t;
+
+/* What a calculation will do before it runs, by the rules its engine
+ * follows: exact or sampled, from the preflop table or not, and its size.
+ * engine is a CORVU_ENGINE_*; num_players counts the hands of CORVU_ENGINE_PLAYERS
+ * (ranges may be NULL) or the ranges of the others (2 for range equity, 2 to
+ * 10 multiway), all of `game`; board, dead cards and options as the
+ * calculation takes them. Ranges are filtered as the calculation filters
+ * them; when one keeps no combo every count is 0. Counts beyond 2^64 - 1 read
+ * as 2^64 - 1. A request the calculation refuses outright (bad board, dead
+ * board cards, too few cards, too many players) fails the same way, with
+ * messages starting "plan_equity: ". */
+int corvu_plan_equity(int engine, int game, int num_players, const corvu_range_t* const* ranges, uint64_t board_mask,
+                      uint64_t dead_mask, const corvu_sim_options_t* options, corvu_equity_plan_t* out_plan);
 
 #ifdef __cplusplus
 }

@@ -93,4 +93,13 @@ class Deck {
   std::vector<int> ids_;
 };
 
+// Hands first .. first + count - 1 of the stream of random hands for a seed:
+// each of `cards` distinct cards outside dead_mask, every such hand equally
+// likely, written to out as masks. Hand n depends only on the seed and n
+// (hands come in blocks of kRandomHandBlock, block b drawn from its own
+// generator), so a stream may be filled in pieces, on any number of threads.
+// Throws std::invalid_argument unless 1 <= cards <= the cards outside dead_mask.
+inline constexpr uint64_t kRandomHandBlock = 4096;
+void random_hands(uint64_t seed, uint64_t first, uint64_t count, int cards, uint64_t dead_mask, uint64_t* out);
+
 }  // namespace corvu

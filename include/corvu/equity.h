@@ -81,6 +81,14 @@ struct RangeEquityResult {
   uint64_t trials = 0;                    // boards scored (exact) or trials drawn (sampled)
   bool exact = false;                     // every completion of the board was scored
   double aggregate_std_error = 0.0;       // of hero_aggregate_equity when sampled, else 0
+  // How the scored boards end, weighted like the aggregate equities: the
+  // fraction the hero wins alone, the villain wins alone, and split (the
+  // three add up to 1, or are all 0 when nothing could be scored);
+  // hero_aggregate_equity is hero_aggregate_win + aggregate_tie / 2 up to
+  // rounding.
+  double hero_aggregate_win = 0.0;
+  double villain_aggregate_win = 0.0;
+  double aggregate_tie = 0.0;
 };
 
 // Equity of a hero range against a villain range of the same game on a board
@@ -94,7 +102,7 @@ struct RangeEquityResult {
 // answers from a table of exact heads-up counts, for ranges of any width.
 // Throws std::invalid_argument for ranges of different games and
 // std::runtime_error for negative iterations, a bad board size, an evaluation
-// cache above 512 MiB (Omaha, or Hold'em on sampled preflop boards) and
+// cache above 512 MB (Omaha, or Hold'em on sampled preflop boards) and
 // ranges that block each other while sampling.
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options,
@@ -119,17 +127,67 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 // outside the board and the dead cards): every compatible
 // assignment is scored on every completion; trials is the number of
 // (assignment, board) showdowns. Iterations 0 with a joint size above
-// kMultiwayExactLimit, or an evaluation cache above 512 MiB, throws
+// kMultiwayExactLimit, or an evaluation cache above 512 MB, throws
 // std::runtime_error. Otherwise `iterations` sampled deals over the Monte Carlo
 // chunks, seeded results identical for every thread count; a target standard
-// error stops early (trials then says how many deals were drawn).
-// If some range keeps no combo every figure is 0 (trials 0), as it is for an
-// exact run without a compatible assignment; sampling throws
-// std::runtime_error when 10,000 draws in a row find no compatible assignment.
+// error stops early (trials then says how many deals were drawn). A sampled
+// deal comes from the same distribution: ranges that hold every hand of the
+// game with one weight are dealt from the cards the others leave, so any
+// number of them never starves.
+// If some range keeps no combo every figure is 0 (trials 0). When no
+// compatible assignment exists at all, exact and sampled runs alike throw
+// std::runtime_error "calculate_multiway_range_equity: no deal gives every
+// range a hand (the ranges, board and dead cards always collide)".
 // A cancelled run throws Cancelled "calculate_multiway_range_equity: cancelled".
 inline constexpr uint64_t kMultiwayExactLimit = 1000000000;
 EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,
                                              const SimulationOptions& options, uint64_t dead_mask = 0,
                                              const RunControl& control = {});
+
+// ---- Planning ------------------------------------------------------------
+
+// The engine a request goes to.
+enum class EquityEngine : uint8_t {
+  Players = 0,         // calculate_equity: known hands
+  RangePerCombo = 1,   // calculate_range_equity in RangeEquityMode::PerCombo
+  RangeAggregate = 2,  // calculate_range_equity in RangeEquityMode::AggregateOnly
+  Multiway = 3,        // calculate_multiway_range_equity
+};
+
+// A request as its engine receives it: for Players the number of hands, for
+// the range engines the ranges (hero and villain, or 2 to 10 ranges), all of
+// `game`.
+struct EquityRequest {
+  EquityEngine engine = EquityEngine::Players;
+  GameType game = GameType::Holdem;
+  size_t players = 0;
+  std::vector<const Range*> ranges;
+  uint64_t board = 0;
+  uint64_t dead = 0;
+  SimulationOptions options;
+};
+
+// What a request will do, known before it runs, by the rules its engine
+// follows. Combos are counted as the engine keeps them (filtered as in
+// calculate_range_equity).
+struct EquityPlan {
+  bool exact = false;          // every completion of the board is scored
+  bool preflop_table = false;  // heads-up Hold'em preflop: read from the table of exact counts, nothing evaluated
+  bool fits = true;            // false: the engine refuses it (too large to enumerate, or over its memory limit)
+  uint64_t boards = 0;         // completions of the board (exact), or boards dealt (sampled: one per trial)
+  uint64_t hands = 0;          // distinct hands: the players, or the distinct combos of the ranges
+  uint64_t deals = 0;          // what each board is scored for: 1 (players), combo pairs, or joint assignments
+  uint64_t evaluations = 0;    // its size in hand strengths: hands x boards when exact, hands dealt when sampled
+  uint64_t showdowns = 0;      // its size in showdowns: deals x boards when exact, trials when sampled
+  uint64_t memory_bytes = 0;   // the working memory of an exact range or multiway run, else 0
+};
+
+// The plan of a request, or the exception its engine would throw for a
+// request that is not valid (std::invalid_argument for a bad count, game or
+// engine, std::runtime_error for negative iterations, a bad board size, dead
+// board cards and too few cards; messages start "plan_equity: "). A request
+// whose ranges keep no combo plans nothing (every count 0). Counts beyond
+// 2^64 - 1 read as 2^64 - 1.
+EquityPlan plan_equity(const EquityRequest& request);
 
 }  // namespace corvu

@@ -79,4 +79,21 @@ std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
 // Every combo of those classes with weight 1.0, ascending by mask, Hold'em.
 Range generate_top_percent_range(double top_percent, GameType game);
 
+// The strongest hands of the game, as a share of all its hands (1,326 Hold'em,
+// 270,725 Omaha): whole suit classes (169 Hold'em starting hands, 16,432 Omaha
+// classes), strongest first by all-in equity against one random hand, as many
+// as come nearest to `fraction` of the hands (the fewer on a tie). Weight 1.0,
+// ascending by mask. Throws std::invalid_argument unless 0 < fraction <= 1.
+Range strongest_hands(double fraction, GameType game);
+
+// The range text users write: the game's notation (as Range::from_string),
+// plus "random" or "any" for every hand of the game, "15%" for
+// strongest_hands(0.15), and weights in percent ("AKs:50%"). Items of the
+// game's notation keep its rules among themselves; a hand that a "random" or
+// percentage item names as well takes the largest of its weights. Failures
+// throw std::invalid_argument naming the item ("'AKx': ...", or the Omaha
+// notation's "PLO range item ..."). The result is ascending by mask when the
+// text has a "random" or percentage item, else as Range::from_string orders it.
+Range parse_extended_range(std::string_view text, GameType game);
+
 }  // namespace corvu

@@ -7,8 +7,10 @@
 
 namespace corvu {
 
-// Called on the calling thread, never concurrently, at most about every 50 ms
-// while a calculation runs; done and total count the operation's own unit
+// Called on the calling thread, never concurrently, while a calculation
+// runs: about 50 ms after the previous call returned, so a slow callback
+// costs at most its own time per 50 ms of work. done and total count the
+// operation's own unit
 // (trials, boards, hero pairs), total fixed for the run. A non-zero return
 // cancels the calculation.
 using ProgressFn = int (*)(void* user, uint64_t done, uint64_t total);

@@ -60,7 +60,7 @@ void check_random_deals(bool plo, int players, int board_cards, int deals, uint6
     const uint64_t board = deck.deal_mask(board_cards);
     const std::string what = std::string(plo ? "plo" : "holdem") + " players " + std::to_string(players) + " board " +
                              std::to_string(board_cards) + " deal " + std::to_string(d);
-    expect_same(count_completions(holes, board, plo), direct_counts(holes, board, plo), what);
+    expect_same(count_completions(holes, board, game), direct_counts(holes, board, plo), what);
   }
 }
 
@@ -97,7 +97,7 @@ TEST(ExactCounts, FlushHeavySituations) {
   for (const auto& c : cases) {
     std::vector<uint64_t> holes;
     for (const auto& h : c.hands) holes.push_back(test::mask_of(h));
-    expect_same(count_completions(holes, test::mask_of(c.board), c.plo),
+    expect_same(count_completions(holes, test::mask_of(c.board), c.plo ? GameType::Plo : GameType::Holdem),
                 direct_counts(holes, test::mask_of(c.board), c.plo), c.hands[0] + " " + c.board);
   }
 }

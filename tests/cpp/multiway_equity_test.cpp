@@ -185,6 +185,66 @@ TEST(MultiwayEquity, ExactWhenSmallSampledWhenAsked) {
   EXPECT_EQ(sampled.trials, 1000u);
 }
 
+// Ranges that hold every hand are dealt from the cards the others leave: any
+// number of them samples without starving, and the figures agree with the
+// exact walk over the joint assignments (card removal included).
+TEST(MultiwayEquity, AnyHandRangesNeverStarve) {
+  const Range any_plo = Range::all(GameType::Plo);
+  for (const size_t players : {7u, 10u}) {
+    const std::vector<const Range*> ranges(players, &any_plo);
+    auto options = SimulationOptions::mc_seeded(20000, 3);
+    options.threads = 1;
+    const auto one = calculate_multiway_range_equity(ranges, 0, options);
+    ASSERT_EQ(one.trials, 20000u) << players;
+    double sum = 0;
+    for (const auto& p : one.players) {
+      EXPECT_NEAR(p.equity, 1.0 / static_cast<double>(players), 5 * p.std_error) << players;
+      sum += p.equity;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    options.threads = 2;
+    const auto two = calculate_multiway_range_equity(ranges, 0, options);
+    for (size_t i = 0; i < players; ++i) EXPECT_EQ(two.players[i].equity, one.players[i].equity) << players;
+  }
+  // Weighted ranges beside ranges of every hand, sampled against exact, Hold'em and Omaha.
+  const Range any = Range::all(GameType::Holdem);
+  const Range p1 = holdem({{"AhKhQcJc", 1.0}, {"9s8s7d6d", 2.0}, {"AsAdKsKd", 0.5}}, GameType::Plo);
+  const Range p2 = holdem({{"AcAhTsTd", 1.0}, {"QsQdJsJd", 1.0}}, GameType::Plo);
+  const struct {
+    std::vector<const Range*> ranges;
+    uint64_t board;
+  } cases[] = {
+      {{&kA, &any, &any}, mask_of("Th7h2sKc5d")},
+      {{&kA, &any, &kB}, mask_of("Th7h2sKc")},
+      {{&p1, &any_plo, &p2}, mask_of("2h3hTc6s9d")},
+  };
+  for (const auto& c : cases) {
+    const auto exact = calculate_multiway_range_equity(c.ranges, c.board, {});
+    ASSERT_TRUE(exact.exact);
+    const auto sampled = calculate_multiway_range_equity(c.ranges, c.board, SimulationOptions::mc_seeded(200000, 5));
+    ASSERT_FALSE(sampled.exact);
+    for (size_t i = 0; i < c.ranges.size(); ++i) {
+      EXPECT_NEAR(sampled.players[i].equity, exact.players[i].equity, 5 * sampled.players[i].std_error + 1e-9) << i;
+    }
+  }
+}
+
+// Weights far below 1 multiply to nothing in floating point unless scaled:
+// the exact walk still finds the deals and gives the figures of equal weights.
+TEST(MultiwayEquity, TinyWeightsStillDeal) {
+  auto scaled = [](const Range& range, double weight) {
+    std::vector<Combo> combos = range.combos();
+    for (Combo& c : combos) c.weight *= weight;
+    return Range(combos);
+  };
+  const Range a = scaled(kA, 1e-200), b = scaled(kB, 1e-200), c = scaled(kC, 1e-200);
+  const uint64_t board = mask_of("Th7h2sKc");
+  const auto tiny = calculate_multiway_range_equity({&a, &b, &c}, board, {});
+  const auto plain = calculate_multiway_range_equity({&kA, &kB, &kC}, board, {});
+  ASSERT_EQ(tiny.trials, plain.trials);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(tiny.players[i].equity, plain.players[i].equity, 1e-12) << i;
+}
+
 TEST(MultiwayEquity, EmptyRangeGivesZeros) {
   const Range blocked = holdem({{"Th9h", 1.0}});
   const auto r = calculate_multiway_range_equity({&kA, &blocked, &kC}, mask_of("Th7h2s"), {});
@@ -228,12 +288,18 @@ TEST(MultiwayEquity, Errors) {
             }),
             "calculate_multiway_range_equity: no deal gives every range a hand (the ranges, board and dead cards "
             "always collide)");
+  // Sampling finds out as well, before it draws, and says the same.
   const Range other = holdem({{"AhQh", 1.0}});
   EXPECT_EQ(test::runtime_error_of([&] {
               calculate_multiway_range_equity({&one, &other}, 0, SimulationOptions::mc_seeded(10, 1));
             }),
-            "calculate_multiway_range_equity: no card-compatible assignment of combos found after 10000 draws; the "
-            "ranges appear to block each other");
+            "calculate_multiway_range_equity: no deal gives every range a hand (the ranges, board and dead cards "
+            "always collide)");
+  EXPECT_EQ(test::runtime_error_of([&] {
+              calculate_multiway_range_equity({&one, &aces, &aces, &all}, 0, SimulationOptions::mc_seeded(10, 1));
+            }),
+            "calculate_multiway_range_equity: no deal gives every range a hand (the ranges, board and dead cards "
+            "always collide)");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(PlayerEquity, HeadsUpPreflopMatchesTheExactEngine) {
       {"AhKh", "QsQd"}, {"QsQd", "AhKh"}, {"AsKs", "AhKh"}, {"7c2d", "AdAh"}, {"Jh9h", "9s8s"}, {"5c5d", "5h5s"},
   };
   for (const auto& [a, b] : pairs) {
-    const auto counts = internal::count_completions({mask_of(a), mask_of(b)}, 0, false);
+    const auto counts = internal::count_completions({mask_of(a), mask_of(b)}, 0, GameType::Holdem);
     const double boards = static_cast<double>(counts.boards);
     const double win = static_cast<double>(counts.wins[0]) / boards, tie = static_cast<double>(counts.ties) / boards;
     const auto r = run({a, b}, "");

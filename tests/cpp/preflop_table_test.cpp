@@ -28,7 +28,7 @@ constexpr uint32_t kHeroStride = 1;
 #endif
 
 PreflopCounts enumerated(uint64_t hero, uint64_t villain) {
-  const ExactCounts c = count_completions({hero, villain}, 0, false);
+  const ExactCounts c = count_completions({hero, villain}, 0, GameType::Holdem);
   EXPECT_EQ(c.boards, kPreflopBoards);
   return {static_cast<uint32_t>(c.wins[0]), static_cast<uint32_t>(c.ties), static_cast<uint32_t>(c.wins[1])};
 }

@@ -54,6 +54,9 @@ void expect_identical(const RangeEquityResult& a, const RangeEquityResult& b, co
   EXPECT_EQ(a.aggregate_std_error, b.aggregate_std_error) << what;
   EXPECT_EQ(a.trials, b.trials) << what;
   EXPECT_EQ(a.exact, b.exact) << what;
+  EXPECT_EQ(a.hero_aggregate_win, b.hero_aggregate_win) << what;
+  EXPECT_EQ(a.villain_aggregate_win, b.villain_aggregate_win) << what;
+  EXPECT_EQ(a.aggregate_tie, b.aggregate_tie) << what;
 }
 
 // ---- An independent brute force over a list of complete boards ----
@@ -92,6 +95,7 @@ Scorer reference_scorer(GameType game) {
 struct Expected {
   std::vector<RangeEquityEntry> hero, villain;
   double hero_aggregate = 0.0;
+  double hero_win = 0.0, villain_win = 0.0, tie = 0.0;  // weighted like the aggregate
 };
 
 // Per pair: wins, ties and valid boards by the definition; then the weighted
@@ -100,7 +104,7 @@ Expected brute_force(const std::vector<Combo>& hero, const std::vector<Combo>& v
                      const std::vector<uint64_t>& boards, const Scorer& scorer) {
   std::vector<double> hero_sum(hero.size()), hero_weight(hero.size()), villain_sum(villain.size()),
       villain_weight(villain.size());
-  double sum = 0.0, weight = 0.0;
+  double sum = 0.0, weight = 0.0, win_sum = 0.0, loss_sum = 0.0, tie_sum = 0.0;
   for (size_t h = 0; h < hero.size(); ++h) {
     for (size_t v = 0; v < villain.size(); ++v) {
       if (hero[h].mask & villain[v].mask) continue;
@@ -118,8 +122,12 @@ Expected brute_force(const std::vector<Combo>& hero, const std::vector<Combo>& v
       hero_weight[h] += villain[v].weight;
       villain_sum[v] += (1 - eq) * hero[h].weight;
       villain_weight[v] += hero[h].weight;
-      sum += eq * hero[h].weight * villain[v].weight;
-      weight += hero[h].weight * villain[v].weight;
+      const double pair_weight = hero[h].weight * villain[v].weight;
+      sum += eq * pair_weight;
+      weight += pair_weight;
+      win_sum += wins / valid * pair_weight;
+      tie_sum += ties / valid * pair_weight;
+      loss_sum += (valid - wins - ties) / valid * pair_weight;
     }
   }
   Expected out;
@@ -131,6 +139,11 @@ Expected brute_force(const std::vector<Combo>& hero, const std::vector<Combo>& v
       out.villain.push_back({villain[v].mask, villain_sum[v] / villain_weight[v], villain[v].weight});
   }
   out.hero_aggregate = weight > 0 ? sum / weight : 0.0;
+  if (weight > 0) {
+    out.hero_win = win_sum / weight;
+    out.villain_win = loss_sum / weight;
+    out.tie = tie_sum / weight;
+  }
   return out;
 }
 
@@ -149,6 +162,9 @@ void expect_matches(const RangeEquityResult& got, const Expected& want, const st
   EXPECT_NEAR(got.hero_aggregate_equity, want.hero_aggregate, 1e-12) << what;
   EXPECT_EQ(got.villain_aggregate_equity, 1.0 - got.hero_aggregate_equity) << what;
   EXPECT_EQ(got.aggregate_std_error, 0.0) << what;
+  EXPECT_NEAR(got.hero_aggregate_win, want.hero_win, 1e-12) << what;
+  EXPECT_NEAR(got.villain_aggregate_win, want.villain_win, 1e-12) << what;
+  EXPECT_NEAR(got.aggregate_tie, want.tie, 1e-12) << what;
 }
 
 // The sampled board list as specified: one work array of the remaining
@@ -194,24 +210,33 @@ TEST(PairScan, BothBuildsAgreeWithAPlainLoop) {
     const uint32_t* group[internal::kScanVillains] = {villains[0].data(), villains[1].data(), villains[2].data(),
                                                       villains[3].data()};
     int64_t want_all[4] = {}, want_valid_diff[4] = {}, want_valid[4] = {};
+    uint32_t want_wins[4] = {}, want_losses[4] = {}, want_valid_wins[4] = {}, want_valid_losses[4] = {};
     for (size_t j = 0; j < 4; ++j) {
       for (size_t i = 0; i < n; ++i) {
         const int sign = (hero[i] > villains[j][i]) - (hero[i] < villains[j][i]);
         want_all[j] += sign;
+        want_wins[j] += sign > 0;
+        want_losses[j] += sign < 0;
         if (hero[i] != 0 && villains[j][i] != 0) {
           want_valid_diff[j] += sign;
+          want_valid_wins[j] += sign > 0;
+          want_valid_losses[j] += sign < 0;
           ++want_valid[j];
         }
       }
     }
     for (const bool avx2 : {false, true}) {
       if (avx2 && !internal::processor_has_avx2()) continue;
-      int64_t all[4] = {1, 1, 1, 1}, diff[4] = {}, valid[4] = {};
-      internal::add_pair_signs(hero.data(), group, n, all, avx2);
-      internal::add_valid_pair_signs(hero.data(), group, n, diff, valid, avx2);
+      uint32_t wins[4] = {1, 1, 1, 1}, losses[4] = {}, valid_wins[4] = {}, valid_losses[4] = {}, valid[4] = {};
+      internal::add_pair_outcomes(hero.data(), group, n, wins, losses, avx2);
+      internal::add_valid_pair_outcomes(hero.data(), group, n, valid_wins, valid_losses, valid, avx2);
       for (size_t j = 0; j < 4; ++j) {
-        EXPECT_EQ(all[j], want_all[j] + 1) << n << " avx2 " << avx2;  // adds to what is there
-        EXPECT_EQ(diff[j], want_valid_diff[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(wins[j], want_wins[j] + 1) << n << " avx2 " << avx2;  // adds to what is there
+        EXPECT_EQ(losses[j], want_losses[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(int64_t{wins[j]} - 1 - losses[j], want_all[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(valid_wins[j], want_valid_wins[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(valid_losses[j], want_valid_losses[j]) << n << " avx2 " << avx2;
+        EXPECT_EQ(int64_t{valid_wins[j]} - valid_losses[j], want_valid_diff[j]) << n << " avx2 " << avx2;
         EXPECT_EQ(valid[j], want_valid[j]) << n << " avx2 " << avx2;
       }
     }
@@ -409,6 +434,8 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
     const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
     EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
     EXPECT_NEAR(aggregate.hero_aggregate_equity, want.hero_aggregate, 1e-12);
+    EXPECT_NEAR(aggregate.hero_aggregate_win, want.hero_win, 1e-12);
+    EXPECT_NEAR(aggregate.aggregate_tie, want.tie, 1e-12);
     EXPECT_TRUE(aggregate.exact);
   }
 }
@@ -452,13 +479,17 @@ TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
     for (size_t v = 0; v < villain.size(); ++v) {
       const Combo& c = villain.combos()[v];
       if (h.mask & c.mask) continue;
-      const double eq = calculate_equity({h.mask, c.mask}, 0, {}, GameType::Holdem).players[0].equity;
+      const auto pair = calculate_equity({h.mask, c.mask}, 0, {}, GameType::Holdem);
+      const double eq = pair.players[0].equity;
       hero_sum += eq * c.weight;
       hero_weight += c.weight;
       villain_sum[v] += (1 - eq) * h.weight;
       villain_weight[v] += h.weight;
       sum += eq * h.weight * c.weight;
       weight += h.weight * c.weight;
+      want.hero_win += pair.players[0].winrate * h.weight * c.weight;
+      want.villain_win += pair.players[1].winrate * h.weight * c.weight;
+      want.tie += pair.chop_rate * h.weight * c.weight;
     }
     want.hero.push_back({h.mask, hero_sum / hero_weight, h.weight});
   }
@@ -466,6 +497,9 @@ TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
     want.villain.push_back({villain.combos()[v].mask, villain_sum[v] / villain_weight[v], villain.combos()[v].weight});
   }
   want.hero_aggregate = sum / weight;
+  want.hero_win /= weight;
+  want.villain_win /= weight;
+  want.tie /= weight;
   const auto got = calculate_range_equity(hero, villain, 0, with_threads({}, 2));
   EXPECT_EQ(got.trials, 2598960u);
   EXPECT_TRUE(got.exact);
@@ -479,6 +513,8 @@ void expect_identical_accums(const internal::RangeEquityAccum& a, const internal
   EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
   EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
   EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
+  EXPECT_EQ(a.weighted_win_sum, b.weighted_win_sum) << what;
+  EXPECT_EQ(a.weighted_tie_sum, b.weighted_tie_sum) << what;
   EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
   EXPECT_EQ(a.trials, b.trials) << what;
   EXPECT_EQ(a.exact, b.exact) << what;
@@ -539,8 +575,8 @@ TEST(RangeEquity, PreflopWideRangesMatchTheExactEngine) {
     double sum = 0.0, weight = 0.0;
     for (const Combo& other : top.combos()) {
       if (other.mask & mask) continue;
-      const auto counts = as_hero ? internal::count_completions({mask, other.mask}, 0, false)
-                                  : internal::count_completions({other.mask, mask}, 0, false);
+      const auto counts = as_hero ? internal::count_completions({mask, other.mask}, 0, GameType::Holdem)
+                                  : internal::count_completions({other.mask, mask}, 0, GameType::Holdem);
       const double eq = (2.0 * static_cast<double>(counts.wins[as_hero ? 0 : 1]) + static_cast<double>(counts.ties)) /
                         (2.0 * static_cast<double>(counts.boards));
       sum += eq * other.weight;
@@ -610,7 +646,7 @@ TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
 
 TEST(RangeEquity, EvaluationCacheLimit) {
   // 2,598,959 sampled preflop boards cost 4 bytes per mask each plus the
-  // stored board list: 52 masks do not fit under 512 MiB. Every board of an
+  // stored board list: 52 masks do not fit under 512 MB. Every board of an
   // empty one needs no cache.
   std::vector<Combo> villains;
   for (int i = 0; i < 51; ++i) villains.push_back({uint64_t{1} << i | uint64_t{1} << 51, 1.0});

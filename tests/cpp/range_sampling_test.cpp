@@ -107,8 +107,12 @@ TEST(AliasPicker, PickFollowsTheTable) {
 // The trials as specified, chunk by chunk: pair draws (hero first, a lone
 // combo without a draw, at most 10,000 attempts), the deal that skips both
 // hands' cards, and the showdown by the library's hand evaluation.
-std::pair<double, double> replay(const Range& hero, const Range& villain, uint64_t board, int iterations, uint64_t seed,
-                                 GameType game) {
+struct Replayed {
+  double mean, std_error;
+  int wins, ties;  // of the hero
+};
+
+Replayed replay(const Range& hero, const Range& villain, uint64_t board, int iterations, uint64_t seed, GameType game) {
   auto picker = [](const Range& r) {
     std::vector<uint64_t> masks;
     std::vector<double> weights;
@@ -122,6 +126,7 @@ std::pair<double, double> replay(const Range& hero, const Range& villain, uint64
   const std::vector<int> remaining = reference::remaining_ids(board);
   const int k = 5 - std::popcount(board);
   double s1 = 0, s2 = 0;
+  int wins = 0, ties = 0;
   for (int start = 0, chunk = 0; start < iterations; start += 65536, ++chunk) {
     FastRng rng(internal::chunk_seed(seed, static_cast<uint64_t>(chunk)));
     std::vector<int> cards = remaining;
@@ -143,12 +148,14 @@ std::pair<double, double> replay(const Range& hero, const Range& villain, uint64
       }
       const HandValue a = evaluate_hand(full, h, game), b = evaluate_hand(full, v, game);
       const double x = a > b ? 1.0 : a == b ? 0.5 : 0.0;
+      wins += a > b;
+      ties += a == b;
       s1 += x;
       s2 += x * x;
     }
   }
   const double mean = s1 / iterations;
-  return {mean, std::sqrt(std::max(0.0, s2 / iterations - mean * mean) / iterations)};
+  return {mean, std::sqrt(std::max(0.0, s2 / iterations - mean * mean) / iterations), wins, ties};
 }
 
 TEST(RangeSampling, ReproducesTheSpecifiedTrials) {
@@ -171,11 +178,14 @@ TEST(RangeSampling, ReproducesTheSpecifiedTrials) {
        GameType::Plo},
   };
   for (const auto& c : cases) {
-    const auto [mean, std_error] = replay(c.hero, c.villain, mask_of(c.board), c.iterations, 99, c.game);
+    const auto [mean, std_error, wins, ties] = replay(c.hero, c.villain, mask_of(c.board), c.iterations, 99, c.game);
     const auto r = sampled(c.hero, c.villain, mask_of(c.board), c.iterations, 99, 2);
     EXPECT_EQ(r.hero_aggregate_equity, mean) << c.board;
     EXPECT_EQ(r.aggregate_std_error, std_error) << c.board;
     EXPECT_EQ(r.villain_aggregate_equity, 1.0 - mean) << c.board;
+    EXPECT_EQ(r.hero_aggregate_win, static_cast<double>(wins) / c.iterations) << c.board;
+    EXPECT_EQ(r.aggregate_tie, static_cast<double>(ties) / c.iterations) << c.board;
+    EXPECT_EQ(r.villain_aggregate_win, static_cast<double>(c.iterations - wins - ties) / c.iterations) << c.board;
     EXPECT_EQ(r.trials, static_cast<uint64_t>(c.iterations));
     EXPECT_FALSE(r.exact);
     EXPECT_TRUE(r.hero.empty() && r.villain.empty());
@@ -218,6 +228,11 @@ TEST(RangeSampling, AgreesWithTheExactEngine) {
     const auto r = sampled(c.hero, c.villain, mask_of(c.board), 100000, 2024);
     EXPECT_GT(r.aggregate_std_error, 0.0);
     EXPECT_NEAR(r.hero_aggregate_equity, exact.hero_aggregate_equity, 4 * r.aggregate_std_error) << c.board;
+    for (const auto& [got, want] : {std::pair{r.hero_aggregate_win, exact.hero_aggregate_win},
+                                    std::pair{r.villain_aggregate_win, exact.villain_aggregate_win},
+                                    std::pair{r.aggregate_tie, exact.aggregate_tie}}) {
+      EXPECT_NEAR(got, want, 4 * std::sqrt(want * (1 - want) / 100000) + 1e-9) << c.board;
+    }
   }
 }
 

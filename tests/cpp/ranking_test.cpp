@@ -79,7 +79,7 @@ TEST(RankingTable, EquityColumnsFollowFromExactEnumeration) {
       for (int b = a + 1; b < 52; ++b) {
         const uint64_t villain = (uint64_t{1} << a) | (uint64_t{1} << b);
         if (villain & hero) continue;
-        const auto counts = internal::count_completions({hero, villain}, 0, false);
+        const auto counts = internal::count_completions({hero, villain}, 0, GameType::Holdem);
         half_points += 2 * counts.wins[0] + counts.ties;
       }
     }

@@ -39,6 +39,23 @@ TEST(RunControl, MonitoredRunnerReadsChunksInOrderAndStopsWhereAsked) {
   }
 }
 
+// The report interval runs from the end of the previous report, so a callback
+// slower than the interval is called once per interval of work, not again at
+// every checkpoint after it.
+TEST(RunControl, SlowCallbackIsCalledOncePerIntervalOfWork) {
+  int calls = 0;
+  const ProgressFn slow = [](void* user, uint64_t, uint64_t) {
+    ++*static_cast<int*>(user);
+    std::this_thread::sleep_for(internal::RunMonitor::kReportInterval + std::chrono::milliseconds(10));
+    return 0;
+  };
+  internal::RunMonitor monitor(RunControl{slow, &calls, 0.0}, "test", 10);
+  std::this_thread::sleep_for(internal::RunMonitor::kReportInterval + std::chrono::milliseconds(5));
+  // No work between the checkpoints: all of them fall within one interval after the report.
+  for (int i = 0; i < 10; ++i) monitor.checkpoint();
+  EXPECT_EQ(calls, 1);
+}
+
 // Sampled runs with a target: the trial count is the first whole-chunk prefix
 // that reaches it, the same for every thread count, and the figures equal
 // those of a plain run of exactly that many trials.

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "test_util.h"
+
 namespace corvu::internal {
 namespace {
 
@@ -43,24 +45,7 @@ TEST(ChunkSeed, FirstChunkUsesTheMasterSeed) {
   EXPECT_EQ(chunk_seed(1234, 2), mix64(1234 + 3 * FastRng::kGolden));
 }
 
-// Sets or clears the two worker-count variables for the length of a scope.
-class ThreadEnv {
- public:
-  ThreadEnv(const char* primary, const char* fallback) {
-    set("CORVU_NUM_THREADS", primary);
-    set("CRV_NUM_THREADS", fallback);
-  }
-  ~ThreadEnv() {
-    unsetenv("CORVU_NUM_THREADS");
-    unsetenv("CRV_NUM_THREADS");
-  }
-
- private:
-  static void set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-};
+using test::ThreadEnv;
 
 TEST(WorkerCount, ExplicitRequests) {
   const ThreadEnv env("3", nullptr);  // must not matter below

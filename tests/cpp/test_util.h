@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -43,5 +44,29 @@ std::string error_of(const std::function<void()>& f) {
 
 inline std::string invalid_argument_of(const std::function<void()>& f) { return error_of<std::invalid_argument>(f); }
 inline std::string runtime_error_of(const std::function<void()>& f) { return error_of<std::runtime_error>(f); }
+
+// Sets or clears the two worker-count variables for the length of a scope.
+class ThreadEnv {
+ public:
+  ThreadEnv(const char* primary, const char* fallback) {
+    set("CORVU_NUM_THREADS", primary);
+    set("CRV_NUM_THREADS", fallback);
+  }
+  ~ThreadEnv() {
+    unsetenv("CORVU_NUM_THREADS");
+    unsetenv("CRV_NUM_THREADS");
+  }
+  ThreadEnv(const ThreadEnv&) = delete;
+  ThreadEnv& operator=(const ThreadEnv&) = delete;
+
+ private:
+  static void set(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+};
 
 }  // namespace corvu::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +189,38 @@ TEST(DeckFamily, ContentsQueriesAndEdits) {
   ASSERT_EQ(corvu_deck_repr(h.deck, text, sizeof text, &len), CORVU_OK);
   EXPECT_EQ(len, 0);
   EXPECT_STREQ(text, "");
+}
+
+TEST(DeckFamily, RandomHands) {
+  std::vector<uint64_t> whole(5000), tail(3000);
+  ASSERT_EQ(corvu_random_hands(9, 0, 5000, 7, 0xF, whole.data()), CORVU_OK);
+  ASSERT_EQ(corvu_random_hands(9, 2000, 3000, 7, 0xF, tail.data()), CORVU_OK);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), whole.begin() + 2000));  // one stream, any pieces
+  for (const uint64_t hand : whole) {
+    EXPECT_EQ(__builtin_popcountll(hand), 7);
+    EXPECT_EQ(hand & 0xF, 0u);
+  }
+  ASSERT_EQ(corvu_random_hands(9, 0, 0, 7, 0, nullptr), CORVU_OK);
+
+  uint64_t out[1] = {77};
+  const struct {
+    std::function<int()> call;
+    const char* message;
+  } failures[] = {
+      {[&] { return corvu_random_hands(1, -1, 1, 7, 0, out); }, "corvu_random_hands: first must not be negative"},
+      {[&] { return corvu_random_hands(1, 0, -1, 7, 0, out); }, "corvu_random_hands: count must not be negative"},
+      {[&] { return corvu_random_hands(1, 0, 1, 7, 0, nullptr); },
+       "corvu_random_hands: out_hands must not be NULL when count > 0"},
+      {[&] { return corvu_random_hands(1, INT64_MAX, 1, 7, 0, out); },
+       "corvu_random_hands: first + count must fit 63 bits"},
+      {[&] { return corvu_random_hands(1, 0, 1, 0, 0, out); },
+       "random_hands: cards must be from 1 to the 52 cards outside the dead ones, got 0"},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(f.call(), CORVU_E_INVALID) << f.message;
+    EXPECT_STREQ(corvu_last_error_message(), f.message);
+  }
+  EXPECT_EQ(out[0], 77u);  // a failed call writes nothing
 }
 
 }  // namespace

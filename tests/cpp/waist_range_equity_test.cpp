@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -210,6 +211,41 @@ TEST(RangeEquityFamily, AggregateModeAndSampling) {
     ASSERT_EQ(corvu_range_equity_villain(result, nullptr, nullptr, nullptr, 0, &total), CORVU_OK);
     EXPECT_EQ(total, 0);
   }
+}
+
+// Wins and splits: weighted like the equities (hero equity = hero win + tie
+// / 2), both sides adding up to 1, exact or sampled, in either mode; the
+// sampled counts agree with the exact ones.
+TEST(RangeEquityFamily, Outcomes) {
+  RangeHandle hero("QQ+,AKs", CORVU_GAME_HOLDEM), villain("JJ-88,AQs+", CORVU_GAME_HOLDEM);
+  const corvu_sim_options_t exact{};
+  const corvu_sim_options_t seeded = options_of(100000, 3, 2);
+  const uint64_t board = c_mask_of("Ts9s2d");
+  ResultHandle per_combo, aggregate, sampled, preflop;
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, board, &exact, 0, &per_combo.result), CORVU_OK);
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, board, &exact, 1, &aggregate.result), CORVU_OK);
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, board, &seeded, 1, &sampled.result), CORVU_OK);
+  ASSERT_EQ(corvu_calculate_range_equity(hero.range, villain.range, 0, &exact, 0, &preflop.result), CORVU_OK);
+  corvu_range_equity_outcomes_t outcomes[4];
+  const corvu_range_equity_t* results[4] = {per_combo.result, aggregate.result, sampled.result, preflop.result};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(corvu_range_equity_outcomes(results[i], &outcomes[i]), CORVU_OK);
+    corvu_range_equity_summary_t summary{};
+    ASSERT_EQ(corvu_range_equity_summary(results[i], &summary), CORVU_OK);
+    const corvu_range_equity_outcomes_t& o = outcomes[i];
+    EXPECT_NEAR(o.hero_win + o.villain_win + o.tie, 1.0, 1e-12) << i;
+    EXPECT_NEAR(summary.hero_aggregate_equity, o.hero_win + o.tie / 2, 1e-12) << i;
+    EXPECT_GT(o.tie, 0.0) << i;  // AKs against AKs splits
+  }
+  EXPECT_EQ(outcomes[0].hero_win, outcomes[1].hero_win);
+  EXPECT_EQ(outcomes[0].tie, outcomes[1].tie);
+  const double spread = 4 * std::sqrt(0.25 / 100000);
+  EXPECT_NEAR(outcomes[2].hero_win, outcomes[0].hero_win, spread);
+  EXPECT_NEAR(outcomes[2].tie, outcomes[0].tie, spread);
+  EXPECT_EQ(corvu_range_equity_outcomes(nullptr, &outcomes[0]), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_range_equity_outcomes: result must not be NULL");
+  EXPECT_EQ(corvu_range_equity_outcomes(per_combo.result, nullptr), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_range_equity_outcomes: out_outcomes must not be NULL");
 }
 
 TEST(RangeEquityFamily, ThreadsKeepTheirOwnErrorsAndShareResults) {

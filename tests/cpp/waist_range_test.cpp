@@ -310,6 +310,51 @@ TEST(RangeFamily, StartingHandRanking) {
                "generate_top_percent_range: top_percent must be in (0.0, 1.0], got 1.500000");
 }
 
+TEST(RangeFamily, StrongestHandsAndExtendedNotation) {
+  RangeHandle top;
+  ASSERT_EQ(corvu_range_create_strongest(0.15, 0, &top.range), CORVU_OK);
+  EXPECT_EQ(top.size(), 200);
+  RangeHandle omaha;
+  ASSERT_EQ(corvu_range_create_strongest(1.0, 1, &omaha.range), CORVU_OK);
+  EXPECT_EQ(omaha.size(), 270725);
+  EXPECT_EQ(omaha.game(), 1);
+
+  RangeHandle mixed;
+  ASSERT_EQ(corvu_range_create_from_extended_string("15%, A2s+, 72o:50%", 0, &mixed.range), CORVU_OK);
+  EXPECT_EQ(mixed.size(), 200 + 4 * 3 + 12);  // A4s, A3s, A2s and 72o beyond the top 15 %
+  RangeHandle random;
+  ASSERT_EQ(corvu_range_create_from_extended_string("any", 1, &random.range), CORVU_OK);
+  EXPECT_EQ(random.size(), 270725);
+
+  corvu_range_t* out = nullptr;
+  const struct {
+    std::function<int()> call;
+    int status;
+    const char* message;
+  } failures[] = {
+      {[&] { return corvu_range_create_strongest(0.0, 0, &out); }, CORVU_E_INVALID,
+       "strongest_hands: fraction must be in (0, 1], got 0"},
+      {[&] { return corvu_range_create_strongest(0.5, 7, &out); }, CORVU_E_INVALID,
+       "corvu_range_create_strongest: unknown game"},
+      {[&] { return corvu_range_create_strongest(0.5, 0, nullptr); }, CORVU_E_INVALID,
+       "corvu_range_create_strongest: out_range must not be NULL"},
+      {[&] { return corvu_range_create_from_extended_string(nullptr, 0, &out); }, CORVU_E_INVALID,
+       "corvu_range_create_from_extended_string: text must not be NULL"},
+      {[&] { return corvu_range_create_from_extended_string("AA", 2, &out); }, CORVU_E_INVALID,
+       "corvu_range_create_from_extended_string: unknown game"},
+      {[&] { return corvu_range_create_from_extended_string("AA,15x%", 0, &out); }, CORVU_E_INVALID,
+       "'15x%': a share of hands is a number followed by '%', as in 15%"},
+  };
+  for (const auto& f : failures) {
+    out = reinterpret_cast<corvu_range_t*>(1);
+    EXPECT_EQ(f.call(), f.status) << f.message;
+    EXPECT_STREQ(corvu_last_error_message(), f.message);
+    if (std::string(f.message).find("out_range must not be NULL") == std::string::npos) {
+      EXPECT_EQ(out, nullptr);
+    }
+  }
+}
+
 TEST(RangeFamily, HandlesAreSharedReadOnlyAcrossThreads) {
   RangeHandle all;
   ASSERT_EQ(corvu_range_create_all(1, &all.range), CORVU_OK);

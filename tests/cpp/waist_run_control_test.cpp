@@ -2,6 +2,7 @@
 // and the multiway range equity call.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,18 @@ TEST(WaistRunControl, ArgumentChecks) {
                                       0, nullptr),
             CORVU_E_INVALID);
   EXPECT_STREQ(corvu_last_error_message(), "corvu_calculate_equity_ex: target_std_error must be >= 0");
+  const corvu_run_control_t endless = {nullptr, nullptr, std::numeric_limits<double>::infinity()};
+  EXPECT_EQ(corvu_calculate_equity_ex(holes, 2, 0, 0, &options, &endless, CORVU_GAME_HOLDEM, nullptr, nullptr, nullptr,
+                                      0, nullptr),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_calculate_equity_ex: target_std_error must be finite");
+  corvu_range_t* aces = range_of("AA");
+  corvu_range_equity_t* result = nullptr;
+  EXPECT_EQ(corvu_calculate_range_equity_ex(aces, aces, 0, 0, &options, CORVU_RANGE_EQUITY_AGGREGATE_ONLY, &endless,
+                                            &result),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_calculate_range_equity_ex: target_std_error must be finite");
+  corvu_range_destroy(aces);
   EXPECT_EQ(corvu_calculate_equity_ex(holes, 2, 0, c_mask_of("Kh"), &options, nullptr, CORVU_GAME_HOLDEM, nullptr,
                                       nullptr, nullptr, 0, nullptr),
             CORVU_E_OTHER);

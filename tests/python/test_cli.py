@@ -50,10 +50,12 @@ BAD_INPUT = [
     (["deal", "--seed", str(2**64)], "seed 18446744073709551616 out of range: expected 0 to 2**64 - 1"),
     (["deal", "--hands", "9", "--cards", "6"], "a deck has 52"),
     (["deal", "--hands", "1", "--cards", str(2**70)], "a deck has 52"),
+    (["deal", "--hands", "24", "--board"], "corvu deal: 24 hands of 2 cards and a board of 5 need 53 cards"),
+    (["deal", "--hands", "14", "--game", "plo"], "corvu deal: 14 hands of 4 cards need 56 cards; a deck has 52"),
     (["shuffle"], "invalid choice"),
     (["deal", "--bogus"], "unrecognized arguments"),
     # eval
-    (["eval", "AsKs"], "corvu: a hand is made of 5 to 7 cards, got 2"),
+    (["eval", "AsKs"], "corvu eval: a hand is made of 5 to 7 cards, got 2"),
     (["eval", "AsKsQsJsTs9s8s7s"], "a hand is made of 5 to 7 cards, got 8"),
     (["eval", "AsAsKsQsJs"], "corvu eval: cards 'AsAsKsQsJs': 'As' is given twice"),
     (["eval", "AsXsKsQsJs"], "corvu eval: cards 'AsXsKsQsJs': 'Xs' is not a card"),
@@ -68,9 +70,9 @@ BAD_INPUT = [
     (["eval", "--board", "Ts9s2d", "--judge", "AsKs", "AsQd"], "player 1 and player 2 share As"),
     (["eval", "--game", "omaha", "AsKsQsJsTs"], "invalid choice"),
     # range
-    (["range", "AA:2"], "corvu range: range weight must be in (0.0, 1.0]"),
-    (["range", "AA:0.5\n1"], "corvu range: range weight has trailing characters: 0.5\\x0A1"),
-    (["range", "QQ+ KK"], "corvu range: range token has unexpected characters: QQ+ KK"),
+    (["range", "AA:2"], "corvu range: 'AA:2': range weight must be in (0.0, 1.0]"),
+    (["range", "AA:0.5\n1"], "corvu range: 'AA:0.5\\x0A1': range weight has trailing characters"),
+    (["range", "QQ+ KK"], "corvu range: 'QQ+ KK': unexpected characters"),
     (
         ["range", "AA", "--game", "plo"],
         'corvu range: PLO range item "AA": "AA" has 2 rank symbol(s); a rank pattern is exactly 4 symbols; '
@@ -79,55 +81,56 @@ BAD_INPUT = [
     (["range", "AA\t*", "--game", "plo"], "whitespace is allowed around ',' and ':' only"),
     (["range", "--top", "1.5"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0], got 1.500000"),
     (["range", "--top", "nan"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0]"),
-    (["range", "--top", "0.2", "--game", "plo"], "rank_starting_hands: only Hold'em starting hands are ranked"),
+    (["range", "--top", "0.2", "--game", "plo"], "corvu range: only Hold'em starting hands are ranked"),
     (["range", "--top", "x"], "invalid fraction 'x'"),
     (["range"], "give either a range TEXT or --top FRACTION"),
     (["range", "AA", "--top", "0.1"], "give either a range TEXT or --top FRACTION"),
     (["range", "AA", "--game", "omaha"], "invalid choice"),
     # equity
-    (["equity", "AhKh", "AhQd"], "overlapping cards between players or board"),
-    (["equity", "AhKh", "QsQ"], "corvu equity: hand 'QsQ': 'Q' is not a card"),
-    (["equity", "AhKh", "QsQx"], "'Qx' is not a card"),
-    (["equity", "AhKh", "QsQd", "--board", "2c3c"], "board must have 0 (preflop) or 3-5"),
+    (["equity", "AhKh"], "corvu equity: equity needs at least two players, got 1"),
+    (["equity", "AhKh", "AhQd"], "corvu equity: player 1 and player 2 share Ah"),
+    (["equity", "AhKh", "QsQ"], "corvu equity: player 2: 'QsQ': "),
+    (["equity", "AhKh", "QsQx"], "corvu equity: player 2: 'QsQx': "),
+    (["equity", "AhKh", "QsQd", "--board", "2c3c"], "corvu equity: the board has 2 cards; give 0, 3, 4 or 5"),
     (["equity", "AhKh", "QsQd", "--iterations", "-1"], "must not be negative"),
     (["equity", "AhKh", "QsQd", "--iterations", str(2**31)], "out of range for a 32-bit integer"),
     (["equity", "AhKh", "QsQd", "--threads", str(-(2**31) - 1)], "out of range for a 32-bit integer"),
     (["equity", "AhKh", "QsQd", "--seed", str(2**64)], "out of range: expected 0 to 2**64 - 1"),
     (["equity", "AhKh", "QsQd", "--game", "stud"], "invalid choice"),
-    (["equity", *["AhKh"] * 11], "at most 10 players supported for Hold'em (got 11)"),
-    (["equity", "AhKhQh", "QsQd"], "invalid hole mask card count"),
-    (["equity", "AhKh", "QQ+ KK"], "'QQ' is not a card; as a range: range token has unexpected characters: QQ+ KK"),
-    (["equity", "AhKh", "QsQd", "--dead", "Ah"], "corvu: calculate_equity: card Ah is dead"),
-    (
-        ["equity", "AhKh", "QQ+", "--dead", "Ah"],
-        "corvu equity: hand 'AhKh' shares a card with the board, --dead or a hand",
-    ),
+    (["equity", *["AhKh"] * 11], "corvu equity: Hold'em takes at most 10 players, got 11"),
+    (["equity", "AhKhQh", "QsQd"], "corvu equity: player 1 has 3 cards; a Hold'em hand has 2"),
+    (["equity", "AsKsQh2d", "JcTc9d8d"], "corvu equity: player 1 has 4 cards; a Hold'em hand has 2"),
+    (["equity", "AhKh", "QQ+ KK"], "corvu equity: player 2: 'QQ+ KK': unexpected characters"),
+    (["equity", "AhKh", "QsQd", "--dead", "Ah"], "corvu equity: player 1 and the dead cards share Ah"),
+    (["equity", "AhKh", "QQ+", "--dead", "Ah"], "corvu equity: player 1 and the dead cards share Ah"),
     (["equity", "AhKh", "AA", "AA"], "corvu equity: no deal gives every player a hand"),
     (["equity", "AhKh", "QsQd", "--dead", "Ah2"], "corvu equity: --dead 'Ah2': '2' is not a card"),
     (["equity", "AhKh", "QsQd", "--target-std-error", "0"], "standard error 0 must be a positive number"),
     (["equity", "AhKh", "QsQd", "--target-std-error", "x"], "invalid standard error 'x'"),
+    (["equity", "-", "-"], "corvu equity: '-' (read from stdin) may stand for one hand or range only"),
     # range-equity
-    (["range-equity", "AA", "AQx"], "corvu range-equity: non-pair starting hand must end with 's' or 'o': AQx"),
-    (["range-equity", "AA", "KK", "--board", "2c3c"], "board must have 0 (preflop) or 3-5"),
+    (["range-equity", "AA", "AQx"], "corvu range-equity: player 2: 'AQx': non-pair starting hand must end with 's'"),
+    (["range-equity", "AA", "KK", "--board", "2c3c"], "corvu range-equity: the board has 2 cards; give 0, 3, 4 or 5"),
     (["range-equity", "AA", "KK", "--board", "2c3"], "--board '2c3': '3' is not a card"),
     (["range-equity", "AA", "KK", "--aggregate", "--top", "3"], "cannot be combined with --aggregate"),
     (["range-equity", "AA", "KK", "--top", "0"], "must be at least 1"),
     (["range-equity", "AA", "KK", "--iterations", "-5"], "must not be negative"),
     (["range-equity", "AA", "KK", "--seed", "-1"], "out of range: expected 0 to 2**64 - 1"),
-    (["range-equity", "AhKh", "AhKd", "--aggregate", "--iterations", "10"], "appear to block each other"),
+    (["range-equity", "AhKh", "AhKd", "--aggregate", "--iterations", "10"], "player 1 and player 2 share Ah"),
     (
         ["range-equity", "AA", "KK", "--board", "Ts9s2d", "--dead", "Ts"],
-        "corvu: calculate_range_equity: card Ts is dead",
+        "corvu range-equity: the board and the dead cards share Ts",
     ),
+    (["range-equity", "AA", "KK", "--target-std-error", "0.01"], "--target-std-error stops sampled deals"),
     (["range-equity", "22+,A2s+,K2s+,Q2s+", "AKo", "--iterations", "2000000"], "would allocate ~"),
     # canon
     (["canon"], "corvu canon: give --board, --hero (with or without --board) or --count"),
     (["canon", "--board", "Xd"], "corvu canon: --board 'Xd': 'Xd' is not a card"),
     (["canon", "--board", "KdK"], "corvu canon: --board 'KdK': 'K' is not a card"),
     (["canon", "--board", "KdKd"], "corvu canon: --board 'KdKd': 'Kd' is given twice"),
-    (["canon", "--board", "2c3c4c5c6c7c"], "corvu canon: --board '2c3c4c5c6c7c' has 6 cards; a board has at most 5"),
-    (["canon", "--hero", "As"], "corvu canon: --hero 'As' has 1 card; a Hold'em hand has 2"),
-    (["canon", "--hero", "AsKs", "--board", "Ks2c3d"], "corvu canon: Ks is both in --hero and on --board"),
+    (["canon", "--board", "2c3c4c5c6c7c"], "corvu canon: the board has 6 cards; give 0, 1, 2, 3, 4 or 5"),
+    (["canon", "--hero", "As"], "corvu canon: the hero has 1 card; a Hold'em hand has 2"),
+    (["canon", "--hero", "AsKs", "--board", "Ks2c3d"], "corvu canon: the hero and the board share Ks"),
     (
         ["canon", "--count", "6"],
         "corvu canon: argument --count: invalid board size '6': expected 3 (flop), 4 (turn) or 5 (river)",
@@ -184,8 +187,7 @@ def test_wide_omaha_range_equity_is_refused_up_front(board, iterations):
     args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", iterations]
     report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
     assert report["status"] == 2
-    assert report["stderr"].startswith(
-        "corvu: calculate_range_equity: this PLO range-vs-range request would allocate ~"
-    )
+    assert report["stderr"].startswith("corvu range-equity: this request would allocate ~")
+    assert "--aggregate on the command line" in report["stderr"] and "RangeEquityMode" not in report["stderr"]
     assert report["peak_kib"] < 1 << 20  # under 1 GiB
     assert report["seconds"] < 30

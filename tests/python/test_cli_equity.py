@@ -3,6 +3,7 @@ import io
 
 import pytest
 
+import corvu
 from _corvu.range import Range
 from _corvu.simulation import GameType, SimulationOptions, calculate_equity, calculate_multiway_range_equity
 from conftest import mask
@@ -48,7 +49,6 @@ def engine_figures(result, labels):
 @pytest.mark.parametrize(
     "players, flags, dead",
     [
-        (["AhKh", "QQ+,AK"], ["--board", "Ts9s2d"], ""),
         (["AhKh", "QQ+", "JJ-99"], ["--board", "Ts9s2d", "--dead", "Kd"], "Kd"),
         (
             ["AA**", "KK**", "JcTc9d8d"],
@@ -71,6 +71,29 @@ def test_ranges_run_the_multiway_engine(run, players, flags, dead):
     assert rows == engine_figures(result, players)
     kind = "exact enumeration" if result.exact else "Monte Carlo"
     assert trials.startswith(f"trials: {result.trials} ({kind})")
+
+
+def test_heads_up_with_a_range_prints_the_packages_figures(run):
+    # Two players with a range take the range engine, as corvu.equity does; its equity is
+    # the multiway engine's, and win and tie are what the package reports ("-" when None).
+    out = run("AhKh", "QQ+,AK", "--board", "Ts9s2d")
+    assert out.returncode == 0, out.stderr
+    package = corvu.equity("AhKh", "QQ+,AK", board="Ts9s2d", iterations=0)
+    rows, trials = figures(out)
+    assert rows == [
+        (label, *("-" if v is None else f"{100 * v:.3f}" for v in (win, tie, equity, std_error)))
+        for label, win, tie, equity, std_error in zip(
+            package.players,
+            package.win or [None, None],
+            package.tie or [None, None],
+            package.equity,
+            package.std_error,
+        )
+    ]
+    ranges = [Range.from_string(text, GameType.Holdem) for text in ("AhKh", "QQ+,AK")]
+    multiway = calculate_multiway_range_equity(ranges, mask("Ts9s2d"), SimulationOptions())
+    assert [row[3] for row in rows] == [f"{100 * p.equity:.3f}" for p in multiway.players]
+    assert trials.startswith(f"trials: {package.trials} (exact enumeration)")  # boards, not the multiway deals
 
 
 def test_dead_cards_and_target_std_error_reach_the_player_engine(run):

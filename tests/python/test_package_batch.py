@@ -137,3 +137,57 @@ def test_canonical_situations_are_the_engines():
         corvu.canonical_situations(6)
     with pytest.raises(TypeError):
         corvu.canonical_situations("3")
+
+
+def test_random_masks_hold_distinct_live_cards():
+    dead = corvu.mask("AsAhKd")
+    for cards in (1, 2, 5, 7, 25, 26, 49):
+        hands = corvu.random_masks(20_000, cards=cards, seed=cards, dead="AsAh Kd")
+        assert hands.dtype == numpy.uint64 and hands.shape == (20_000,)
+        assert {int(hand).bit_count() for hand in hands} == {cards}
+        assert not (hands & dead).any() and not (hands >> numpy.uint64(52)).any()
+
+
+def test_random_masks_are_uniform():
+    # 2-card hands: each of the 1,326 appears 200 times on average. The chi-square
+    # statistic (mean 1,325, standard deviation about 51) stays far from a fault's.
+    hands = corvu.random_masks(265_200, cards=2, seed=11)
+    _, counts = numpy.unique(hands, return_counts=True)
+    assert len(counts) == 1326
+    chi2 = float(((counts - 200.0) ** 2 / 200.0).sum())
+    assert abs(chi2 - 1325) < 6 * 51
+    # Each card alone: 7 of 52 in a 7-card hand.
+    per_card = [int(((corvu.random_masks(52_000, seed=3) >> numpy.uint64(c)) & numpy.uint64(1)).sum()) for c in (0, 51)]
+    assert all(abs(count - 7000) < 6 * 78 for count in per_card)
+
+
+def test_random_masks_repeat_for_a_seed():
+    first = corvu.random_masks(1000, seed=42)
+    assert (first == corvu.random_masks(1000, seed=42)).all()
+    assert not (first == corvu.random_masks(1000, seed=43)).all()
+    # A longer array, cut over several threads, begins with the same hands.
+    long = corvu.random_masks(3_000_000, seed=42)
+    assert (long[:1000] == first).all()
+    assert (corvu.random_masks(10, seed=2**64 - 1) == corvu.random_masks(10, seed=2**64 - 1)).all()
+    unseeded = [corvu.random_masks(4) for _ in range(2)]
+    assert not (unseeded[0] == unseeded[1]).all()
+    assert corvu.random_masks(0).shape == (0,)
+
+
+@pytest.mark.parametrize(
+    "kwargs, error, message",
+    [
+        ({"n": -1}, ValueError, "n must not be negative, got -1"),
+        ({"n": 1.5}, TypeError, "n must be an int, not float"),
+        ({"n": 3, "cards": 0}, ValueError, "cards must be from 1 to 52 (the cards left beside the dead ones), got 0"),
+        ({"n": 3, "cards": 51, "dead": "AsAh"}, ValueError, "cards must be from 1 to 50"),
+        ({"n": 3, "seed": 2**64}, ValueError, "seed must be from 0 to 2**64 - 1, got 18446744073709551616"),
+        ({"n": 3, "seed": "7"}, TypeError, "seed must be an int, not str"),
+        ({"n": 3, "dead": "Zz"}, ValueError, "'Zz' is not a card"),
+        ({"n": 10**30}, ValueError, "n must be below 2**63"),
+    ],
+)
+def test_random_masks_refusals(kwargs, error, message):
+    with pytest.raises(error) as raised:
+        corvu.random_masks(**kwargs)
+    assert str(raised.value).startswith(message)

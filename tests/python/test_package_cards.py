@@ -1,5 +1,9 @@
 """corvu.cards, corvu.mask and games: every way of writing cards, every refusal."""
 
+import json
+import pickle
+
+import numpy
 import pytest
 
 import corvu
@@ -80,3 +84,58 @@ def test_game_errors():
         game_type("razz")
     with pytest.raises(TypeError):
         game_type(1)
+
+
+@pytest.mark.parametrize("written", ["Ah", "ah", " AH ", ("Ah",), (14, "h"), (14, "H")])
+def test_a_card_from_text_or_rank_and_suit(written):
+    card = corvu.Card(*written) if isinstance(written, tuple) else corvu.Card(written)
+    assert card == AH and card.id == 38 and str(card) == "Ah"
+    assert isinstance(card, corvu.Card) and isinstance(card, Card)
+    # One card type throughout: the cards the package hands out are Cards, and pickle as before.
+    assert isinstance(corvu.cards("Kh")[0], corvu.Card) and issubclass(Card, corvu.Card)
+    assert pickle.dumps(card) == pickle.dumps(Card(14, "h")) and pickle.loads(pickle.dumps(card)) == AH
+    assert corvu.Card.from_string("Ah") == card and corvu.Card.from_id(38) == card
+
+
+@pytest.mark.parametrize(
+    "arguments, error, message",
+    [
+        (("AhKh",), ValueError, "'AhKh' is not one card"),
+        (("Zs",), ValueError, "'Zs' is not a card"),
+        (("A\ud800",), ValueError, "'A\\ud800' is not a card"),
+        ((15, "h"), ValueError, "rank 15 is not a rank: ranks run from 2 to 14 (ace)"),
+        ((10**30, "h"), ValueError, f"rank {10**30} is not a rank: ranks run from 2 to 14 (ace)"),
+        ((14, "\ud800"), ValueError, "'\\ud800' is not a suit: use c, d, h or s"),
+        ((14, "x"), ValueError, "Invalid suit char"),
+        ((14,), TypeError, "Card takes text such as 'Ah', or a rank and a suit; got int"),
+        (("Ah", "h"), TypeError, "Card(rank, suit) takes an int rank (2 to 14) and a suit letter, as in Card(14, 'h')"),
+        ((True, "h"), TypeError, None),
+    ],
+)
+def test_card_refusals(arguments, error, message):
+    with pytest.raises(error) as raised:
+        corvu.Card(*arguments)
+    if message is not None:
+        assert str(raised.value) == message
+
+
+def test_a_lone_surrogate_is_no_card():
+    # Text that cannot travel to the engine is a bad card, not a failed call.
+    for written in ("Ah\ud800", ["Ah", "\ud800s"], "\udcff"):
+        with pytest.raises(ValueError, match="is not a card"):
+            corvu.cards(written)
+
+
+def test_masks_say_they_are_masks_and_stay_ints():
+    hand = corvu.mask("Ah") | corvu.mask("Kh")
+    assert isinstance(hand, corvu.Mask) and isinstance(hand, int) and hand == cards_to_mask([AH, KH])
+    assert isinstance(hand & corvu.mask("Ah"), corvu.Mask) and isinstance(hand ^ 1, corvu.Mask)
+    assert isinstance(1 | hand, corvu.Mask) and type(hand + 1) is int
+    assert repr(hand) == str(hand) == str(cards_to_mask([AH, KH]))
+    assert json.loads(json.dumps({"hand": hand})) == {"hand": int(hand)}
+    assert pickle.loads(pickle.dumps(hand)) == hand and type(pickle.loads(pickle.dumps(hand))) is corvu.Mask
+    assert corvu.mask(cards_to_mask([AH])) == corvu.mask("Ah") and isinstance(corvu.mask(5), corvu.Mask)
+    # NumPy takes a Mask as the plain int it is.
+    masks = numpy.array([hand, corvu.mask("2c3c")], dtype=numpy.uint64)
+    assert ((masks & corvu.mask("Ah")) != 0).tolist() == [True, False]
+    assert (masks == hand).tolist() == [True, False] and int(numpy.uint64(hand) & hand) == hand

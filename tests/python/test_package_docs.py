@@ -1,6 +1,7 @@
 """The corvu package documents itself: every example runs, every public name has one, and mypy --strict passes
 on the whole package, command line and sub-packages included."""
 
+import ast
 import doctest
 import importlib
 import inspect
@@ -29,9 +30,11 @@ def examples(module):
     """Every example written in a module, including those of classes that carry the package's name."""
     finder = doctest.DocTestFinder()
     tests = finder.find(module, module.__name__)
+    # Classes written in this module (named tuples have no method of their own to tell by).
+    written = {node.name for node in ast.walk(ast.parse(inspect.getsource(module))) if isinstance(node, ast.ClassDef)}
     for name, value in vars(module).items():
         rehomed = inspect.isclass(value) and value.__module__ == "corvu"
-        if rehomed and any(getattr(member, "__globals__", None) is vars(module) for member in vars(value).values()):
+        if rehomed and name in written:
             tests += finder.find(value, f"{module.__name__}.{name}", module=False, globs=dict(vars(module)))
     return tests
 

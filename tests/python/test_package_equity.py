@@ -3,12 +3,15 @@
 import json
 import pickle
 
+import numpy
 import pytest
 
 import corvu
 from _corvu import simulation
 from _corvu.range import Range as NativeRange
 from _corvu.simulation import GameType, RangeEquityMode, SimulationOptions
+from _corvu.utils import cards_to_mask
+from conftest import cards
 from corvu import _plan
 from corvu._cards import combo_text
 
@@ -37,6 +40,9 @@ def test_hands_match_calculate_equity(hands, board, game, options, kwargs):
     assert result.tie == [p.equity - p.winrate for p in engine.players]
     assert result.std_error == [p.std_error for p in engine.players]
     assert (result.trials, result.exact, result.players) == (engine.trials, engine.exact, hands)
+    assert result.split_pots == engine.chop_rate
+    if len(hands) == 2 and result.exact:  # every split of two players gives each half the pot
+        assert result.split_pots == pytest.approx(2 * result.tie[0])
 
 
 def test_two_ranges_match_calculate_range_equity():
@@ -50,7 +56,8 @@ def test_two_ranges_match_calculate_range_equity():
         RangeEquityMode.AggregateOnly,
     )
     assert exact.equity == [engine.hero_aggregate_equity, engine.villain_aggregate_equity]
-    assert (exact.trials, exact.exact, exact.win, exact.tie) == (1176, True, None, None)
+    assert (exact.trials, exact.exact) == (1176, True)
+    assert exact.win is not None and exact.tie is not None
     sampled = corvu.equity(hero, corvu.Range(villain), iterations=20_000, seed=3)
     engine = simulation.calculate_range_equity(
         NativeRange.from_string(hero),
@@ -78,6 +85,72 @@ def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
         weights += weight
     assert result.equity[0] == pytest.approx(total / weights, abs=1e-12)
     assert result.exact
+
+
+@pytest.mark.parametrize(
+    "hand, villain, board",
+    [("AhKh", "QQ+,AKs:0.5,JsTs", FLOP), ("AhKh", "QQ+,AKs", ""), ("AhKd", "AK,22:0.25", "Ac 7d 2h 9s")],
+)
+def test_hand_against_a_range_wins_and_splits_pair_by_pair(hand, villain, board):
+    """Win and tie of both players are the weighted means of the player-equity engine's over the villain's combos."""
+    result = corvu.equity(hand, villain, board=board)
+    board_mask = corvu.mask(board)
+    totals = [0.0] * 4  # hero wins, villain wins, split share, weight
+    for combo, weight in corvu.Range(villain).weights().items():
+        if combo & (board_mask | corvu.mask(hand)):
+            continue
+        pair = simulation.calculate_equity([corvu.mask(hand), combo], board_mask, SimulationOptions())
+        for i, value in enumerate((pair.players[0].winrate, pair.players[1].winrate, pair.chop_rate / 2, 1.0)):
+            totals[i] += weight * value
+    hero_win, villain_win, split, weight = totals
+    assert result.win == pytest.approx([hero_win / weight, villain_win / weight], abs=1e-12)
+    assert result.tie == pytest.approx([split / weight] * 2, abs=1e-12)
+    for equity, win, tie in zip(result.equity, result.win, result.tie):
+        assert equity == pytest.approx(win + tie, abs=1e-12)
+
+
+def test_sampled_range_questions_count_wins_and_splits():
+    result = corvu.equity("AA**", "KK**", game="plo", iterations=50_000, seed=4)
+    assert not result.exact and result.tie[0] == result.tie[1] > 0
+    assert sum(result.win) + 2 * result.tie[0] == pytest.approx(1, abs=1e-12)
+    assert result.equity[0] == pytest.approx(result.win[0] + result.tie[0], abs=1e-12)
+    assert json.loads(json.dumps(result.to_dict()))["win"] == result.win
+
+
+@pytest.mark.parametrize(
+    "players, board, dead, iterations",
+    [
+        (["AhKh", "QsQd"], "", "", 0),
+        (["AhKh", "QsQd"], "", "2c", 0),
+        (["AhKh", "QsQd", "7c6c"], FLOP, "", 500),
+        (["AhKh", "QQ+,AKs"], FLOP, "", 0),
+        (["AhKh", "QQ+,AKs"], "", "", 0),
+        (["AA**", "KK**"], "", "", 20_000),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 0),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 5_000),
+    ],
+)
+def test_the_engines_plan_what_they_run(players, board, dead, iterations):
+    game = GameType.Plo if "**" in players[0] else GameType.Holdem
+    result = corvu.equity(*players, board=board, dead=dead, game=game, iterations=iterations, seed=1)
+    ranges = [corvu.Range(player, game) for player in players]
+    if all(len(found) == 1 for found in ranges):
+        engine, ranges = _plan.PLAYERS, []
+    else:
+        engine = _plan.RANGE_AGGREGATE if len(players) == 2 else _plan.MULTIWAY
+    plan = _plan.plan(
+        engine,
+        game,
+        corvu.mask(board),
+        corvu.mask(dead),
+        players=len(players),
+        ranges=[_plan.combos(found) for found in ranges],
+        iterations=iterations,
+    )
+    assert plan["exact"] == result.exact
+    if engine != _plan.MULTIWAY or not result.exact:  # exact multiway counts showdowns, not boards
+        assert plan["boards"] == result.trials
+    assert plan["preflop_table"] == (game == GameType.Holdem and len(players) == 2 and not board and not dead)
 
 
 def test_default_rule_samples_only_costly_range_questions():
@@ -115,6 +188,7 @@ def test_three_players_with_ranges_use_the_multiway_engine():
     direct = simulation.calculate_multiway_range_equity(ranges, corvu.mask(FLOP), SimulationOptions())
     assert result.exact and result.equity == [p.equity for p in direct.players]
     assert result.win == [p.winrate for p in direct.players] and sum(result.equity) == pytest.approx(1)
+    assert result.split_pots == direct.chop_rate and result.to_dict()["split_pots"] == direct.chop_rate
     costly = corvu.equity("AhKh", "22+", "A2s+", seed=1, threads=1)
     assert not costly.exact and costly.trials == _plan.SAMPLES
 
@@ -206,9 +280,9 @@ def test_equity_result_is_a_value():
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
     assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
     page = result._repr_html_()
-    assert page.count("<tr>") == 3 and "<td>AhKh</td>" in page and "exact: 990 boards" in page
+    assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
-    assert ranged[2].split()[2:4] == ["-", "-"]
+    assert all(cell.endswith("%") for cell in ranged[2].split()[1:])  # win and tie too
 
 
 def test_range_equity_matches_the_engine_combo_by_combo():
@@ -236,9 +310,8 @@ def test_range_equity_grid_and_sampled_boards():
     assert result.exact  # preflop Hold'em: from the table, whatever the ranges
     sampled = corvu.range_equity("AA**", "KK**", game="plo", seed=5)
     assert not sampled.exact and sampled.std_error is None
-    assert sampled.trials == _plan.sampled_boards(
-        list(corvu.Range("AA**", "plo").weights()), list(corvu.Range("KK**", "plo").weights())
-    )
+    aces, kings = corvu.Range("AA**", "plo").weights(), corvu.Range("KK**", "plo").weights()
+    assert sampled.trials == _plan.sampled_boards(len(aces.keys() | kings.keys()), len(aces) * len(kings))
     lines = result.grid().splitlines()
     assert lines[0].startswith(f"AA  {100 * result.class_equities()['AA']:5.1f}")
     assert lines[1].startswith("AKo     - KK  ")
@@ -262,3 +335,83 @@ def test_range_equity_leaves_dead_combos_out():
     )
     assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
     assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        pytest.param(lambda: corvu.equity("AhKh", 5), id="equity"),
+        pytest.param(lambda: corvu.equity(5, "AhKh"), id="first-player"),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ", 5), id="multiway"),
+        pytest.param(lambda: corvu.range_equity("AA", 5), id="range-equity"),
+        pytest.param(lambda: corvu.equity("AhKh", numpy.uint64(5)), id="numpy-scalar"),
+        pytest.param(lambda: corvu.equity("AhKh", 15.0), id="float"),
+    ],
+)
+def test_a_number_is_no_player(call):
+    # 5 is the mask of 2c and 4c; in a player's place it is far likelier a slip.
+    with pytest.raises(TypeError, match=r"player \d: give cards as text, Card objects or a mask from corvu\.mask"):
+        call()
+
+
+def test_masks_made_as_masks_are_players():
+    expected = corvu.equity("AhKh", "QsQd").equity
+    hand = corvu.mask("Ah") | corvu.mask("Kh")
+    assert corvu.equity(hand, corvu.mask("QsQd")).equity == expected
+    assert corvu.equity(corvu.Range("AhKh").weights().popitem()[0], "QsQd").equity == expected
+    assert corvu.range_equity(hand, "QsQd").hero_equity == pytest.approx(expected[0])
+    # Where only hands are taken, an int is a mask as before.
+    assert corvu.showdown([cards_to_mask(cards("AhKh")), "QsQd"], "Ts9s2d") == [1]
+    assert corvu.evaluate(cards_to_mask(cards("AhKhQhJhTh"))).name == "Royal flush"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        pytest.param(
+            lambda: corvu.equity(*(corvu.cards(list(range(4 * i, 4 * i + 4))) for i in range(12)), game="plo"),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-hands",
+        ),
+        pytest.param(
+            lambda: corvu.equity(*["****"] * 12, game="plo", iterations=1000),
+            "12 PLO hands and a full board need 53 cards; a deck has 52",
+            id="twelve-omaha-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AsKs", "AhKh", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards",
+        ),
+        pytest.param(
+            lambda: corvu.range_equity("QQ", "KK", dead=corvu.cards(list(range(44)))),
+            "2 Hold'em hands, a full board and 44 dead cards need 53 cards; a deck has 52",
+            id="dead-cards-ranges",
+        ),
+        pytest.param(
+            lambda: corvu.equity("random", "random", "random", iterations=0),
+            "this request is too large to enumerate exactly",
+            id="too-large",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", iterations=1000, target_std_error=10**400),
+            "target_std_error must fit a float, got an int of 1329 bits",
+            id="huge-target",
+        ),
+        pytest.param(lambda: corvu.equity("AhKh", "QQ+\ud800"), "player 2: 'QQ+\\ud800'", id="surrogate-range"),
+        pytest.param(
+            lambda: corvu.equity("Ah\ud800", "QsQd"),
+            "player 1: 'Ah\\ud800': '\\ud800' is not a char",
+            id="surrogate-hand",
+        ),
+        pytest.param(
+            lambda: corvu.equity("AhKh", "QsQd", board="Ts\ud8009s"), "'\\ud8009' is not a card", id="surrogate-board"
+        ),
+        pytest.param(lambda: corvu.Range([("AhKh", 10**400)]), "combo AhKh: weight", id="huge-weight"),
+        pytest.param(lambda: corvu.canonical_situations(10**30), "board_size must be 3, 4 or 5", id="huge-board-size"),
+    ],
+)
+def test_input_errors_are_value_errors(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value).startswith(message)

@@ -1,5 +1,6 @@
 """corvu.Range over _corvu.range.Range: contents, lookups, set operations, grid, errors."""
 
+import itertools
 import pickle
 
 import pytest
@@ -8,6 +9,7 @@ import corvu
 from _corvu import range as native
 from _corvu.simulation import GameType
 from corvu._cards import combo_text
+from corvu._colors import weight_colour
 
 
 def native_pairs(r):
@@ -140,4 +142,104 @@ def test_grid_is_for_holdem_and_html_shades_cells():
         corvu.Range("AA**", "plo").grid()
     page = corvu.Range("AA,AKs:0.5")._repr_html_()
     assert page.count("<td") == 169
-    assert "rgba(46,125,50,1.00)" in page and "rgba(46,125,50,0.50)" in page
+    assert f"background:{weight_colour(1.0)}" in page and f"background:{weight_colour(0.5)}" in page
+
+
+def test_starting_hands_rank_the_classes():
+    every = corvu.starting_hands()
+    assert len(every) == len(set(every)) == 169 and every[:3] == ["AA", "KK", "QQ"]
+    # A larger fraction extends a smaller one; the count is the fraction of 169, truncated.
+    for top in (0.01, 0.05, 0.15, 0.5, 0.999):
+        chosen = corvu.starting_hands(top)
+        assert chosen == every[: int(top * 169)]
+    # Their range is the engine's top-fraction range.
+    top = corvu.Range(",".join(corvu.starting_hands(0.15)))
+    engine = native.generate_top_percent_range(0.15, GameType.Holdem)
+    assert top.weights() == {combo.mask: combo.weight for combo in engine.combos()}
+
+
+@pytest.mark.parametrize(
+    "top, game, message",
+    [
+        (0.2, "plo", "only Hold'em starting hands are ranked"),
+        (1.5, "holdem", "top_percent must be in (0.0, 1.0], got 1.500000"),
+        (0.0, "holdem", "top_percent must be in (0.0, 1.0]"),
+        (float("nan"), "holdem", "top_percent must be in (0.0, 1.0]"),
+    ],
+)
+def test_starting_hands_errors(top, game, message):
+    with pytest.raises(ValueError) as raised:
+        corvu.starting_hands(top, game)
+    assert message in str(raised.value)
+
+
+def nearest_prefix(sizes, share):
+    """Brute force: how many of the classes (sizes in rank order) come nearest to the share of all hands."""
+    total, best, taken = sum(sizes), 0, 0
+    for count, size in enumerate(sizes, start=1):
+        taken += size
+        if abs(taken - share * total) < abs(sum(sizes[:best]) - share * total):
+            best = count
+    return best
+
+
+@pytest.mark.parametrize("share", [0.01, 0.05, 0.15, 0.5, 1.0])
+def test_holdem_percentages_take_the_ranked_classes_nearest_the_share(share):
+    names = native.rank_starting_hands(1.0)
+    sizes = [native.Range.from_string(name).size() for name in names]
+    taken = names[: nearest_prefix(sizes, share)]
+    expected = corvu.Range(",".join(taken)) if taken else corvu.Range("")
+    assert corvu.Range(f"{100 * share:g}%") == expected
+
+
+def test_holdem_fifteen_percent():
+    r = corvu.Range("15%")
+    assert len(r) == 200 and r["A6s"] == 1.0 and r["A8o"] == 0.0 and r["66"] == 1.0
+    assert corvu.Range("random") == corvu.Range("any") == corvu.Range("100%") == corvu.Range(native.Range.all())
+
+
+def test_omaha_percentages_are_whole_suit_classes_nearest_the_share():
+    previous = set()
+    for share in (0.01, 0.05, 0.1, 0.3):
+        hands = set(corvu.Range(f"{100 * share:g}%", "plo").weights())
+        # Every renaming of the suits of a hand held is held (the share is made of whole classes).
+        for hand in list(hands)[:200]:
+            fields = [(hand >> (13 * s)) & 0x1FFF for s in range(4)]
+            for order in itertools.permutations(range(4)):
+                assert sum(fields[order[s]] << (13 * s) for s in range(4)) in hands
+        assert abs(len(hands) - share * 270725) <= 12  # within half of the largest class (24 hands)
+        assert previous <= hands
+        previous = hands
+    top = corvu.Range("1%", "plo")
+    assert "AsAhKsKh" in top and "AsKdQhJc" not in top and "2s2h2d2c" not in corvu.Range("99.9%", "plo")
+    assert len(corvu.Range("random", "plo")) == 270725
+
+
+def test_percentages_and_random_mix_with_the_notation():
+    mixed = corvu.Range("15%,A2s+")
+    assert mixed == corvu.Range("15%") | corvu.Range("A2s+")
+    assert mixed.text == "15%,A2s+" and repr(mixed) == "Range('15%,A2s+')"
+    assert pickle.loads(pickle.dumps(mixed)) == mixed
+    r = corvu.Range("15%:0.5, AA, 72o:25%")
+    assert (r["AsAh"], r["KsKh"], r["7s2h"], r["7s2s"]) == (1.0, 0.5, 0.25, 0.0)
+    assert corvu.Range("AKs:50%,QQ:100%") == corvu.Range("AKs:0.5,QQ")
+    assert corvu.Range("AA**:50%,1%", "plo")["AsAh3c2d"] == 0.5
+    assert corvu.Range("random")["15%"] == 1.0 and corvu.Range("15%")["random"] == pytest.approx(200 / 1326)
+
+
+@pytest.mark.parametrize(
+    "text, game, message",
+    [
+        ("15x%", "holdem", "'15x%': a share of hands is a number followed by '%', as in 15%"),
+        ("AA,150%", "holdem", "'150%': a share of hands must be above 0% and at most 100%"),
+        ("AKs:50x%", "holdem", "'AKs:50x%': a weight in percent is a number followed by '%', as in AKs:50%"),
+        ("AKs:0%", "holdem", "'AKs:0%': a weight must be above 0% and at most 100%"),
+        ("15%,AKx:50%", "holdem", "'AKx:50%': non-pair starting hand must end with 's' or 'o'"),
+        ("15x%", "plo", "PLO range item \"15x%\": a share of hands is a number followed by '%', as in 15%"),
+        ("A\ud800", "holdem", "'A\\ud800': '\\ud800' is not a character of range text"),
+    ],
+)
+def test_new_items_name_themselves_in_errors(text, game, message):
+    with pytest.raises(ValueError) as raised:
+        corvu.Range(text, game)
+    assert str(raised.value) == message

@@ -57,3 +57,12 @@ def test_c_example_compiles_and_runs(tmp_path):
     out = subprocess.run([str(tmp_path / "app")], capture_output=True, text=True, check=True)
     assert out.stdout.startswith("8d 8h 2d Qs Ad")
     assert "error: Invalid rank char" in out.stdout
+
+
+def test_pictures_exist_and_stay_small():
+    pictures = re.findall(r"!\[[^\]]*\]\(([^)]+)\)", README.read_text())
+    assert pictures, "the README shows the page"
+    for name in pictures:
+        picture = README.parent / name
+        assert picture.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", name
+        assert picture.stat().st_size < 200 * 1024, f"{name} is over 200 KB"

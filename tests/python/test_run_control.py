@@ -233,3 +233,31 @@ def test_ctrl_c_stops_the_command_line_with_one_line(request):
     assert child.returncode == 130
     assert child.stderr.read() == "corvu: interrupted\n"
     assert seconds < 5
+
+
+CANON_CHILD = textwrap.dedent(
+    """
+    import corvu
+
+    print("ready", flush=True)
+    try:
+        corvu.canonical_situations(5)
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
+    """
+)
+
+
+def test_ctrl_c_stops_canonical_generation_in_the_package(request):
+    # The river takes minutes: only a generation that heeds Ctrl-C ends in time.
+    seconds, child = interrupted([sys.executable, "-c", CANON_CHILD], request.path.parent, 0.5)
+    assert child.stdout.read().strip() == "KeyboardInterrupt", child.stderr.read()
+    assert seconds < 5
+
+
+def test_ctrl_c_stops_canonical_counting_on_the_command_line(request):
+    argv = [sys.executable, "-m", "corvu", "canon", "--count", "5"]
+    seconds, child = interrupted(argv, request.path.parent, 2.0)
+    assert child.returncode == 130
+    assert child.stderr.read() == "corvu: interrupted\n"
+    assert seconds < 5

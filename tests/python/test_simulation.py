@@ -14,6 +14,7 @@ from _corvu.simulation import (
     SimulationMode,
     SimulationOptions,
     calculate_equity,
+    calculate_multiway_range_equity,
     calculate_range_equity,
 )
 from conftest import mask
@@ -272,3 +273,12 @@ def test_other_threads_run_during_a_range_calculation():
     hero, villain = Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+")
     options = single_thread_seeded(3_000_000)
     assert ticks_during(lambda: calculate_range_equity(hero, villain, 0, options, RangeEquityMode.AggregateOnly)) > 5
+
+
+@pytest.mark.parametrize("players", [7, 10])
+def test_multiway_omaha_deals_any_number_of_random_hands(players):
+    anything = Range.from_string("****", GameType.Plo)
+    result = calculate_multiway_range_equity([anything] * players, 0, SimulationOptions.mc_seeded(20_000, 1))
+    assert result.trials == 20_000 and not result.exact
+    assert sum(p.equity for p in result.players) == pytest.approx(1)
+    assert all(abs(p.equity - 1 / players) < 5 * p.std_error for p in result.players)

@@ -1,10 +1,17 @@
 """Hand-strength tables: the binding, the Dask build (local cluster of two
-workers), resume after a killed worker or a damaged part, and lookups."""
+workers), resume after a killed worker, a damaged part or a manifest that does
+not match the layout, the villain rule, lookups, and failures reported on one
+line."""
 
+import errno
+import hashlib
+import itertools
 import json
 import os
 import random
+import re
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -19,7 +26,7 @@ pytest.importorskip("pyarrow")
 pytest.importorskip("distributed")
 
 from corvu import tables  # noqa: E402
-from corvu.tables.builder import BuildSpec, build  # noqa: E402
+from corvu.tables.builder import BuildSpec, build, check_spec  # noqa: E402
 
 canon = _corvu.canonicalize
 ALL = _corvu.range.Range.all()
@@ -213,6 +220,13 @@ def test_lookup_command(reference):
             ["--street", "flop", "--scheduler", "tcp://127.0.0.1:9"],
             "cannot reach the Dask scheduler at tcp://127.0.0.1:9",
         ),
+        (
+            ["--street", "river", "--limit-boards", "200", "--villain", "AsAh,KsKd,QQ"],
+            "corvu table build: the villain range must be the same under every renaming of suits "
+            "(it holds AsAh but not AdAc)",
+        ),
+        (["--street", "flop", "--connect-timeout", "0"], "time 0 must be a number of seconds above 0"),
+        (["--street", "flop", "--connect-timeout", "nan"], "time nan must be a number of seconds above 0"),
     ],
 )
 def test_bad_build_arguments_exit_2_before_any_work(tmp_path, args, message):
@@ -244,3 +258,417 @@ def test_build_command_on_its_own_local_cluster_then_resumes_without_work(tmp_pa
     assert (
         again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows") and len(again.stderr.splitlines()) == 1
     )
+
+
+# ---- The layout a manifest is checked against --------------------------------
+
+
+def test_layout_is_what_the_build_writes(reference):
+    from corvu.tables._layout import expected_parts, rows_per_board
+
+    _, manifest = reference
+    derived = expected_parts("flop", 12, 6)
+    assert derived == [{k: v for k, v in part.items() if k not in ("bytes", "sha256")} for part in manifest["parts"]]
+    # Rows per board against a brute force: the heroes that are their own strict canonical form.
+    rng = random.Random(3)
+    for size, street in ((3, "flop"), (4, "turn"), (5, "river")):
+        boards = canon.canonical_boards(size)
+        for board in [boards[0], boards[-1], *rng.sample(boards, 3)]:
+            free = [c for c in range(52) if not board >> c & 1]
+            heroes = [1 << a | 1 << b for a, b in itertools.combinations(free, 2)]
+            count = sum(canon.canonicalize_situation(h, board) == (h, board) for h in heroes)
+            assert rows_per_board([board])[0] == count, (street, texts(board))
+    assert [int(rows_per_board(canon.canonical_boards(n)).sum()) for n in (3, 4, 5)] == [1286792, 13960050, 123156254]
+
+
+def copy_table(source, target):
+    target.mkdir()
+    for path in source.iterdir():
+        (target / path.name).write_bytes(path.read_bytes())
+    return target
+
+
+def edit_manifest(directory, change):
+    """change(manifest) edits the manifest in place, or returns the whole text to write instead."""
+    path = directory / "manifest.json"
+    manifest = json.loads(path.read_text())
+    text = change(manifest)
+    path.write_text(text if isinstance(text, str) else json.dumps(manifest))
+
+
+def part_file(directory, index):
+    return directory / f"part-{index:05d}.parquet"
+
+
+def outside_copy(directory, index):
+    """A copy of a part outside the table directory; its path."""
+    outside = directory.parent / "outside.parquet"
+    outside.write_bytes(part_file(directory, index).read_bytes())
+    return outside
+
+
+def name_part_0(directory, m):
+    m["parts"][1].update({k: m["parts"][0][k] for k in ("file", "bytes", "sha256")})
+
+
+def copied_over(directory, m):
+    # Part 0's file under part 1's name, and a record that vouches for it.
+    part_file(directory, 1).write_bytes(part_file(directory, 0).read_bytes())
+    m["parts"][1].update({k: m["parts"][0][k] for k in ("bytes", "sha256")})
+
+
+def symlinked(directory, m):
+    outside = outside_copy(directory, 3)
+    part_file(directory, 3).unlink()
+    part_file(directory, 3).symlink_to(outside)
+
+
+def outside_file(absolute):
+    def change(directory, m):
+        outside = outside_copy(directory, 0)
+        part_file(directory, 0).unlink()
+        m["parts"][0]["file"] = str(outside) if absolute else "../outside.parquet"
+
+    return change
+
+
+TAMPERED = {
+    "part 1 names part 0's file": name_part_0,
+    "part 0's file copied over part 1": copied_over,
+    "rows 1e30": lambda d, m: m["parts"][2].update(rows=1e30),
+    "rows as text": lambda d, m: m["parts"][2].update(rows=str(m["parts"][2]["rows"])),
+    "a relative path out of the directory": outside_file(absolute=False),
+    "an absolute path": outside_file(absolute=True),
+    "a symlinked part": symlinked,
+    "an index as text": lambda d, m: m["parts"][0].update(index="0"),
+    "a record that is no object": lambda d, m: m["parts"].append(5),
+}
+
+
+@pytest.mark.parametrize("tamper", TAMPERED.values(), ids=TAMPERED.keys())
+def test_resume_rebuilds_every_part_whose_record_or_file_does_not_match_the_layout(
+    reference, cluster, tmp_path, tamper
+):
+    out, manifest = reference
+    copy = copy_table(out, tmp_path / "table")
+    edit_manifest(copy, lambda m: tamper(copy, m))
+    rebuilt = build(spec(copy), client=cluster)
+    assert checksums(rebuilt) == checksums(manifest)
+    assert rebuilt["rows"] == manifest["rows"] and rebuilt["complete"]
+    assert json.loads((copy / "manifest.json").read_text())["parts"] == manifest["parts"]
+    assert not any(path.is_symlink() for path in copy.iterdir())
+    assert len(tables.open(copy).to_arrow()) == manifest["rows"]
+
+
+def test_resume_never_opens_a_path_the_manifest_names(reference, cluster, tmp_path):
+    out, manifest = reference
+    copy = copy_table(out, tmp_path / "table")
+    part_file(copy, 0).unlink()
+    empty = hashlib.sha256(b"").hexdigest()
+    # Hashing /dev/zero, recorded as empty, would never end.
+    edit_manifest(copy, lambda m: m["parts"][0].update(file="/dev/zero", bytes=0, sha256=empty))
+    done = threading.Event()
+    result = []
+    worker = threading.Thread(
+        target=lambda: (result.append(build(spec(copy), client=cluster)), done.set()), daemon=True
+    )
+    worker.start()
+    assert done.wait(120), "the build hangs on the path in the manifest"
+    assert checksums(result[0]) == checksums(manifest)
+
+
+def manifest_text(text):
+    return lambda directory, m: text
+
+
+BAD_MANIFESTS = {
+    "part 1 names part 0's file": (
+        name_part_0,
+        "the record of part 1 gives file 'part-00000.parquet', not 'part-00001.parquet'",
+    ),
+    "/etc/passwd": (lambda d, m: m["parts"][0].update(file="/etc/passwd"), "gives file '/etc/passwd'"),
+    "/dev/zero": (lambda d, m: m["parts"][0].update(file="/dev/zero"), "gives file '/dev/zero'"),
+    "../": (lambda d, m: m["parts"][0].update(file="../part-00000.parquet"), "gives file '../part-00000.parquet'"),
+    "rows 1e30": (lambda d, m: m["parts"][2].update(rows=1e30), "the record of part 2 gives rows 1e+30, not "),
+    "string keys": (lambda d, m: m["parts"][1].update(first_key=["a", "b"]), "gives first_key ['a', 'b'], not ["),
+    "an index as text": (lambda d, m: m["parts"][0].update(index="0"), "a part record has index '0'"),
+    "an index past the layout": (lambda d, m: m["parts"][0].update(index=6), "has index 6: the table has parts 0 to 5"),
+    "a part twice": (lambda d, m: m["parts"].append(m["parts"][0]), "part 0 is recorded twice"),
+    "no checksum": (lambda d, m: m["parts"][4].pop("sha256") and None, "the record of part 4 gives sha256 None"),
+    "more parts than boards": (
+        lambda d, m: m.update(part_count=10**6),
+        "part_count 1000000 is more than the 12 boards",
+    ),
+    "bins as text": (lambda d, m: m.update(bins="10"), "bins '10' is not a count"),
+    "bins the kernel refuses": (lambda d, m: m.update(bins=0), "bins must be between 1 and 1000"),
+    "an unknown street": (lambda d, m: m.update(street="preflop"), "street 'preflop' is not flop, turn or river"),
+    "a villain that suits change": (
+        lambda d, m: m.update(villain="AsAh,KsKd,QQ"),
+        "the villain range must be the same under every renaming of suits (it holds AsAh but not AdAc)",
+    ),
+    "a JSON list": (manifest_text("[]"), "is not a corvu strength-table manifest"),
+    "no parts": (
+        lambda d, m: m.pop("parts") and None,
+        "is not a complete strength-table manifest: it has no list of parts",
+    ),
+    "not JSON": (manifest_text('{"format": '), "is not valid JSON: Expecting value"),
+    "nested too deep": (manifest_text("[" * 100000), "is not valid JSON"),
+}
+
+
+@pytest.mark.parametrize(("change", "message"), BAD_MANIFESTS.values(), ids=BAD_MANIFESTS.keys())
+def test_open_refuses_a_manifest_that_does_not_match_its_layout(reference, tmp_path, change, message):
+    out, _ = reference
+    copy = copy_table(out, tmp_path / "table")
+    edit_manifest(copy, lambda m: change(copy, m))
+    with pytest.raises(ValueError) as refused:
+        tables.open(copy)
+    assert message in str(refused.value) and "\n" not in str(refused.value)
+    assert str(refused.value).startswith(str(copy / "manifest.json"))
+
+
+@pytest.mark.parametrize("case", ["/etc/passwd", "string keys", "a JSON list", "no parts"])
+def test_lookup_command_refuses_a_bad_manifest_on_one_line(reference, tmp_path, cli, case):
+    out, _ = reference
+    copy = copy_table(out, tmp_path / "table")
+    change, message = BAD_MANIFESTS[case]
+    edit_manifest(copy, lambda m: change(copy, m))
+    board = texts(canon.canonical_boards(3)[5])
+    result = cli("table", "lookup", str(copy), "--hero", "AsKd" if "As" not in board else "QsJd", "--board", board)
+    assert result.returncode == 2
+    assert result.stderr.startswith("corvu table lookup: ") and message in result.stderr, result.stderr
+    assert len(result.stderr.splitlines()) == 1, result.stderr
+
+
+def first_row(directory, index):
+    import pyarrow.parquet as pq
+
+    row = pq.read_table(part_file(directory, index)).slice(0, 1).to_pylist()[0]
+    return row["hero"], row["board"]
+
+
+def flip_a_byte(directory, m):
+    data = bytearray(part_file(directory, 2).read_bytes())
+    data[len(data) // 2] ^= 0x01
+    part_file(directory, 2).write_bytes(bytes(data))
+
+
+def symlink_part_2(directory, m):
+    outside = outside_copy(directory, 2)
+    part_file(directory, 2).unlink()
+    part_file(directory, 2).symlink_to(outside)
+
+
+def copy_part_1_over_2(directory, m):
+    part_file(directory, 2).write_bytes(part_file(directory, 1).read_bytes())
+    m["parts"][2].update({k: m["parts"][1][k] for k in ("bytes", "sha256")})
+
+
+@pytest.mark.parametrize(
+    ("damage", "message"),
+    [
+        (flip_a_byte, "part-00002.parquet does not match its size and SHA-256 in manifest.json"),
+        (symlink_part_2, "part-00002.parquet is a symbolic link"),
+        (copy_part_1_over_2, "part-00002.parquet does not hold the rows its record in manifest.json gives"),
+    ],
+    ids=["a changed byte", "a symlink", "another part's file and checksum"],
+)
+def test_a_part_is_checked_when_it_is_read(reference, tmp_path, damage, message):
+    out, _ = reference
+    copy = copy_table(out, tmp_path / "table")
+    in_part_2, in_part_3 = first_row(out, 2), first_row(out, 3)
+    edit_manifest(copy, lambda m: damage(copy, m))
+    table = tables.open(copy)
+    assert table.lookup(*in_part_3)["hero"] == in_part_3[0]
+    with pytest.raises(ValueError, match=message):
+        table.lookup(*in_part_2)
+    with pytest.raises(ValueError, match=message):
+        table.to_arrow()
+
+
+# ---- The villain range must be the same under every renaming of suits ---------
+
+
+def weights_change_under_some_renaming(text):
+    """Brute force: whether renaming the suits changes the range's combo weights."""
+    villain = ALL if text == "all" else _corvu.range.Range.from_string(text)
+    weights = {combo.mask: combo.weight for combo in villain.combos()}
+    for suits in itertools.permutations(range(4)):
+        if {renamed(m, suits): w for m, w in weights.items()} != weights:
+            return True
+    return False
+
+
+@pytest.mark.parametrize(
+    ("villain", "example"),
+    [
+        ("AsAh,KsKd,QQ", "it holds AsAh but not AdAc"),
+        ("QQ+,AhKh", "it holds AhKh but not AcKc"),
+        ("AcKc:0.5,AdKd,AhKh,AsKs", "it holds AcKc with weight 0.5 but AdKd with weight 1"),
+        ("KK,AKs,AhKd", "it holds AhKd but not AcKd"),
+        ("all", None),
+        ("QQ+,AKs:0.5,76s", None),
+        ("22+,A2s+,KTs+,AJo+", None),
+        ("AKo:0.3,JTs", None),
+    ],
+)
+def test_a_villain_that_a_suit_renaming_changes_is_refused_before_any_work(tmp_path, villain, example):
+    out = tmp_path / "table"
+    assert weights_change_under_some_renaming(villain) == (example is not None)
+    if example is None:
+        check_spec(spec(out, villain=villain))
+        return
+    rule = f"the villain range must be the same under every renaming of suits ({example})"
+    with pytest.raises(ValueError) as refused:
+        build(spec(out, villain=villain))
+    assert str(refused.value) == f"table build: {rule}"
+    assert not out.exists()
+
+
+# ---- Failures: one line, exit 2 for arguments and files, 1 for the system ------
+
+
+def a_file(path):
+    path.write_text("not a directory\n")
+    return path
+
+
+BAD_OUT = {
+    "--out is a file": (lambda tmp: a_file(tmp / "out"), "out '{out}' is not a directory"),
+    "--out under a file": (
+        lambda tmp: a_file(tmp / "file") / "out",
+        "out '{out}' is not a directory: '{tmp}/file' is not a directory",
+    ),
+    "a manifest that is a JSON list": (
+        lambda tmp: as_manifest(tmp, "[]"),
+        "{out}/manifest.json is not a corvu strength-table manifest",
+    ),
+    "a manifest without parts": (
+        lambda tmp: as_manifest(tmp, json.dumps({"format": "corvu-strength-table", "street": "flop"})),
+        "{out}/manifest.json is not a complete strength-table manifest: it has no list of parts",
+    ),
+    "a manifest with string keys": (
+        lambda tmp: as_manifest(tmp, json.dumps({"format": "corvu-strength-table", "parts": {"0": {}}})),
+        "{out}/manifest.json is not a complete strength-table manifest: it has no list of parts",
+    ),
+}
+
+
+def as_manifest(tmp, text):
+    out = tmp / "out"
+    out.mkdir()
+    (out / "manifest.json").write_text(text)
+    return out
+
+
+@pytest.mark.parametrize(("make", "message"), BAD_OUT.values(), ids=BAD_OUT.keys())
+def test_build_refuses_an_out_that_is_no_table_directory_on_one_line(tmp_path, cli, make, message):
+    out = make(tmp_path)
+    result = cli("table", "build", "--street", "flop", "--out", str(out), "--limit-boards", "2")
+    assert result.returncode == 2
+    assert result.stderr == f"corvu table build: {message.format(out=out, tmp=tmp_path)}\n"
+
+
+def test_build_on_a_read_only_file_system_fails_on_one_line(tmp_path, monkeypatch, cli):
+    read_only = tmp_path / "read-only"
+    real_mkdir = os.mkdir
+
+    def mkdir(path, *args, **kwargs):
+        if str(path).startswith(str(read_only)):
+            raise OSError(errno.EROFS, os.strerror(errno.EROFS), str(path))
+        return real_mkdir(path, *args, **kwargs)
+
+    monkeypatch.setattr(os, "mkdir", mkdir)
+    out = read_only / "table"
+    result = cli("table", "build", "--street", "flop", "--out", str(out), "--limit-boards", "2", "--workers", "1")
+    assert result.returncode == 1
+    assert result.stderr == f"corvu table build: cannot create {out}: Read-only file system\n"
+
+
+def test_a_full_disk_stops_the_build_with_one_line(tmp_path):
+    # Every process of the build, Dask's workers too, finds the disk full.
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "sitecustomize.py").write_text(
+        "import errno\n"
+        "import pyarrow.parquet\n"
+        "def write_table(*args, **kwargs):\n"
+        "    raise OSError(errno.ENOSPC, 'Error writing bytes to file. Detail: [errno 28] No space left on device')\n"
+        "pyarrow.parquet.write_table = write_table\n"
+    )
+    out = tmp_path / "river"
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join(filter(None, [str(site), os.environ.get("PYTHONPATH")]))}
+    args = ["--street", "river", "--out", str(out), "--limit-boards", "8", "--parts", "4", "--workers", "1"]
+    result = subprocess.run(
+        [sys.executable, "-m", "corvu", "table", "build", *args], capture_output=True, text=True, timeout=120, env=env
+    )
+    assert result.returncode == 1, result.stderr
+    *progress, last = result.stderr.splitlines()
+    assert len(progress) == 1 and re.fullmatch(r"corvu table build: 0/4 parts, 0 rows, \d+ s", progress[0]), (
+        result.stderr
+    )
+    assert re.fullmatch(
+        rf"corvu table build: cannot write part-0000[0-3]\.parquet in {re.escape(str(out))}: No space left on device "
+        r"\(rerun the same build to complete the table\)",
+        last,
+    ), last
+    manifest = json.loads((out / "manifest.json").read_text())
+    assert (manifest["complete"], manifest["parts"], manifest["rows"]) == (False, [], 0)
+
+
+@pytest.fixture
+def listener():
+    """Starts a listener on 127.0.0.1 that behaves as asked; yields its address.
+
+    "silent" accepts and never answers; "http" answers as a web server does,
+    after a request or half a second of silence.
+    """
+    server = socket.create_server(("127.0.0.1", 0))
+    server.settimeout(0.1)
+    stop = threading.Event()
+    connections = []
+
+    def serve(kind):
+        deadline = time.monotonic() + 120
+        while not stop.is_set() and time.monotonic() < deadline:
+            try:
+                connection, _ = server.accept()
+            except TimeoutError:
+                continue
+            connections.append(connection)
+            if kind == "http":
+                connection.settimeout(0.5)
+                try:
+                    connection.recv(4096)
+                except TimeoutError:
+                    pass
+                connection.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+    threads = []
+
+    def start(kind):
+        thread = threading.Thread(target=serve, args=(kind,), daemon=True)
+        thread.start()
+        threads.append(thread)
+        return f"tcp://127.0.0.1:{server.getsockname()[1]}"
+
+    yield start
+    stop.set()
+    for thread in threads:
+        thread.join(5)
+    for connection in connections:
+        connection.close()
+    server.close()
+
+
+@pytest.mark.parametrize("kind", ["silent", "http"])
+def test_build_gives_up_on_a_scheduler_that_does_not_answer_as_one(tmp_path, listener, kind):
+    address = listener(kind)
+    out = tmp_path / "table"
+    result = run_cli(
+        "build", "--street", "flop", "--out", str(out), "--scheduler", address, "--connect-timeout", "2", timeout=60
+    )
+    assert result.returncode == 2, result.stderr
+    assert result.stderr.startswith(f"corvu table build: cannot reach the Dask scheduler at {address}: ")
+    assert len(result.stderr.splitlines()) == 1, result.stderr
+    assert not out.exists()

@@ -17,6 +17,9 @@ assert royal.name == "Royal flush", royal
 assert round(corvu.equity("AhKh", "QsQd", board="Ts9s2d").equity[0], 4) == 0.2192
 masks = numpy.array([corvu.mask("AhKhQhJhTh"), corvu.mask("2c3d4h5s7c8d")], dtype=numpy.uint64)
 assert corvu.evaluate_many(masks).tolist() == [royal.strength, corvu.evaluate("2c3d4h5s7c8d").strength]
+from importlib.resources import files
+page = files("corvu.web") / "static"
+assert (page / "index.html").is_file() and (page / "js" / "main.js").is_file(), "the page is not in the wheel"
 print(corvu.__file__)
 """
 
@@ -62,3 +65,6 @@ def test_wheel_installs_into_a_fresh_venv(tmp_path):
         [str(venv / "bin" / "corvu"), "eval", "AsKsQsJsTs", "--json"], capture_output=True, text=True
     )
     assert json.loads(command.stdout)["name"] == "Royal flush"
+    # Without the web extra, `serve` says what to install.
+    serve = subprocess.run([str(venv / "bin" / "corvu"), "serve"], capture_output=True, text=True)
+    assert serve.returncode == 2 and "pip install 'corvu[web]'" in serve.stderr

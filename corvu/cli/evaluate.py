@@ -1,0 +1,84 @@
+"""`corvu eval`: evaluate a hand, or judge a showdown."""
+
+from __future__ import annotations
+
+import argparse
+import re
+from typing import Any
+
+import corvu
+from corvu._cards import spaced_text
+from corvu.cli.arguments import Parents, UsageError, option_cards, option_mask, print_json
+
+COMMAND = "eval"
+
+
+def add_parser(commands: Any, parents: Parents) -> None:
+    parser = commands.add_parser(
+        COMMAND,
+        parents=[parents.game, parents.output],
+        help="evaluate a hand or judge a showdown",
+        description=(
+            "Evaluate 5 to 7 cards (as one string such as AsKsQsJsTs or as several arguments), a board with "
+            "--hole cards, or judge a showdown of several --judge hands on a board. Prints the "
+            "category, the hand in words, the five cards played and the packed strength in hex (larger is stronger)."
+            ' Any one hand may be "-", read from stdin.'
+        ),
+    )
+    parser.add_argument("cards", nargs="*", help="5 to 7 cards, e.g. AsKsQsJsTs or As Ks Qs Js Ts")
+    parser.add_argument("--board", help="3 to 5 board cards, e.g. Ts9s2d")
+    parser.add_argument("--hole", help="hole cards: 2 for Hold'em, 4 for Omaha")
+    parser.add_argument("--judge", nargs="+", metavar="HAND", help="hole cards of each player in a showdown")
+    parser.set_defaults(run=run, stdin=("cards", "hole", "judge"))
+
+
+def category_name(hand: corvu.Hand) -> str:
+    """The category in words: "Straight flush", "Three of a kind"."""
+    return re.sub(r"(?<!^)([A-Z])", r" \1", hand.category.name).capitalize()
+
+
+def _document(hand: corvu.Hand) -> dict[str, Any]:
+    return {
+        "category": category_name(hand),
+        "name": hand.name,
+        "strength": hand.strength,
+        "best": [str(card) for card in hand.best],
+    }
+
+
+def _judge(args: argparse.Namespace, board: int) -> int:
+    holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
+    winners = corvu.showdown(holes, board, game=args.game)
+    hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
+    if args.json:
+        documents = [{"cards": spaced_text(hole), **_document(hand)} for hole, hand in zip(holes, hands)]
+        return print_json({"hands": documents, "winners": [index + 1 for index in winners]})
+    for number, (text, hand) in enumerate(zip(args.judge, hands), start=1):
+        shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
+        print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}")
+    names = ", ".join(f"hand {index + 1}" for index in winners)
+    print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
+    return 0
+
+
+def run(args: argparse.Namespace) -> int:
+    if args.cards:
+        if args.board is not None or args.hole is not None or args.judge is not None or args.game != "holdem":
+            raise UsageError("corvu eval: give either cards, or --board with --hole or --judge")
+        hand = corvu.evaluate(option_cards(" ".join(args.cards), "cards", COMMAND))
+    elif args.board is None:
+        raise UsageError("corvu eval: give 5 to 7 cards, or --board with --hole or --judge")
+    elif (args.hole is None) == (args.judge is None):
+        raise UsageError("corvu eval: --board needs exactly one of --hole and --judge")
+    elif args.judge is not None:
+        return _judge(args, option_mask(args.board, "--board", COMMAND))
+    else:
+        board, hole = option_mask(args.board, "--board", COMMAND), option_mask(args.hole, "--hole", COMMAND)
+        hand = corvu.evaluate(hole, board, game=args.game)
+    if args.json:
+        return print_json(_document(hand))
+    print(f"category:    {category_name(hand)}")
+    print(f"description: {hand.name}")
+    print(f"best:        {' '.join(str(card) for card in hand.best)}")
+    print(f"strength:    0x{hand.strength:06X}")
+    return 0

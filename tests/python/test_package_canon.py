@@ -1,0 +1,80 @@
+"""Suit-canonical forms of boards and hands, checked against every renaming of suits."""
+
+from itertools import combinations, permutations
+
+import pytest
+
+import corvu
+
+SUITS = "cdhs"
+
+
+def renamed(cards, order):
+    """The cards with suit SUITS[i] renamed to order[i]."""
+    return [corvu.Card.from_string(f"{str(card)[0]}{order[SUITS.index(str(card)[1])]}") for card in cards]
+
+
+def renamings(cards):
+    return [renamed(cards, "".join(order)) for order in permutations(SUITS)]
+
+
+@pytest.mark.parametrize("board", ["Kd5dKc7c", "AhKd2h", "2c3c4c5c6c", "AsKsQsJs", "Th", "", "9h9d9s2c2h"])
+def test_a_board_and_every_renaming_of_its_suits_share_one_canonical_form(board):
+    cards = corvu.cards(board)
+    canonical = corvu.canonical_board(cards)
+    assert all(corvu.canonical_board(other) == canonical for other in renamings(cards))
+    # It is itself one of the renamings, listed suit by suit, clubs first, high ranks first.
+    assert sorted(canonical) in [sorted(other) for other in renamings(cards)]
+    assert canonical == sorted(canonical, key=lambda card: (card.id // 13, -card.rank))
+
+
+@pytest.mark.parametrize("hero, board", [("AdAh", "4c3d2h"), ("9h8h", "Th7h2c"), ("KsAs", ""), ("7c2d", "7h7s2c2h")])
+def test_hero_and_board_are_renamed_together(hero, board):
+    canonical = corvu.canonical_hand(hero, board)
+    both = corvu.cards(hero) + corvu.cards(board)
+    pairs = [(sorted(other[:2]), sorted(other[2:])) for other in renamings(both)]
+    assert (sorted(canonical[0]), sorted(canonical[1])) in pairs
+    for other in renamings(both):
+        assert corvu.canonical_hand(other[:2], other[2:]) == canonical
+
+
+def test_hand_classes_of_every_two_cards():
+    sizes = {}
+    for hand in combinations(range(52), 2):
+        name = corvu.hand_class(list(hand))
+        sizes[name] = sizes.get(name, 0) + 1
+    assert len(sizes) == 169
+    assert all(count == {2: 6}.get(len(name), 4 if name.endswith("s") else 12) for name, count in sizes.items())
+    assert corvu.hand_class("Ah Kh") == "AKs" and corvu.hand_class("2d7c") == "72o"
+
+
+def test_situations_are_in_canonical_form_and_counted():
+    situations = corvu.canonical_situations(3)
+    assert corvu.canonical_situation_count(3) == len(situations) == 1_286_792
+    for hero, board in situations[:: len(situations) // 500]:
+        canonical = corvu.canonical_hand(int(hero), int(board))
+        assert (corvu.mask(canonical[0]), corvu.mask(canonical[1])) == (hero, board)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: corvu.canonical_board("2c3c4c5c6c7c"), "the board has 6 cards; give 0, 1, 2, 3, 4 or 5"),
+        (lambda: corvu.canonical_hand("As"), "the hero has 1 card; a Hold'em hand has 2"),
+        (lambda: corvu.canonical_hand("AsKs", "Ks2c3d"), "the hero and the board share Ks"),
+        (lambda: corvu.canonical_hand("AsKs", "2c3c4c5c6c7c"), "the board has 6 cards; give 0, 1, 2, 3, 4 or 5"),
+        (lambda: corvu.hand_class("AsKsQs"), "the hand has 3 cards; a Hold'em hand has 2"),
+        (lambda: corvu.canonical_board("Zs"), "'Zs' is not a card"),
+    ],
+)
+def test_errors_name_the_piece(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+def test_situation_count_takes_a_board_size():
+    with pytest.raises(TypeError, match="board_size must be an int, not str"):
+        corvu.canonical_situation_count("3")
+    with pytest.raises(ValueError):
+        corvu.canonical_situation_count(6)
