@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import math
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
@@ -93,6 +94,21 @@ class Equity:
         return "\n".join(lines)
 
 
+# Hands alone always enumerate when iterations is None: the most boards they
+# can have (two hands, no board, no dead cards) is within the exact limit.
+_HANDS_ALWAYS_EXACT = math.comb(48, 5) <= _plan.EXACT_BOARDS
+_new_object = object.__new__
+_set_attribute = object.__setattr__
+
+
+def _equity_of(fields: dict[str, Any]) -> Equity:
+    """An Equity holding ``fields`` (a fresh dict of every field), made without the
+    frozen dataclass's field-by-field ``__init__``: the quick path of equity."""
+    result: Equity = _new_object(Equity)
+    _set_attribute(result, "__dict__", fields)
+    return result
+
+
 def player_label(player: RangeLike) -> str:
     """How a player is shown in results: the text as given, or the cards."""
     if isinstance(player, str):
@@ -175,6 +191,24 @@ def equity(
     JJ-99   50.30%  50.30%  0.00%    0.00%
     exact: 130,032 boards
     """
+    if (
+        _HANDS_ALWAYS_EXACT
+        and type(dead) is str
+        and not dead
+        and type(game) is str
+        and game == "holdem"
+        and iterations is None
+        and seed is None
+        and type(threads) is int
+        and threads == 0
+        and target_std_error is None
+        and progress is False
+    ):
+        # Hands as text with the defaults: one compiled call (None when the
+        # request needs anything the full path below does, such as a message).
+        fields = _native.quick_hands_equity(players, board)
+        if fields is not None:
+            return _equity_of(fields)
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))

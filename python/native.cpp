@@ -238,6 +238,7 @@ PYBIND11_MODULE(_native, m) {
   using namespace corvu_py;
   m.doc() = "Compiled helpers of the corvu package.";
   register_native_equity(m);
+  register_native_quick(m);
   m.def(
       "canonical_situation_count",
       [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },
