@@ -97,16 +97,6 @@ class Equity:
 # Hands alone always enumerate when iterations is None: the most boards they
 # can have (two hands, no board, no dead cards) is within the exact limit.
 _HANDS_ALWAYS_EXACT = math.comb(48, 5) <= _plan.EXACT_BOARDS
-_new_object = object.__new__
-_set_attribute = object.__setattr__
-
-
-def _equity_of(fields: dict[str, Any]) -> Equity:
-    """An Equity holding ``fields`` (a fresh dict of every field), made without the
-    frozen dataclass's field-by-field ``__init__``: the quick path of equity."""
-    result: Equity = _new_object(Equity)
-    _set_attribute(result, "__dict__", fields)
-    return result
 
 
 def player_label(player: RangeLike) -> str:
@@ -206,9 +196,9 @@ def equity(
     ):
         # Hands as text with the defaults: one compiled call (None when the
         # request needs anything the full path below does, such as a message).
-        fields = _native.quick_hands_equity(players, board)
-        if fields is not None:
-            return _equity_of(fields)
+        quick = _native.quick_hands_equity(players, board, Equity)
+        if quick is not None:
+            return quick
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))

@@ -71,9 +71,9 @@ def quick_holdem(cards: object, board: object) -> tuple[int, int, int] | None:
     """(strength, hole mask, board mask) of a Hold'em hand given as text or a mask: 5 to 7 cards alone, or 2 on
     a board of 3 to 5; None for anything else."""
 
-def quick_hands_equity(players: tuple[object, ...], board: object) -> dict[str, typing.Any] | None:
+def quick_hands_equity[T](players: tuple[object, ...], board: object, result_type: type[T]) -> T | None:
     """The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):
-    a dict of the Equity fields, or None for anything else."""
+    a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else."""
 
 def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:
     """The range of a text in the game's notation or with random/any, top shares ("15%"), weights in percent."""

@@ -126,9 +126,9 @@ py::object quick_holdem(py::handle cards, py::handle board) {
 }
 
 // The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or
-// 3 to 5 cards, no dead cards, with the engine's default options: a dict of
-// the package's Equity fields, or None for anything else.
-py::object quick_hands_equity(const py::tuple& players, py::handle board) {
+// 3 to 5 cards, no dead cards, with the engine's default options: the
+// package's Equity (result_type) of it, or None for anything else.
+py::object quick_hands_equity(const py::tuple& players, py::handle board, const py::type& result_type) {
   const auto count = static_cast<int>(players.size());
   if (count < 2 || count > kMostHoldemPlayers) return py::none();
   std::array<uint64_t, kMostHoldemPlayers> holes{};
@@ -160,23 +160,43 @@ py::object quick_hands_equity(const py::tuple& players, py::handle board) {
   }
   if (status == CORVU_E_CANCELLED) control.raise_if_failed(status, corvu_last_error_message());
   if (status != CORVU_OK || summary.trials == 0) return py::none();
-  py::list equity(count), win(count), tie(count), std_error(count);
-  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-    equity[i] = equities[i];
-    win[i] = wins[i];
-    tie[i] = equities[i] - wins[i];
-    std_error[i] = std_errors[i];
+  const auto figures = [&](const auto& value_of) {
+    py::list list(count);
+    for (int i = 0; i < count; ++i)
+      PyList_SET_ITEM(list.ptr(), i, PyFloat_FromDouble(value_of(static_cast<size_t>(i))));
+    return list;
+  };
+  // Field names made once, and kept for the life of the process.
+  static const std::array<PyObject*, 8> names = [] {
+    std::array<PyObject*, 8> made{};
+    const char* texts[] = {"players", "equity", "win", "tie", "std_error", "trials", "exact", "split_pots"};
+    for (size_t i = 0; i < made.size(); ++i) {
+      made[i] = PyUnicode_InternFromString(texts[i]);
+      if (made[i] == nullptr) throw py::error_already_set();
+    }
+    return made;
+  }();
+  const std::array<py::object, 8> values = {
+      std::move(labels),
+      figures([&](size_t i) { return equities[i]; }),
+      figures([&](size_t i) { return wins[i]; }),
+      figures([&](size_t i) { return equities[i] - wins[i]; }),
+      figures([&](size_t i) { return std_errors[i]; }),
+      py::int_(summary.trials),
+      py::bool_(summary.exact != 0),
+      py::float_(summary.chop_rate),
+  };
+  // The result: an instance of result_type made as object.__new__ makes it,
+  // its fields set as object.__setattr__ sets them (a frozen dataclass's
+  // __init__ does the same through Python, at a cost like the engine call's).
+  const auto type = reinterpret_cast<PyTypeObject*>(result_type.ptr());
+  const py::tuple no_arguments;
+  const auto result = py::reinterpret_steal<py::object>(PyBaseObject_Type.tp_new(type, no_arguments.ptr(), nullptr));
+  if (!result) throw py::error_already_set();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (PyObject_GenericSetAttr(result.ptr(), names[i], values[i].ptr()) != 0) throw py::error_already_set();
   }
-  py::dict fields;
-  fields["players"] = labels;
-  fields["equity"] = equity;
-  fields["win"] = win;
-  fields["tie"] = tie;
-  fields["std_error"] = std_error;
-  fields["trials"] = summary.trials;
-  fields["exact"] = summary.exact != 0;
-  fields["split_pots"] = summary.chop_rate;
-  return fields;
+  return result;
 }
 
 }  // namespace
@@ -196,9 +216,9 @@ void register_native_quick(py::module_& m) {
   m.def("quick_holdem", &quick_holdem, py::arg("cards"), py::arg("board"),
         "(strength, hole mask, board mask) of a Hold'em hand given as text or a mask: 5 to 7 cards alone, or 2 on\n"
         "a board of 3 to 5; None for anything else.");
-  m.def("quick_hands_equity", &quick_hands_equity, py::arg("players"), py::arg("board"),
+  m.def("quick_hands_equity", &quick_hands_equity, py::arg("players"), py::arg("board"), py::arg("result_type"),
         "The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):\n"
-        "a dict of the Equity fields, or None for anything else.");
+        "a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else.");
 }
 
 }  // namespace corvu_py

@@ -126,7 +126,7 @@ def equity_fields(result):
 )
 def test_equity_quick_path_equals_the_full_path(players, board):
     """game="HOLDEM" takes the full path; the results are equal to the bit, labels included."""
-    assert _native.quick_hands_equity(players, board) is not None
+    assert _native.quick_hands_equity(players, board, Equity) is not None
     quick = corvu.equity(*players, board=board)
     full = corvu.equity(*players, board=board, game="HOLDEM")
     assert isinstance(quick, Equity)
@@ -152,8 +152,8 @@ def test_equity_messages_are_unchanged(players, board, message):
 
 
 def test_equity_quick_path_leaves_ranges_and_options_to_the_full_path():
-    assert _native.quick_hands_equity(("AhKh", "QQ+"), "") is None
-    assert _native.quick_hands_equity(("AhKh", corvu.mask("QsQd")), "") is None
+    assert _native.quick_hands_equity(("AhKh", "QQ+"), "", Equity) is None
+    assert _native.quick_hands_equity(("AhKh", corvu.mask("QsQd")), "", Equity) is None
     seeded = corvu.equity("AhKh", "QsQd", iterations=10_000, seed=3)
     assert not seeded.exact and seeded.trials == 10_000
     assert corvu.equity("AhKh", "QsQd", dead="2c").trials < corvu.equity("AhKh", "QsQd").trials
