@@ -11,7 +11,7 @@ from _corvu import simulation
 from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
-from corvu._deal import check_board, check_card_count, check_deal, player_labels
+from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -183,6 +183,7 @@ def equity(
     """
     if (
         _HANDS_ALWAYS_EXACT
+        and len(players) <= MAX_HOLDEM_PLAYERS
         and type(dead) is str
         and not dead
         and type(game) is str

@@ -72,7 +72,7 @@ def quick_holdem(cards: object, board: object) -> tuple[int, int, int] | None:
     a board of 3 to 5; None for anything else."""
 
 def quick_hands_equity[T](players: tuple[object, ...], board: object, result_type: type[T]) -> T | None:
-    """The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):
+    """The exact equity of two or more Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):
     a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else."""
 
 def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:

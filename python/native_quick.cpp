@@ -16,8 +16,17 @@ namespace corvu_py {
 namespace {
 
 constexpr uint64_t kFullDeck = (uint64_t{1} << 52) - 1;
-constexpr int kHoldemHole = 2;
-constexpr int kMostHoldemPlayers = 10;  // the package's limit for Hold'em
+constexpr int kMostHands = 26;  // disjoint two-card hands in a deck: room for any request
+
+// Hole cards of a Hold'em hand, as the C interface counts them.
+int holdem_hole_cards() {
+  static const int count = [] {
+    int cards = 0;
+    check(corvu_cards_per_hand(CORVU_GAME_HOLDEM, &cards));
+    return cards;
+  }();
+  return count;
+}
 
 // The card id of each (rank char, suit char) pair of ASCII, as the C
 // interface reads cards ("As", "td"); CORVU_INVALID_CARD for any other pair.
@@ -117,7 +126,7 @@ py::object quick_holdem(py::handle cards, py::handle board) {
     table = *found;
   }
   const int held = std::popcount(*hole), shown = std::popcount(table);
-  const bool valid = table == 0 ? held >= 5 && held <= 7 : held == kHoldemHole && shown >= 3 && shown <= 5;
+  const bool valid = table == 0 ? held >= 5 && held <= 7 : held == holdem_hole_cards() && shown >= 3 && shown <= 5;
   if (!valid || (*hole & table) != 0) return py::none();
   const uint64_t all = *hole | table;
   uint32_t strength = 0;
@@ -125,13 +134,14 @@ py::object quick_holdem(py::handle cards, py::handle board) {
   return py::make_tuple(strength, *hole, table);
 }
 
-// The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or
-// 3 to 5 cards, no dead cards, with the engine's default options: the
-// package's Equity (result_type) of it, or None for anything else.
+// The exact equity of two or more Hold'em hands given as text (the package
+// checks the player count) on a board of 0 or 3 to 5 cards, no dead cards,
+// with the engine's default options: the package's Equity (result_type) of
+// it, or None for anything else.
 py::object quick_hands_equity(const py::tuple& players, py::handle board, const py::type& result_type) {
   const auto count = static_cast<int>(players.size());
-  if (count < 2 || count > kMostHoldemPlayers) return py::none();
-  std::array<uint64_t, kMostHoldemPlayers> holes{};
+  if (count < 2 || count > kMostHands) return py::none();
+  std::array<uint64_t, kMostHands> holes{};
   py::list labels(count);
   const std::optional<uint64_t> table = cards_mask(board.ptr());
   if (!table) return py::none();
@@ -142,14 +152,14 @@ py::object quick_hands_equity(const py::tuple& players, py::handle board, const 
     const py::handle player = players[static_cast<size_t>(i)];
     if (!PyUnicode_Check(player.ptr())) return py::none();
     const std::optional<uint64_t> hole = text_mask(player.ptr());
-    if (!hole || std::popcount(*hole) != kHoldemHole || (*hole & held) != 0) return py::none();
+    if (!hole || std::popcount(*hole) != holdem_hole_cards() || (*hole & held) != 0) return py::none();
     held |= *hole;
     holes[static_cast<size_t>(i)] = *hole;
     labels[static_cast<size_t>(i)] = spaced_label(player);
   }
   corvu_sim_options_t options{};
   check(corvu_sim_options_exact(&options));
-  std::array<double, kMostHoldemPlayers> wins{}, equities{}, std_errors{};
+  std::array<double, kMostHands> wins{}, equities{}, std_errors{};
   corvu_equity_summary_t summary{};
   const RunControl control(std::nullopt, 0.0);
   int status = CORVU_OK;
@@ -162,8 +172,11 @@ py::object quick_hands_equity(const py::tuple& players, py::handle board, const 
   if (status != CORVU_OK || summary.trials == 0) return py::none();
   const auto figures = [&](const auto& value_of) {
     py::list list(count);
-    for (int i = 0; i < count; ++i)
-      PyList_SET_ITEM(list.ptr(), i, PyFloat_FromDouble(value_of(static_cast<size_t>(i))));
+    for (int i = 0; i < count; ++i) {
+      PyObject* value = PyFloat_FromDouble(value_of(static_cast<size_t>(i)));
+      if (value == nullptr) throw py::error_already_set();
+      PyList_SET_ITEM(list.ptr(), i, value);
+    }
     return list;
   };
   // Field names made once, and kept for the life of the process.
@@ -216,9 +229,10 @@ void register_native_quick(py::module_& m) {
   m.def("quick_holdem", &quick_holdem, py::arg("cards"), py::arg("board"),
         "(strength, hole mask, board mask) of a Hold'em hand given as text or a mask: 5 to 7 cards alone, or 2 on\n"
         "a board of 3 to 5; None for anything else.");
-  m.def("quick_hands_equity", &quick_hands_equity, py::arg("players"), py::arg("board"), py::arg("result_type"),
-        "The exact equity of 2 to 10 Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):\n"
-        "a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else.");
+  m.def(
+      "quick_hands_equity", &quick_hands_equity, py::arg("players"), py::arg("board"), py::arg("result_type"),
+      "The exact equity of two or more Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):\n"
+      "a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else.");
 }
 
 }  // namespace corvu_py
