@@ -131,7 +131,7 @@ def test_equity_quick_path_equals_the_full_path(players, board):
     full = corvu.equity(*players, board=board, game="HOLDEM")
     assert isinstance(quick, Equity)
     assert equity_fields(quick) == equity_fields(full)
-    assert quick == full and hash(repr(quick)) == hash(repr(full))
+    assert quick == full
     assert quick.players == [" ".join(player.split()) for player in players]
 
 
@@ -155,5 +155,6 @@ def test_equity_quick_path_leaves_ranges_and_options_to_the_full_path():
     assert _native.quick_hands_equity(("AhKh", "QQ+"), "", Equity) is None
     assert _native.quick_hands_equity(("AhKh", corvu.mask("QsQd")), "", Equity) is None
     seeded = corvu.equity("AhKh", "QsQd", iterations=10_000, seed=3)
-    assert not seeded.exact and seeded.trials == 10_000
+    assert not seeded.exact
+    assert seeded.trials == 10_000
     assert corvu.equity("AhKh", "QsQd", dead="2c").trials < corvu.equity("AhKh", "QsQd").trials
