@@ -8,6 +8,7 @@ from typing import TYPE_CHECKING, Any, cast, overload
 
 from _corvu.card import Card as NativeCard
 from _corvu.utils import mask_to_cards
+from corvu import _native
 
 FULL_DECK = (1 << 52) - 1
 _INVALID_ID = 255
@@ -211,6 +212,10 @@ def mask(x: CardsLike) -> Mask:
     if isinstance(x, int) and not isinstance(x, bool):
         _mask_cards(x)
         return x if isinstance(x, Mask) else Mask(x)
+    if isinstance(x, str):
+        found = _native.text_mask(x)  # None: cards() reads the text and names the fault
+        if found is not None:
+            return Mask(found)
     result = 0
     for card in cards(x):
         result |= 1 << card.id

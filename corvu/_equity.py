@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import math
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
@@ -10,7 +11,7 @@ from _corvu import simulation
 from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
-from corvu._deal import check_board, check_card_count, check_deal, player_labels
+from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_type
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -91,6 +92,11 @@ class Equity:
         ]
         lines.append(self._summary())
         return "\n".join(lines)
+
+
+# Hands alone always enumerate when iterations is None: the most boards they
+# can have (two hands, no board, no dead cards) is within the exact limit.
+_HANDS_ALWAYS_EXACT = math.comb(48, 5) <= _plan.EXACT_BOARDS
 
 
 def player_label(player: RangeLike) -> str:
@@ -175,6 +181,25 @@ def equity(
     JJ-99   50.30%  50.30%  0.00%    0.00%
     exact: 130,032 boards
     """
+    if (
+        _HANDS_ALWAYS_EXACT
+        and len(players) <= MAX_HOLDEM_PLAYERS
+        and type(dead) is str
+        and not dead
+        and type(game) is str
+        and game == "holdem"
+        and iterations is None
+        and seed is None
+        and type(threads) is int
+        and threads == 0
+        and target_std_error is None
+        and progress is False
+    ):
+        # Hands as text with the defaults: one compiled call (None when the
+        # request needs anything the full path below does, such as a message).
+        quick = _native.quick_hands_equity(players, board, Equity)
+        if quick is not None:
+            return quick
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))

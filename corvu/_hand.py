@@ -9,7 +9,9 @@ from typing import Any
 import _corvu.eval
 from _corvu.card import Card
 from _corvu.eval import HandCategory
+from _corvu.simulation import GameType
 from _corvu.utils import mask_to_cards
+from corvu import _native
 from corvu._cards import CardsLike, mask
 from corvu._deal import check_board, check_deal, player_labels
 from corvu._game import GameLike, game_key, game_type, is_plo
@@ -117,6 +119,20 @@ def _in_playing_order(best: list[Card], strength: int) -> list[Card]:
         return (-counts[card.rank], -rank, -card.id)
 
     return sorted(best, key=order)
+
+
+_new_object = object.__new__
+_HOLDEM = GameType.Holdem
+
+
+def _hand_of(strength: int, hole: int, board: int) -> Hand:
+    """A Hold'em Hand made without ``Hand.__init__``'s argument reading: the quick path of evaluate."""
+    hand: Hand = _new_object(Hand)
+    hand._strength = strength
+    hand._hole = hole
+    hand._board = board
+    hand._game = _HOLDEM
+    return hand
 
 
 class Hand:
@@ -251,6 +267,10 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     >>> evaluate("AsKsQsJs", "Ts 9s 2d", game="plo").name
     'High card, ace, king, ten, nine, two'
     """
+    if (type(game) is str and game == "holdem") or game is _HOLDEM:
+        quick = _native.quick_holdem(cards, board)  # None: the checks below have something to say
+        if quick is not None:
+            return _hand_of(*quick)
     kind = game_type(game)
     hole = mask(cards)
     board_mask = 0 if board is None else mask(board)

@@ -63,6 +63,18 @@ def range_equity(
     villain_equity, std_error, trials, exact, hero_win, villain_win, tie, and per side (hero, villain) the
     masks, equities and weights of the scored combos (none when aggregate)."""
 
+def text_mask(text: object) -> int | None:
+    """The mask of plain card text ("AhKh", "ah, kd 2c"); None when the text holds anything else or a card
+    twice."""
+
+def quick_holdem(cards: object, board: object) -> tuple[int, int, int] | None:
+    """(strength, hole mask, board mask) of a Hold'em hand given as text or a mask: 5 to 7 cards alone, or 2 on
+    a board of 3 to 5; None for anything else."""
+
+def quick_hands_equity[T](players: tuple[object, ...], board: object, result_type: type[T]) -> T | None:
+    """The exact equity of two or more Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):
+    a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else."""
+
 def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:
     """The range of a text in the game's notation or with random/any, top shares ("15%"), weights in percent."""
 

@@ -12,7 +12,8 @@
  *   error (corvu_last_error_message). Successful calls leave it alone; only
  *   corvu_clear_last_error empties it. Threads never see each other's messages.
  * - Checks run in the documented order before anything is written; a failed
- *   call writes no outputs.
+ *   call writes no outputs (the strength arrays and corvu_hand_state_strengths,
+ *   which check hands as they score them, say what they may have written).
  * - Text results: the full length (without terminator) goes to *out_length;
  *   when out_text is not NULL and text_capacity > 0, the first
  *   min(length, text_capacity - 1) characters and a NUL are written. A short
@@ -120,12 +121,20 @@ int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value); /* 5..7 cards */
 /* Strength arrays: out_strengths[i] is the packed strength of hand i (category
  * in bits 20..23, then the five kickers as 4-bit ranks from bit 16 down; larger
- * wins, equal ties). Hold'em: each mask holds 5 to 7 cards. Omaha: holes[i]
- * holds 4 cards and boards[i] 5 others; the best hand uses two hole and three
- * board cards. Cards are bits 0..51; higher bits are ignored. Every hand is
- * checked first: an invalid one fails with CORVU_E_INVALID naming its index
- * ("masks[12] must hold 5 to 7 cards") and nothing is written. count 0 is fine. */
+ * wins, equal ties; the strength corvu_evaluate_mask describes). count 0 is
+ * fine. An invalid hand fails with CORVU_E_INVALID naming its index i; for
+ * speed the arrays are checked as they are scored, so strengths before hand i
+ * may have been written, and those from i on are untouched.
+ * Hold'em: each mask holds 5 to 7 cards in bits 0..51 (higher bits ignored;
+ * "masks[12] must hold 5 to 7 cards"). */
 int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out_strengths);
+/* Card ids: hand i is ids[i * cards_per_hand] onwards, cards_per_hand (5 to 7)
+ * different ids 0..51 ("hand 12 (ids[84..90]) repeats card id 5"). Checks:
+ * cards_per_hand, count, ids, out_strengths (NULL arrays only with count 0). */
+int corvu_evaluate_id_strengths(const uint8_t* ids, int cards_per_hand, int64_t count, uint32_t* out_strengths);
+/* Omaha: holes[i] holds 4 cards and boards[i] 5 others in bits 0..51; the best
+ * hand uses two hole and three board cards. Every hand is checked before any
+ * strength is written, so a failed call writes nothing. */
 int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, int64_t count, uint32_t* out_strengths);
 /* 3..5 board cards and 2 (Hold'em) or 4 (Omaha: two hole, three board) hole cards. */
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value);
@@ -173,6 +182,34 @@ int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total
 int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, const double* villain_weights,
                              int villain_count, uint64_t board_mask, uint64_t dead_mask, int game, double* out_equities,
                              int equities_capacity, double* out_now);
+/* Incremental evaluation: a hand built card by card, a value to copy and add
+ * to (board plus one card, then another), as in enumeration loops. key is the
+ * library's (the cards' rank keys and a count per suit), mask the cards held;
+ * make states with these functions only: the others check a state against its
+ * mask ("state is not a hand state of its cards"). A state holds at most 7
+ * cards. corvu::HandState in corvu/evaluation.h is the same, unchecked and
+ * inline, for C++. */
+typedef struct corvu_hand_state {
+  uint64_t key;
+  uint64_t mask;
+} corvu_hand_state_t;
+
+/* The state of the 0 to 7 cards in bits 0..51 of card_mask (higher bits
+ * ignored); 0 gives the empty hand. */
+int corvu_hand_state_from_mask(uint64_t card_mask, corvu_hand_state_t* out_state);
+/* *state plus card id (0..51, not held yet; at most 7 cards in all) into
+ * *out_state, which may be state itself. */
+int corvu_hand_state_add(const corvu_hand_state_t* state, uint8_t id, corvu_hand_state_t* out_state);
+/* The packed strength (as in the strength arrays) of a state of 5 to 7 cards. */
+int corvu_hand_state_strength(const corvu_hand_state_t* state, uint32_t* out_strength);
+/* out_strengths[i]: the packed strength of *state plus ids[i], for a state of
+ * 4 to 6 cards and count ids 0..51 that it does not hold (the last card of an
+ * enumeration in one call). A bad id fails naming it ("ids[3] is 60, not a
+ * card id", "ids[3]: card id 5 is in the hand"), with the rule of the strength
+ * arrays. Checks: state, count, ids, out_strengths (NULL arrays only with
+ * count 0), then the state. */
+int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* ids, int64_t count,
+                               uint32_t* out_strengths);
 
 /* ---- Ranges --------------------------------------------------------------- */
 

@@ -60,6 +60,26 @@ int main(void) {
   }
 
   {
+    /* Hand states built card by card, and strengths of hands given as ids. */
+    const uint8_t ids[14] = {47, 48, 49, 50, 51, 0, 14, 0, 13, 26, 39, 1, 14, 27};
+    const uint8_t rivers[2] = {12, 25};
+    corvu_hand_state_t board, hand;
+    uint32_t strengths[2], strength = 0;
+    expect(corvu_hand_state_from_mask(0, &board) == CORVU_OK, "empty hand");
+    expect(corvu_hand_state_add(&board, 47, &hand) == CORVU_OK && corvu_hand_state_add(&hand, 48, &hand) == CORVU_OK &&
+               corvu_hand_state_add(&hand, 49, &hand) == CORVU_OK && corvu_hand_state_add(&hand, 50, &hand) == CORVU_OK,
+           "Ts Js Qs Ks");
+    expect(corvu_hand_state_strengths(&hand, rivers, 2, strengths) == CORVU_OK && strengths[0] == 0x5E0000,
+           "plus an ace: a straight");
+    expect(corvu_hand_state_add(&hand, 51, &hand) == CORVU_OK &&
+               corvu_hand_state_strength(&hand, &strength) == CORVU_OK && strength == 0x9E0000,
+           "plus As: a royal flush");
+    expect(corvu_evaluate_id_strengths(ids, 7, 2, strengths) == CORVU_OK && strengths[0] == 0x9E0000 &&
+               strengths[1] == 0x823000,
+           "strengths from ids");
+  }
+
+  {
     corvu_range_t* hero = NULL;
     corvu_range_t* villain = NULL;
     corvu_range_equity_t* result = NULL;

@@ -12,6 +12,13 @@
 
 namespace corvu::test {
 
+// Built with sanitizers: the slowest exhaustive tests shrink to samples.
+#ifdef CORVU_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // The mask of cards written back to back, blanks allowed: "AsKd", "2c 7d 9h".
 inline uint64_t mask_of(std::string_view text) {
   std::string compact;

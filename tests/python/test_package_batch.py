@@ -71,6 +71,46 @@ def test_evaluate_many_into_a_given_array(rng):
         corvu.evaluate_many(masks, out=numpy.zeros(100, dtype=numpy.int64))
 
 
+@pytest.mark.parametrize(
+    ("bad", "threads"),
+    [
+        (0, 1),
+        (700, 1),
+        (2_500_001, 1),
+        (10, 2),  # in the first thread's part of a round
+        (65_536 + 10, 2),  # in the second thread's part: the first part is kept
+        (2_097_152 + 5, 2),  # in a later round
+        (3_145_727, 2),  # the very last mask
+    ],
+)
+def test_a_bad_mask_leaves_out_untouched_from_its_index_on(bad, threads):
+    """out[:i] may hold strengths (the right ones), out[i:] keeps what it held."""
+    masks = numpy.tile(numpy.array([127, 0b11111 << 20, 0b1111111 << 45], dtype=numpy.uint64), 1_048_576)
+    masks[bad] = 0b1111  # four cards
+    if bad + 1 < len(masks):
+        masks[-1] = 0  # a later bad mask: the first is named
+    sentinel = numpy.uint32(0xDEADBEEF)
+    out = numpy.full(len(masks), sentinel, dtype=numpy.uint32)
+    with pytest.raises(ValueError, match=rf"masks\[{bad}\] must hold 5 to 7 cards"):
+        corvu.evaluate_many(masks, threads=threads, out=out)
+    assert (out[bad:] == sentinel).all()
+    written = out[:bad] != sentinel
+    expected = corvu.evaluate_many(masks[:bad], threads=1) if bad else out[:0]
+    assert (out[:bad][written] == expected[written]).all()
+
+
+def test_a_bad_omaha_hand_leaves_out_untouched_from_its_index_on():
+    hole, board = corvu.mask("AhKhQdJd"), corvu.mask("QhJhTh3c4c")
+    holes = numpy.full(2_500_000, hole, dtype=numpy.uint64)
+    boards = numpy.full(2_500_000, board, dtype=numpy.uint64)
+    boards[1_000_000] = corvu.mask("QhJhAh3c4c")  # shares Ah with its hole
+    out = numpy.zeros(2_500_000, dtype=numpy.uint32)
+    with pytest.raises(ValueError, match=r"holes\[1000000\] and boards\[1000000\] share a card"):
+        corvu.evaluate_plo_many(holes, boards, threads=2, out=out)
+    assert not out[1_000_000:].any()
+    assert set(numpy.unique(out[:1_000_000]).tolist()) <= {0, 0x9E0000}
+
+
 def test_evaluate_many_of_nothing():
     assert corvu.evaluate_many(numpy.zeros(0, dtype=numpy.uint64)).tolist() == []
 
