@@ -149,7 +149,8 @@ class Breakdown:
     def plot(self, ax: Any = None) -> Any:
         """Stacked bars by class: one bar per made class, then per draw, as long as its
         share of the range; against a villain the coloured part is the share its
-        equity wins (on the equity scale), the grey part the rest. Returns the
+        equity wins (on the equity scale; whiskers of two standard errors when
+        sampled), the grey part the rest. Returns the
         matplotlib ``Axes`` (drawn on ``ax`` when given, else on a new figure).
         Needs matplotlib (``pip install 'corvu[plot]'``)."""
         return _plot.breakdown_plot(self, ax)

@@ -155,7 +155,7 @@ def equity_plot(result: Equity, ax: Any) -> Any:
 def breakdown_plot(result: Breakdown, ax: Any) -> Any:
     """One horizontal bar per row (made classes, then draws), as long as its share of
     the range; against a villain each bar is stacked: the share its equity wins,
-    on the equity scale, then the rest in grey."""
+    on the equity scale (with whiskers when sampled), then the rest in grey."""
     rows = [*result.made, *result.draws]
     # Made classes from the top, a blank line, then the draws.
     places = [*range(len(result.made)), *(len(result.made) + 1 + i for i in range(len(result.draws)))]
@@ -167,7 +167,10 @@ def breakdown_plot(result: Breakdown, ax: Any) -> Any:
             text = f"{share:.1f}%"
         else:
             won = share * row.equity
-            ax.barh(place, won, color=_colors.equity_colour(row.equity), edgecolor="#555555", label=row.name)
+            # Sampled rows: whiskers of two standard errors of the equity, scaled to the bar.
+            spread = None if result.exact or not row.std_error else share * WHISKER_ERRORS * row.std_error
+            colour = _colors.equity_colour(row.equity)
+            ax.barh(place, won, xerr=spread, capsize=3, color=colour, edgecolor="#555555", label=row.name)
             ax.barh(place, share - won, left=won, color=LOST_COLOUR, edgecolor="#555555")
             text = f"{share:.1f}%, equity {100 * row.equity:.1f}%"
         ax.text(share + 1, place, text, va="center", fontsize=8)
@@ -178,9 +181,7 @@ def breakdown_plot(result: Breakdown, ax: Any) -> Any:
         ax.text(0, len(result.made), "draws", va="center", fontsize=8, color="#555555", backgroundcolor="white")
     ax.set_xlim(0, 125)
     ax.set_xticks([0, 25, 50, 75, 100])
-    ax.set_xlabel("share of the range (%)")
-    title = f"{result.range_label} on {result.board}: {result.combos:,.4g} combos"
-    if result.villain_label is not None and result.equity is not None:
-        title += f"\n{100 * result.equity:.1f}% equity against {result.villain_label}; coloured: the share won"
-    ax.set_title(title, fontsize=10)
+    against = result.villain_label is not None
+    ax.set_xlabel("share of the range (%)" + ("; coloured: the part its equity wins" if against else ""))
+    ax.set_title(result._summary().replace("; ", "\n", 1), fontsize=10)  # the table's own last line
     return ax

@@ -251,6 +251,15 @@ def test_breakdown_plot_stacks_each_rows_share_by_its_equity(pyplot):
         assert list(rest_colour) != list(won_colour)
     assert "against JJ,TT,AQs" in ax.get_title()
     assert png_of(ax).startswith(b"\x89PNG")
+    assert not [container for container in ax.containers if getattr(container, "errorbar", None)]
+    sampled = corvu.breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs", iterations=20_000, seed=1)
+    whiskers = [container.errorbar for container in sampled.plot().containers if getattr(container, "errorbar", None)]
+    rows = [*sampled.made, *sampled.draws]
+    assert len(whiskers) == len(rows)
+    for whisker, row in zip(whiskers, rows, strict=True):
+        ((low, high),) = [segment[:, 0] for segment in whisker.lines[2][0].get_segments()]
+        assert high - low == pytest.approx(2 * 2 * 100 * row.fraction * row.std_error)
+        assert (low + high) / 2 == pytest.approx(100 * row.fraction * row.equity)
 
 
 def test_breakdown_plot_without_a_villain_and_on_a_given_axes(pyplot):
