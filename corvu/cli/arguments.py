@@ -7,6 +7,7 @@ from __future__ import annotations
 import argparse
 import importlib
 import json
+import os
 import sys
 from collections.abc import Callable, Iterator
 from contextlib import contextmanager
@@ -222,12 +223,17 @@ def percent(value: float) -> str:
 
 def check_plot(path: str | None, command: str) -> None:
     """Refuses --plot before any work when its figure could not be written: a name
-    that is not *.png, or no matplotlib. Picks the Agg backend, which draws
+    that is not *.png, a folder that does not exist, or no matplotlib. Picks the Agg backend, which draws
     without a display."""
     if path is None:
         return
     if not path.lower().endswith(".png"):
         raise UsageError(f"corvu {command}: --plot {path!r}: the figure is a PNG image; name the file *.png")
+    # The usual ways a file cannot be written, said before a long calculation rather than after it.
+    if os.path.isdir(path):
+        raise UsageError(f"corvu {command}: --plot {path!r}: cannot write the figure: Is a directory")
+    if not os.path.isdir(os.path.dirname(path) or "."):
+        raise UsageError(f"corvu {command}: --plot {path!r}: cannot write the figure: No such file or directory")
     try:
         importlib.import_module("matplotlib").use("Agg")
     except ImportError:

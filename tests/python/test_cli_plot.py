@@ -89,8 +89,11 @@ def test_the_path_is_only_a_file_to_write(cli, tmp_path, monkeypatch):
     ids=["no-folder", "a-folder", "not-png"],
 )
 @pytest.mark.parametrize("command", ["equity", "range-equity", "breakdown"])
-def test_a_file_that_cannot_be_written_is_one_line_and_status_2(cli, tmp_path, where, message, command):
+def test_a_file_that_cannot_be_written_is_one_line_and_status_2(cli, tmp_path, monkeypatch, where, message, command):
     (tmp_path / "folder.png").mkdir()
+    ran = []
+    for name in ("equity", "range_equity", "breakdown"):  # refused before any work
+        monkeypatch.setattr(corvu, name, lambda *args, **kwargs: ran.append(args))
     path = str(tmp_path / where)
     args = {
         "equity": ["equity", "AhKh", "QsQd", "--board", FLOP],
@@ -101,6 +104,21 @@ def test_a_file_that_cannot_be_written_is_one_line_and_status_2(cli, tmp_path, w
     assert out.returncode == 2
     assert out.stdout == ""
     assert out.stderr == f"corvu {command}: --plot {path!r}: {message}\n"
+    assert ran == []
+
+
+def test_a_write_that_fails_after_the_calculation_is_one_line_and_status_2(cli, tmp_path, monkeypatch):
+    from corvu.cli import arguments
+
+    def refused(path, mode):
+        raise PermissionError(13, "Permission denied", path)
+
+    monkeypatch.setattr(arguments, "open", refused, raising=False)
+    path = str(tmp_path / "figure.png")
+    out = cli("breakdown", "QQ+,AK", "--board", FLOP, "--plot", path)
+    assert out.returncode == 2
+    assert out.stdout == ""
+    assert out.stderr == f"corvu breakdown: --plot {path!r}: cannot write the figure: Permission denied\n"
 
 
 @pytest.mark.parametrize("command", ["equity", "range-equity", "breakdown"])
