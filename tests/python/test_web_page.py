@@ -305,13 +305,17 @@ def test_a_range_on_a_flop_shows_its_breakdown(browser, server):
             )
             >= 4.5
         )
-    # Keyboard: Tab reaches a class; Enter opens its combos.
+    # Keyboard: Tab from Run reaches the first class (a bounded walk); Enter opens its combos.
     summary = browser.find_element(By.CSS_SELECTOR, '#breakdown-table tr[data-name="set"] summary')
     hands = browser.find_element(By.CSS_SELECTOR, '#breakdown-table tr[data-name="set"] .hands')
     assert not hands.is_displayed()
-    browser.execute_script("arguments[0].focus()", summary)
+    browser.find_element(By.ID, "run").send_keys("")  # focuses it
+    for _ in range(400):
+        if browser.switch_to.active_element == summary:
+            break
+        ActionChains(browser).send_keys(Keys.TAB).perform()
     assert browser.switch_to.active_element == summary
-    summary.send_keys(Keys.ENTER)
+    ActionChains(browser).send_keys(Keys.ENTER).perform()
     assert hands.text == " ".join(expected["set"].hands)
 
     # No breakdown without a board, or for a single hand.
