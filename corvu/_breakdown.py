@@ -11,7 +11,7 @@ import numpy
 from _corvu import range as native_range
 from _corvu import simulation
 from _corvu.simulation import GameType
-from corvu import _plan
+from corvu import _plan, _plot
 from corvu._cards import CardsLike, mask, spaced_text
 from corvu._classify import (
     CLASS_MASK,
@@ -26,6 +26,7 @@ from corvu._classify import (
 from corvu._deal import check_board, check_deal
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, hole_count
+from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range
 from corvu._range_equity import RangeEquity, range_equity
 from corvu._weights import Floats, Masks, combo_masks, combo_texts, met_weights
@@ -144,6 +145,15 @@ class Breakdown:
             "made": [row.to_dict() for row in self.made],
             "draws": [row.to_dict() for row in self.draws],
         }
+
+    def plot(self, ax: Any = None) -> Any:
+        """Stacked bars by class: one bar per made class, then per draw, as long as its
+        share of the range; against a villain the coloured part is the share its
+        equity wins (on the equity scale; whiskers of two standard errors when
+        sampled), the grey part the rest. Returns the
+        matplotlib ``Axes`` (drawn on ``ax`` when given, else on a new figure).
+        Needs matplotlib (``pip install 'corvu[plot]'``)."""
+        return _plot.breakdown_plot(self, ax)
 
     def _columns(self) -> list[str]:
         columns = ["class", "combos", "range"]
@@ -290,6 +300,7 @@ def breakdown(
     iterations: int | None = None,
     seed: int | None = None,
     threads: int = 0,
+    progress: bool | Progress = False,
 ) -> Breakdown:
     """Sorts a range's combos on a board into made-hand classes and draws (see :func:`classify`).
 
@@ -303,7 +314,8 @@ def breakdown(
     :func:`range_equity` would enumerate (``iterations=None``) or with
     ``iterations=0``; otherwise each row samples its own deals,
     ``iterations`` of them (200,000 by default, ``seed`` for repeatable runs)
-    and gives a standard error.
+    and gives a standard error. ``progress`` is as for :func:`equity` (sampled
+    rows count as one run).
 
     >>> b = breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs")
     >>> round(b["second pair"].equity, 4), round(b.equity, 4), b.exact
@@ -331,7 +343,9 @@ def breakdown(
     else:
         exact = iterations == 0
     if exact:
-        result = range_equity(hero, villain_range, board_mask, game=kind, iterations=0, threads=threads, dead=dead_mask)
+        result = range_equity(
+            hero, villain_range, board_mask, game=kind, iterations=0, threads=threads, dead=dead_mask, progress=progress
+        )
         combos = _live_combos(hero, board_mask, dead_mask, kind)
         scored = dict(
             zip(
@@ -349,10 +363,12 @@ def breakdown(
         plan = _plan.options(samples, seed, threads)
         combos = _live_combos(hero, board_mask, dead_mask, kind)
         made, draws = _rows(combos, kind)
-        sample = _Sampler(villain_range.native, board_mask, dead_mask, plan, kind)
-        made = tuple(sample.row(row, combos) for row in made)
-        draws = tuple(sample.row(row, combos) for row in draws)
-        equity, std_error = sample.run(hero.native)
+        with reporter(progress, "breakdown") as report:
+            runs = 1 + len(made) + len(draws)
+            sample = _Sampler(villain_range.native, board_mask, dead_mask, plan, kind, _RunsProgress(report, runs))
+            made = tuple(sample.row(row, combos) for row in made)
+            draws = tuple(sample.row(row, combos) for row in draws)
+            equity, std_error = sample.run(hero.native)
         trials = samples
     return Breakdown(
         range_label=label,
@@ -381,6 +397,23 @@ def _live_combos(player: Range, board: int, dead: int, game: GameType) -> _Combo
 
 
 @dataclass
+class _RunsProgress:
+    """Progress over several engine runs of equal size, reported as one: run k at
+    ``done`` of ``total`` is ``k * total + done`` of ``runs * total``."""
+
+    report: Progress | None
+    runs: int
+    finished: int = 0
+
+    def __call__(self, done: int, total: int) -> None:
+        if self.report is not None:
+            self.report(self.finished * total + done, self.runs * total)
+
+    def next_run(self) -> None:
+        self.finished += 1
+
+
+@dataclass
 class _Sampler:
     """Sampled equity of sub-ranges against the villain: one aggregate run each."""
 
@@ -389,12 +422,22 @@ class _Sampler:
     dead: int
     plan: simulation.SimulationOptions
     game: GameType
+    progress: _RunsProgress
 
     def run(self, hero: native_range.Range) -> tuple[float, float]:
-        with _plan.engine_limits():
-            result = simulation.calculate_range_equity(
-                hero, self.villain, self.board, self.plan, simulation.RangeEquityMode.AggregateOnly, dead_mask=self.dead
-            )
+        try:
+            with _plan.engine_limits():
+                result = simulation.calculate_range_equity(
+                    hero,
+                    self.villain,
+                    self.board,
+                    self.plan,
+                    simulation.RangeEquityMode.AggregateOnly,
+                    dead_mask=self.dead,
+                    progress=self.progress if self.progress.report is not None else None,
+                )
+        finally:
+            self.progress.next_run()
         return result.hero_aggregate_equity, result.aggregate_std_error
 
     def row(self, row: ClassRow, combos: _Combos) -> ClassRow:

@@ -6,7 +6,7 @@ import argparse
 from typing import Any
 
 import corvu
-from corvu.cli.arguments import Parents, UsageError, option_mask, print_json
+from corvu.cli.arguments import Parents, UsageError, check_plot, option_mask, print_json, write_plot
 
 COMMAND = "breakdown"
 
@@ -14,7 +14,7 @@ COMMAND = "breakdown"
 def add_parser(commands: Any, parents: Parents) -> None:
     parser = commands.add_parser(
         COMMAND,
-        parents=[parents.game, parents.known, parents.simulation, parents.output],
+        parents=[parents.game, parents.known, parents.simulation, parents.output, parents.plot],
         help="a range on a board by made-hand class and draw",
         description=(
             "Sorts the combos of a range on a board of 3 to 5 cards into made-hand classes (set, overpair, top "
@@ -32,6 +32,7 @@ def add_parser(commands: Any, parents: Parents) -> None:
 def run(args: argparse.Namespace) -> int:
     if args.target_std_error is not None:
         raise UsageError(f"corvu {COMMAND}: --target-std-error is not taken; --iterations sets the deals per row")
+    check_plot(args.plot, COMMAND)
     result = corvu.breakdown(
         args.range,
         option_mask(args.board, "--board", COMMAND),
@@ -42,6 +43,7 @@ def run(args: argparse.Namespace) -> int:
         seed=args.seed,
         threads=args.threads,
     )
+    write_plot(args.plot, COMMAND, result.plot)
     if args.json:
         return print_json(result.to_dict())
     print(repr(result))

@@ -124,6 +124,27 @@ def test_sampled_rows_carry_standard_errors():
     assert again == sampled
 
 
+def test_sampled_rows_report_progress_as_one_run_and_stop_when_it_raises():
+    seen = []
+    result = corvu.breakdown(
+        RANGE, "Kh 9h 4c", villain=VILLAIN, iterations=1_000_000, seed=3, progress=lambda d, t: seen.append((d, t))
+    )
+    runs = 1 + len(result.made) + len(result.draws)  # each row, then the whole range
+    assert seen
+    assert {total for _done, total in seen} == {runs * 1_000_000}
+    assert [done for done, _total in seen] == sorted(done for done, _total in seen)
+    assert all(0 <= done <= total for done, total in seen)
+
+    class Stop(Exception):
+        pass
+
+    def stop(done, total):
+        raise Stop
+
+    with pytest.raises(Stop):
+        corvu.breakdown(RANGE, "Kh 9h 4c", villain=VILLAIN, iterations=2_000_000_000, progress=stop)
+
+
 def test_a_breakdown_is_a_value():
     result = corvu.breakdown(RANGE, "Kh 9h 4c", villain=VILLAIN)
     assert pickle.loads(pickle.dumps(result)) == result

@@ -216,3 +216,79 @@ def test_progress_on_a_terminal_draws_a_tqdm_auto_bar(monkeypatch):
     monkeypatch.setattr(tqdm.auto, "tqdm", Recording)
     run_with_progress(True, monkeypatch, terminal=True)
     assert made == ["equity"]
+
+
+def bar_rows(axes):
+    """(row name, [(left, width, colour), ...]) per bar of a breakdown plot, top to bottom."""
+    names = {
+        round(tick): label.get_text() for tick, label in zip(axes.get_yticks(), axes.get_yticklabels(), strict=True)
+    }
+    rows = {}
+    for patch in axes.patches:
+        place = round(patch.get_y() + patch.get_height() / 2)
+        rows.setdefault(place, []).append((patch.get_x(), patch.get_width(), patch.get_facecolor()[:3]))
+    return [(names[place], sorted(rows[place])) for place in sorted(rows)]
+
+
+def rgb_of(colour):
+    return pytest.approx([c / 255 for c in bytes.fromhex(colour[1:])])
+
+
+def test_breakdown_plot_stacks_each_rows_share_by_its_equity(pyplot):
+    result = corvu.breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs")
+    ax = result.plot()
+    drawn = bar_rows(ax)
+    rows = [*result.made, *result.draws]
+    assert [name for name, _bars in drawn] == [row.name for row in rows]
+    assert len(result.draws) == 2
+    for (_name, bars), row in zip(drawn, rows, strict=True):
+        (won_left, won, won_colour), (rest_left, rest, rest_colour) = bars
+        assert won_left == 0
+        assert rest_left == pytest.approx(won)
+        assert won == pytest.approx(100 * row.fraction * row.equity)
+        assert won + rest == pytest.approx(100 * row.fraction)
+        assert list(won_colour) == rgb_of(_colors.equity_colour(row.equity))
+        assert list(rest_colour) != list(won_colour)
+    assert "against JJ,TT,AQs" in ax.get_title()
+    assert png_of(ax).startswith(b"\x89PNG")
+    assert not [container for container in ax.containers if getattr(container, "errorbar", None)]
+    sampled = corvu.breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs", iterations=20_000, seed=1)
+    whiskers = [container.errorbar for container in sampled.plot().containers if getattr(container, "errorbar", None)]
+    rows = [*sampled.made, *sampled.draws]
+    assert len(whiskers) == len(rows)
+    for whisker, row in zip(whiskers, rows, strict=True):
+        ((low, high),) = [segment[:, 0] for segment in whisker.lines[2][0].get_segments()]
+        assert high - low == pytest.approx(2 * 2 * 100 * row.fraction * row.std_error)
+        assert (low + high) / 2 == pytest.approx(100 * row.fraction * row.equity)
+
+
+def test_breakdown_plot_without_a_villain_and_on_a_given_axes(pyplot):
+    result = corvu.breakdown("AA**,KKQQ,JT98ds", "Ts 9h 2d", game="plo")
+    _figure, given = pyplot.subplots()
+    assert result.plot(ax=given) is given
+    drawn = bar_rows(given)
+    rows = [*result.made, *result.draws]
+    assert [name for name, _bars in drawn] == [row.name for row in rows]
+    for (_name, bars), row in zip(drawn, rows, strict=True):
+        assert [(left, width) for left, width, _colour in bars] == [(0, pytest.approx(100 * row.fraction))]
+    made_only = corvu.breakdown("AA", "Ks 7d 2c").plot()
+    assert [name for name, _bars in bar_rows(made_only)] == ["overpair"]
+
+
+def test_plots_draw_headless_in_a_fresh_process(tmp_path):
+    import os
+    import subprocess
+
+    pytest.importorskip("matplotlib", reason="the plot extra (matplotlib) is not installed")
+    script = (
+        "import corvu, matplotlib; "
+        "ax = corvu.breakdown('QQ+,AK', 'Ks 7d 2c', villain='JJ').plot(); "
+        "assert matplotlib.get_backend().lower() == 'agg', matplotlib.get_backend(); "
+        "ax.figure.savefig(__import__('sys').argv[1])"
+    )
+    environment = {
+        key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "MPLBACKEND")
+    }
+    shot = tmp_path / "breakdown.png"
+    subprocess.run([sys.executable, "-P", "-c", script, str(shot)], env=environment, check=True, timeout=120)
+    assert shot.read_bytes().startswith(b"\x89PNG")
