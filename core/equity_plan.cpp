@@ -99,8 +99,8 @@ EquityPlan plan_ranges(const EquityRequest& request) {
   }
   plan.evaluations = product(plan.hands, plan.boards);
   plan.showdowns = product(plan.deals, plan.boards);
-  plan.memory_bytes =
-      exact_range_bytes(lists[0].size(), lists[1].size(), plan.hands, boards, request.game, request.options.threads);
+  plan.memory_bytes = exact_range_bytes(lists[0].size(), lists[1].size(), plan.hands, bit_count(request.board), boards,
+                                        request.game, request.options.threads);
   plan.fits = plan.memory_bytes <= kRangeCacheLimitBytes;
   return plan;
 }

@@ -167,6 +167,53 @@ void expect_matches(const RangeEquityResult& got, const Expected& want, const st
   EXPECT_NEAR(got.aggregate_tie, want.tie, 1e-12) << what;
 }
 
+// Hold'em lists of two ranges on a board with dead cards, through one way of
+// the exact engine.
+internal::RangeEquityAccum exact_by(internal::ExactWay way, const Range& hero, const Range& villain, uint64_t board,
+                                    int threads = 1, uint64_t dead = 0) {
+  const auto heroes = internal::filter_combos(hero.combos(), board | dead, 2);
+  const auto villains = internal::filter_combos(villain.combos(), board | dead, 2);
+  FastRng rng(0);
+  return internal::enumerate_range_equity(heroes, villains, board, 0, rng, threads, GameType::Holdem, dead, nullptr,
+                                          way);
+}
+
+// Entries alike (masks and weights exactly, equities to 1e-12) and the
+// aggregates alike to 1e-12.
+void expect_close_accums(const internal::RangeEquityAccum& got, const internal::RangeEquityAccum& want,
+                         const std::string& what) {
+  auto check = [&](const std::vector<RangeEquityEntry>& g, const std::vector<RangeEquityEntry>& w, const char* side) {
+    ASSERT_EQ(g.size(), w.size()) << what << " " << side;
+    for (size_t i = 0; i < g.size(); ++i) {
+      EXPECT_EQ(g[i].combo_mask, w[i].combo_mask) << what << " " << side << " " << i;
+      EXPECT_NEAR(g[i].equity, w[i].equity, 1e-12) << what << " " << side << " " << i;
+      EXPECT_EQ(g[i].weight, w[i].weight) << what << " " << side << " " << i;
+    }
+  };
+  check(got.hero, want.hero, "hero");
+  check(got.villain, want.villain, "villain");
+  EXPECT_NEAR(got.weight_sum / want.weight_sum, 1.0, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_equity_sum / got.weight_sum, want.weighted_equity_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_win_sum / got.weight_sum, want.weighted_win_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_tie_sum / got.weight_sum, want.weighted_tie_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_EQ(got.trials, want.trials) << what;
+  EXPECT_EQ(got.exact, want.exact) << what;
+}
+
+// The accumulated figures against the brute force's.
+void expect_accum_matches(const internal::RangeEquityAccum& got, const Expected& want, const std::string& what) {
+  internal::RangeEquityAccum expected;
+  expected.hero = want.hero;
+  expected.villain = want.villain;
+  expected.weight_sum = got.weight_sum;
+  expected.weighted_equity_sum = want.hero_aggregate * got.weight_sum;
+  expected.weighted_win_sum = want.hero_win * got.weight_sum;
+  expected.weighted_tie_sum = want.tie * got.weight_sum;
+  expected.trials = got.trials;
+  expected.exact = got.exact;
+  expect_close_accums(got, expected, what);
+}
+
 // The sampled board list as specified: one work array of the remaining
 // cards, a partial Fisher-Yates pass per board with the 32-bit bounded draw.
 std::vector<uint64_t> sampled_boards(uint64_t board, int count, uint64_t seed) {
@@ -431,6 +478,12 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
       expect_matches(got, want, c.board);
       EXPECT_TRUE(got.exact);
     }
+    if (c.game == GameType::Holdem) {
+      for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
+        expect_accum_matches(exact_by(way, hero, villain, board), want,
+                             c.board + (way == internal::ExactWay::Sweep ? " sweep" : " pair scan"));
+      }
+    }
     const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
     EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
     EXPECT_NEAR(aggregate.hero_aggregate_equity, want.hero_aggregate, 1e-12);
@@ -504,6 +557,66 @@ TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
   EXPECT_EQ(got.trials, 2598960u);
   EXPECT_TRUE(got.exact);
   expect_matches(got, want, "preflop");
+}
+
+// ---- The strength sweep against the pair scan ----
+
+// A range of every combo of the top share, each with a weight of its own.
+Range weighted_top(double share, double offset) {
+  std::vector<Combo> combos;
+  for (const Combo& c : generate_top_percent_range(share, GameType::Holdem).combos()) {
+    combos.push_back({c.mask, offset + static_cast<double>(std::popcount(c.mask * 0x9E3779B97F4A7C15ULL) % 9) / 8.0});
+  }
+  return Range(combos);
+}
+
+TEST(RangeEquity, SweepAgreesWithThePairScan) {
+  const Range all = Range::all(GameType::Holdem);
+  const struct {
+    const char* name;
+    Range hero, villain;
+    std::string board, dead;
+  } cases[] = {
+      {"top 30% against any hand, flop", generate_top_percent_range(0.3, GameType::Holdem), all, "Ts9s2d", ""},
+      {"weighted, flop, dead cards", weighted_top(0.4, 0.1), weighted_top(0.6, 0.3), "Ah7c2c", "Kd Qc"},
+      {"one range against itself, turn", weighted_top(0.5, 0.2), weighted_top(0.5, 0.2), "Ts9s2d5s", ""},
+      {"any hand against any hand, river", all, all, "Ts9s2d5s5h", "Ac"},
+      {"a hand against a range, flop", range_of({{"AsKs", 1.0}}), weighted_top(0.2, 0.5), "Qs7s2h", ""},
+  };
+  for (const auto& c : cases) {
+    const uint64_t board = mask_of(c.board), dead = mask_of(c.dead);
+    const auto pairs = exact_by(internal::ExactWay::PairScan, c.hero, c.villain, board, 2, dead);
+    const auto swept = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, 1, dead);
+    expect_close_accums(swept, pairs, c.name);
+    for (const int threads : {2, 3, 8, 0, -1}) {
+      const auto again = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, threads, dead);
+      EXPECT_TRUE(same_entries(again.hero, swept.hero) && same_entries(again.villain, swept.villain)) << c.name;
+      EXPECT_EQ(again.weighted_equity_sum, swept.weighted_equity_sum) << c.name;
+      EXPECT_EQ(again.weighted_win_sum, swept.weighted_win_sum) << c.name;
+      EXPECT_EQ(again.weighted_tie_sum, swept.weighted_tie_sum) << c.name;
+      EXPECT_EQ(again.weight_sum, swept.weight_sum) << c.name;
+    }
+  }
+}
+
+TEST(RangeEquity, TheCheaperEngineAnswers) {
+  // Wide ranges on a flop are swept, a few combos scanned pair by pair; a
+  // sampled board list is always scanned.
+  const Range wide = generate_top_percent_range(0.5, GameType::Holdem);
+  const Range narrow = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}});
+  const uint64_t flop = mask_of("Ts9s2d");
+  auto identical = [](const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b) {
+    return same_entries(a.hero, b.hero) && same_entries(a.villain, b.villain) &&
+           a.weighted_equity_sum == b.weighted_equity_sum && a.weight_sum == b.weight_sum;
+  };
+  EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, wide, wide, flop),
+                        exact_by(internal::ExactWay::Sweep, wide, wide, flop)));
+  EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, narrow, narrow, flop),
+                        exact_by(internal::ExactWay::PairScan, narrow, narrow, flop)));
+  const auto through_entry = calculate_range_equity(wide, wide, flop, {});
+  const auto swept = exact_by(internal::ExactWay::Sweep, wide, wide, flop);
+  EXPECT_TRUE(same_entries(through_entry.hero, swept.hero));
+  EXPECT_EQ(through_entry.hero_aggregate_equity, swept.weighted_equity_sum / swept.weight_sum);
 }
 
 // ---- Preflop from the table ----
