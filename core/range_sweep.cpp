@@ -58,47 +58,71 @@ struct ComboSums {
 struct SideCounts {
   int64_t hero = 0;
   int64_t villain = 0;
+  SideCounts& operator+=(const SideCounts& o) noexcept {
+    hero += o.hero;
+    villain += o.villain;
+    return *this;
+  }
+  friend SideCounts operator+(SideCounts a, const SideCounts& b) noexcept { return a += b; }
+  friend SideCounts operator-(const SideCounts& a, const SideCounts& b) noexcept {
+    return {a.hero - b.hero, a.villain - b.villain};
+  }
 };
 
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }
 
-}  // namespace
+int sweep_workers(int threads, uint64_t chunks, uint64_t boards, uint64_t masks) {
+  return worker_count(threads, chunks, boards * masks >= kSweepThreadWork);
+}
 
-uint64_t sweep_range_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards) {
+template <GameType Game>
+uint64_t sweep_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards, int threads) {
   const uint64_t chunks = std::min(boards, kSweepChunks);
-  // Per combo: the hand, two sort slots and the summed totals, plus one set
-  // of sums per chunk; the index lists and the entry lists.
-  uint64_t bytes = masks * (sizeof(SweepHand<SideWeights>) + 2 * sizeof(uint64_t) + sizeof(ComboSums));
-  bytes += chunks * masks * sizeof(ComboSums);
+  const auto workers = static_cast<uint64_t>(sweep_workers(threads, chunks, boards, masks));
+  // Per combo: its weights, its hand in the sweep and in the opponent
+  // counts, and one set of sums per chunk; per worker a sweep; the index
+  // lists and the entry lists.
+  uint64_t bytes = masks * (sizeof(SideWeights) + sizeof(SweepHand<SideWeights, Game>) +
+                            sizeof(SweepHand<SideCounts, Game>) + chunks * sizeof(ComboSums));
+  bytes +=
+      workers * (sizeof(StrengthSweep<SideWeights, Game>) + StrengthSweep<SideWeights, Game>::scratch_bytes(masks));
   bytes += (heroes + villains) * (sizeof(uint32_t) + sizeof(RangeEquityEntry));
   return bytes;
 }
 
-RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                    const std::vector<uint64_t>& masks, const BoardList& boards, int threads,
-                                    RunMonitor& monitor) {
+}  // namespace
+
+uint64_t sweep_range_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards, GameType game,
+                           int threads) {
+  if (game == GameType::Plo) return sweep_bytes<GameType::Plo>(heroes, villains, masks, boards, threads);
+  return sweep_bytes<GameType::Holdem>(heroes, villains, masks, boards, threads);
+}
+
+namespace {
+
+template <GameType Game>
+RangeEquityAccum sweep_game(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                            const std::vector<uint64_t>& masks, const BoardList& boards, int threads,
+                            RunMonitor& monitor) {
+  using Hand = SweepHand<SideWeights, Game>;
   const auto index_of = [&](uint64_t mask) {
     return static_cast<uint32_t>(std::lower_bound(masks.begin(), masks.end(), mask) - masks.begin());
   };
-  std::vector<SweepHand<SideWeights>> hands(masks.size());
-  for (size_t m = 0; m < masks.size(); ++m) {
-    hands[m].cards = HandState::of_mask(masks[m]);
-    hands[m].card1 = static_cast<uint8_t>(std::countr_zero(masks[m]));
-    hands[m].card2 = static_cast<uint8_t>(63 - std::countl_zero(masks[m]));
-  }
+  std::vector<SideWeights> weights(masks.size());
   std::vector<uint32_t> hero_index, villain_index;
   hero_index.reserve(hero.size());
   villain_index.reserve(villain.size());
   for (const FilteredCombo& c : hero) {
     hero_index.push_back(index_of(c.mask));
-    hands[hero_index.back()].weight.hero = c.weight;
+    weights[hero_index.back()].hero = c.weight;
   }
   for (const FilteredCombo& c : villain) {
     villain_index.push_back(index_of(c.mask));
-    hands[villain_index.back()].weight.villain = c.weight;
+    weights[villain_index.back()].villain = c.weight;
   }
-  const StrengthSweep<SideWeights> prototype(std::move(hands));
-  const std::vector<SweepHand<SideWeights>>& swept = prototype.hands();
+  std::vector<Hand> hands;
+  hands.reserve(masks.size());
+  for (size_t m = 0; m < masks.size(); ++m) hands.push_back(Hand::of_mask(masks[m], weights[m]));
 
   const uint64_t board_count = boards.size();
   const uint64_t chunks = std::min(board_count, kSweepChunks);
@@ -106,7 +130,7 @@ RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, cons
   std::vector<std::vector<ComboSums>> chunk_sums(chunks);
   monitor.set_total(board_count);
   const auto run_chunk = [&](uint64_t c) {
-    StrengthSweep<SideWeights> sweep = prototype;
+    StrengthSweep<SideWeights, Game> sweep(hands);
     std::vector<ComboSums> sums(masks.size());
     auto tile = std::make_unique<std::array<HandState, kFillTile>>();
     const uint64_t last = std::min(board_count, (c + 1) * per_chunk);
@@ -114,17 +138,17 @@ RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, cons
       const size_t n = static_cast<size_t>(std::min<uint64_t>(kFillTile, last - first));
       boards.load(first, n, tile->data());
       for (size_t b = 0; b < n; ++b) {
-        sweep.sweep<false>((*tile)[b], [&](size_t i, const SideWeights& wins, const SideWeights& ties) {
+        sweep.template sweep<false>((*tile)[b], [&](size_t i, const SideWeights& wins, const SideWeights& ties) {
           sums[i].wins += wins;
           sums[i].ties += ties;
         });
+        monitor.add_done(1);
+        monitor.checkpoint();
       }
-      monitor.add_done(n);
-      monitor.checkpoint();
     }
     chunk_sums[c] = std::move(sums);
   };
-  const int workers = worker_count(threads, chunks, board_count * masks.size() >= kSweepThreadWork);
+  const int workers = sweep_workers(threads, chunks, board_count, masks.size());
   if (monitor.reporting()) {
     run_chunks_monitored(chunks, workers, monitor, run_chunk, [](uint64_t) { return false; });
   } else {
@@ -139,41 +163,32 @@ RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, cons
   }
 
   // The weight (and number) of the opponents that share no card with a
-  // combo, by inclusion and exclusion over its two cards.
-  SideWeights total;
+  // combo, by inclusion and exclusion over its cards.
+  std::vector<SweepHand<SideCounts, Game>> counted;
+  counted.reserve(hands.size());
+  CardSums<SideWeights, Game> all_weights;
+  CardSums<SideCounts, Game> all_counts;
+  SideWeights total_weight;
   SideCounts total_count;
-  std::array<SideWeights, kNumCards> card_weight{};
-  std::array<SideCounts, kNumCards> card_count{};
-  const auto count_of = [](const SideWeights& w) { return SideCounts{w.hero > 0.0 ? 1 : 0, w.villain > 0.0 ? 1 : 0}; };
-  for (const auto& hand : swept) {
-    const SideCounts in = count_of(hand.weight);
-    total += hand.weight;
-    total_count.hero += in.hero;
-    total_count.villain += in.villain;
-    for (const uint8_t card : {hand.card1, hand.card2}) {
-      card_weight[card] += hand.weight;
-      card_count[card].hero += in.hero;
-      card_count[card].villain += in.villain;
-    }
+  for (const Hand& hand : hands) {
+    const SideCounts in{hand.weight.hero > 0.0 ? 1 : 0, hand.weight.villain > 0.0 ? 1 : 0};
+    counted.push_back(SweepHand<SideCounts, Game>::of_mask(hand.cards_mask(), in));
+    all_weights.add(hand);
+    all_counts.add(counted.back());
+    total_weight += hand.weight;
+    total_count += in;
   }
-  const auto faced = [&](const SweepHand<SideWeights>& hand) {
-    return total - card_weight[hand.card1] - card_weight[hand.card2] + hand.weight;
-  };
-  const auto faced_count = [&](const SweepHand<SideWeights>& hand) {
-    const SideCounts in = count_of(hand.weight);
-    const SideCounts a = card_count[hand.card1], b = card_count[hand.card2];
-    return SideCounts{total_count.hero - a.hero - b.hero + in.hero,
-                      total_count.villain - a.villain - b.villain + in.villain};
-  };
+  const auto faced = [&](size_t i) { return all_weights.disjoint(total_weight, hands[i]) + hands[i].weight; };
+  const auto faced_count = [&](size_t i) { return all_counts.disjoint(total_count, counted[i]) + counted[i].weight; };
 
   // Every disjoint pair is scored on the boards that miss both hands.
-  const int hand_cards = 2;
+  const int hand_cards = hole_card_count(Game);
   const auto scored = static_cast<double>(binomial(boards.remaining() - 2 * hand_cards, boards.missing()));
   RangeEquityAccum out;
   for (size_t h = 0; h < hero.size(); ++h) {
     const size_t i = hero_index[h];
-    if (faced_count(swept[i]).villain == 0) continue;
-    const double weight = faced(swept[i]).villain;
+    if (faced_count(i).villain == 0) continue;
+    const double weight = faced(i).villain;
     const double wins = sums[i].wins.villain, ties = sums[i].ties.villain;
     const double points = (2.0 * wins + ties) / (2.0 * scored);
     out.hero.push_back({hero[h].mask, points / weight, hero[h].weight});
@@ -184,14 +199,23 @@ RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, cons
   }
   for (size_t v = 0; v < villain.size(); ++v) {
     const size_t i = villain_index[v];
-    if (faced_count(swept[i]).hero == 0) continue;
-    const double weight = faced(swept[i]).hero;
+    if (faced_count(i).hero == 0) continue;
+    const double weight = faced(i).hero;
     const double points = (2.0 * sums[i].wins.hero + sums[i].ties.hero) / (2.0 * scored);
     out.villain.push_back({villain[v].mask, points / weight, villain[v].weight});
   }
   out.trials = board_count;
   out.exact = true;
   return out;
+}
+
+}  // namespace
+
+RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                    const std::vector<uint64_t>& masks, const BoardList& boards, GameType game,
+                                    int threads, RunMonitor& monitor) {
+  if (game == GameType::Plo) return sweep_game<GameType::Plo>(hero, villain, masks, boards, threads, monitor);
+  return sweep_game<GameType::Holdem>(hero, villain, masks, boards, threads, monitor);
 }
 
 }  // namespace corvu::internal

@@ -4,44 +4,181 @@
 //
 // Every hand that misses the board is scored once and the hands are sorted by
 // strength. Walking them from weakest to strongest, a running sum gives the
-// weight below each hand, and one running sum per card gives the part of it
-// held by hands that share that card; a hand's wins are then the weight below
-// it minus the sums of its two cards (no hand below it holds both: that would
-// be the hand itself). Ties come the same way from the group of equal
-// strength, where the hand itself is subtracted twice and added back once.
+// weight below each hand, and running sums per card (and, for Omaha, per
+// pair and triple of cards) give the parts of it held by hands that share
+// those cards. The weight of the weaker hands that share no card with a hand
+// follows by inclusion and exclusion over its cards: the sum below, less the
+// sums of its cards, plus those of its pairs, less those of its triples (no
+// weaker hand holds all its cards: that would be the hand itself). Ties come
+// the same way from the group of equal strength, where the hand itself is
+// the one hand holding all its cards and is added back (or taken off) once.
 //
 // Weights are any value type with +=, + and - (a double, or a few weights
 // side by side); every sum is formed in the same order on every call, so
 // results do not depend on who calls.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "constants.h"
+#include "corvu/cards.h"
 #include "hand_score.h"
 
 namespace corvu::internal {
 
-// A two-card hand of the sweep: its cards and its weight.
+template <class Weight, GameType Game>
+struct SweepHand;
+
+// A Hold'em hand of the sweep: its cards and its weight.
 template <class Weight>
-struct SweepHand {
+struct SweepHand<Weight, GameType::Holdem> {
   HandState cards;
   Weight weight{};
   uint8_t card1 = 0;  // the lower card id
   uint8_t card2 = 0;  // the higher card id
+
+  static SweepHand of_mask(uint64_t mask, const Weight& weight);
+  uint64_t cards_mask() const noexcept { return cards.mask; }
 };
 
+// An Omaha hand of the sweep: its cards, its weight, and the running-sum
+// slots of its cards, card pairs and card triples.
 template <class Weight>
+struct SweepHand<Weight, GameType::Plo> {
+  uint64_t mask = 0;
+  Weight weight{};
+  std::array<uint8_t, 4> card{};     // card ids, ascending
+  std::array<uint16_t, 6> pair{};    // by holdem_hand_index
+  std::array<uint16_t, 4> triple{};  // by card_triple_index
+
+  static SweepHand of_mask(uint64_t mask, const Weight& weight);
+  uint64_t cards_mask() const noexcept { return mask; }
+};
+
+// Position of the card triple a < b < c among all triples (colexicographic).
+constexpr int card_triple_index(int a, int b, int c) noexcept {
+  return static_cast<int>(binomial(c, 3) + binomial(b, 2) + binomial(a, 1));
+}
+inline constexpr int kCardTriples = static_cast<int>(binomial(kNumCards, 3));
+
+// Position of the two-card hand {c1, c2} (c1 < c2) in the order c1 = 0..50,
+// c2 = c1 + 1..51.
+constexpr int holdem_hand_index(int c1, int c2) noexcept { return c1 * 51 - c1 * (c1 - 1) / 2 + (c2 - c1 - 1); }
+
+template <class Weight>
+SweepHand<Weight, GameType::Holdem> SweepHand<Weight, GameType::Holdem>::of_mask(uint64_t mask, const Weight& weight) {
+  return {HandState::of_mask(mask), weight, static_cast<uint8_t>(std::countr_zero(mask)),
+          static_cast<uint8_t>(63 - std::countl_zero(mask))};
+}
+
+template <class Weight>
+SweepHand<Weight, GameType::Plo> SweepHand<Weight, GameType::Plo>::of_mask(uint64_t mask, const Weight& weight) {
+  SweepHand hand;
+  hand.mask = mask;
+  hand.weight = weight;
+  uint64_t rest = mask;
+  for (auto& id : hand.card) {
+    id = static_cast<uint8_t>(std::countr_zero(rest));
+    rest &= rest - 1;
+  }
+  const auto& c = hand.card;
+  size_t p = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) hand.pair[p++] = static_cast<uint16_t>(holdem_hand_index(c[i], c[j]));
+  }
+  // Triple t leaves card 3 - t out.
+  hand.triple = {static_cast<uint16_t>(card_triple_index(c[0], c[1], c[2])),
+                 static_cast<uint16_t>(card_triple_index(c[0], c[1], c[3])),
+                 static_cast<uint16_t>(card_triple_index(c[0], c[2], c[3])),
+                 static_cast<uint16_t>(card_triple_index(c[1], c[2], c[3]))};
+  return hand;
+}
+
+// Running sums of weight per card (and per card pair and triple for Omaha).
+template <class Weight, GameType Game>
+class CardSums {
+ public:
+  using Hand = SweepHand<Weight, Game>;
+
+  CardSums() {
+    if constexpr (Game == GameType::Plo) {
+      pair_.assign(static_cast<size_t>(kHoldemHandCount), Weight{});
+      triple_.assign(static_cast<size_t>(kCardTriples), Weight{});
+    }
+  }
+
+  void clear() {
+    card_.fill(Weight{});
+    if constexpr (Game == GameType::Plo) {
+      std::fill(pair_.begin(), pair_.end(), Weight{});
+      std::fill(triple_.begin(), triple_.end(), Weight{});
+    }
+  }
+
+  void add(const Hand& hand) {
+    if constexpr (Game == GameType::Holdem) {
+      card_[hand.card1] += hand.weight;
+      card_[hand.card2] += hand.weight;
+    } else {
+      for (const uint8_t c : hand.card) card_[c] += hand.weight;
+      for (const uint16_t p : hand.pair) pair_[p] += hand.weight;
+      for (const uint16_t t : hand.triple) triple_[t] += hand.weight;
+    }
+  }
+
+  // Clears the slots of the hand's cards.
+  void reset(const Hand& hand) {
+    if constexpr (Game == GameType::Holdem) {
+      card_[hand.card1] = Weight{};
+      card_[hand.card2] = Weight{};
+    } else {
+      for (const uint8_t c : hand.card) card_[c] = Weight{};
+      for (const uint16_t p : hand.pair) pair_[p] = Weight{};
+      for (const uint16_t t : hand.triple) triple_[t] = Weight{};
+    }
+  }
+
+  // `all` (the sum over every hand added) less the weight of the hands that
+  // share a card with `hand`, except the hands holding all its cards.
+  Weight disjoint(const Weight& all, const Hand& hand) const {
+    if constexpr (Game == GameType::Holdem) {
+      return all - card_[hand.card1] - card_[hand.card2];
+    } else {
+      Weight out = all - card_[hand.card[0]] - card_[hand.card[1]] - card_[hand.card[2]] - card_[hand.card[3]];
+      for (const uint16_t p : hand.pair) out += pair_[p];
+      return out - triple_[hand.triple[0]] - triple_[hand.triple[1]] - triple_[hand.triple[2]] -
+             triple_[hand.triple[3]];
+    }
+  }
+
+ private:
+  std::array<Weight, kNumCards> card_{};
+  std::vector<Weight> pair_;
+  std::vector<Weight> triple_;
+};
+
+// The hand-specific working memory of sweeps over a list of hands (which it
+// keeps a reference to); one per thread.
+template <class Weight, GameType Game>
 class StrengthSweep {
  public:
-  explicit StrengthSweep(std::vector<SweepHand<Weight>> hands)
-      : hands_(std::move(hands)), order_(hands_.size()), spare_(hands_.size()) {}
+  using Hand = SweepHand<Weight, Game>;
 
-  const std::vector<SweepHand<Weight>>& hands() const noexcept { return hands_; }
+  explicit StrengthSweep(const std::vector<Hand>& hands) : hands_(hands), order_(hands.size()), spare_(hands.size()) {}
+
+  const std::vector<Hand>& hands() const noexcept { return hands_; }
+
+  // The memory one sweep object takes beyond its size, for n hands.
+  static constexpr uint64_t scratch_bytes(uint64_t n) noexcept {
+    const uint64_t slots = Game == GameType::Plo ? kHoldemHandCount + kCardTriples : 0;
+    return 2 * n * sizeof(uint64_t) + 3 * slots * sizeof(Weight);
+  }
 
   // Scores the hands that miss the complete board `river` and calls
   // visit(i, wins, ties) for each of them (i indexes hands()): wins is the
@@ -54,38 +191,30 @@ class StrengthSweep {
     const size_t n = score_live<kFaced>(river);
     const uint64_t* sorted = sort_by_strength(n);
     Weight below{};
-    std::array<Weight, kNumCards> card_below{};
-    std::array<Weight, kNumCards> card_level{};
+    below_.clear();
     for (size_t g0 = 0, g1 = 0; g0 < n; g0 = g1) {
       const uint64_t strength = sorted[g0] >> 32;
       Weight level{};  // weight of the hands of this strength
       for (g1 = g0; g1 < n && (sorted[g1] >> 32) == strength; ++g1) {
-        const SweepHand<Weight>& hand = hands_[sorted[g1] & 0xFFFFFFFF];
+        const Hand& hand = hands_[sorted[g1] & 0xFFFFFFFF];
         level += hand.weight;
-        card_level[hand.card1] += hand.weight;
-        card_level[hand.card2] += hand.weight;
+        level_.add(hand);
       }
       for (size_t i = g0; i < g1; ++i) {
         const uint32_t index = sorted[i] & 0xFFFFFFFF;
-        const SweepHand<Weight>& hand = hands_[index];
-        visit(index, below - card_below[hand.card1] - card_below[hand.card2],
-              level - card_level[hand.card1] - card_level[hand.card2] + hand.weight);
+        const Hand& hand = hands_[index];
+        visit(index, below_.disjoint(below, hand), level_.disjoint(level, hand) + hand.weight);
       }
       for (size_t i = g0; i < g1; ++i) {
-        const SweepHand<Weight>& hand = hands_[sorted[i] & 0xFFFFFFFF];
-        card_below[hand.card1] += hand.weight;
-        card_below[hand.card2] += hand.weight;
-        card_level[hand.card1] = Weight{};
-        card_level[hand.card2] = Weight{};
+        const Hand& hand = hands_[sorted[i] & 0xFFFFFFFF];
+        below_.add(hand);
+        level_.reset(hand);
       }
       below += level;
     }
   }
 
-  Weight faced(size_t i) const noexcept {
-    const SweepHand<Weight>& hand = hands_[i];
-    return total_ - card_total_[hand.card1] - card_total_[hand.card2] + hand.weight;
-  }
+  Weight faced(size_t i) const { return total_.disjoint(all_, hands_[i]) + hands_[i].weight; }
 
  private:
   // Fills order_[0..n) with strength << 32 | index for the live hands, in
@@ -94,18 +223,24 @@ class StrengthSweep {
   size_t score_live(const HandState& river) {
     const uint64_t dealt = river.mask;
     if constexpr (kFaced) {
-      total_ = Weight{};
-      card_total_.fill(Weight{});
+      all_ = Weight{};
+      total_.clear();
     }
     size_t n = 0;
     for (size_t i = 0; i < hands_.size(); ++i) {
-      const SweepHand<Weight>& hand = hands_[i];
-      if (hand.cards.mask & dealt) continue;
-      order_[n++] = uint64_t{score(river + hand.cards)} << 32 | i;
+      const Hand& hand = hands_[i];
+      uint32_t strength;
+      if constexpr (Game == GameType::Holdem) {
+        if (hand.cards.mask & dealt) continue;
+        strength = score(river + hand.cards);
+      } else {
+        if (hand.mask & dealt) continue;
+        strength = score_plo(dealt, hand.mask);
+      }
+      order_[n++] = uint64_t{strength} << 32 | i;
       if constexpr (kFaced) {
-        total_ += hand.weight;
-        card_total_[hand.card1] += hand.weight;
-        card_total_[hand.card2] += hand.weight;
+        all_ += hand.weight;
+        total_.add(hand);
       }
     }
     return n;
@@ -136,11 +271,13 @@ class StrengthSweep {
     return from;
   }
 
-  std::vector<SweepHand<Weight>> hands_;
+  const std::vector<Hand>& hands_;
   std::vector<uint64_t> order_;  // strength << 32 | hand index, per board
   std::vector<uint64_t> spare_;  // the radix sort's other buffer
-  Weight total_{};
-  std::array<Weight, kNumCards> card_total_{};
+  CardSums<Weight, Game> below_;
+  CardSums<Weight, Game> level_;
+  Weight all_{};
+  CardSums<Weight, Game> total_;
 };
 
 }  // namespace corvu::internal

@@ -89,8 +89,9 @@ struct HeroSums {
 };
 
 // Every hand that misses the board, in the sweep with its villain weight.
-std::vector<SweepHand<VillainWeight>> board_hands(uint64_t board, const std::vector<double>& villain_weight) {
-  std::vector<SweepHand<VillainWeight>> hands;
+std::vector<SweepHand<VillainWeight, GameType::Holdem>> board_hands(uint64_t board,
+                                                                    const std::vector<double>& villain_weight) {
+  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands;
   for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
     for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
       if (((uint64_t{1} << c1 | uint64_t{1} << c2) & board) != 0) continue;
@@ -105,11 +106,11 @@ std::vector<SweepHand<VillainWeight>> board_hands(uint64_t board, const std::vec
 class BoardScorer {
  public:
   BoardScorer(uint64_t board, const std::vector<double>& villain_weight, int bins)
-      : bins_(bins), sweep_(board_hands(board, villain_weight)) {
+      : bins_(bins), hands_(board_hands(board, villain_weight)), sweep_(hands_) {
     heroes_ = canonical_heroes(board);
     sums_.assign(heroes_.size(), {});
     counts_.assign(heroes_.size() * static_cast<size_t>(bins), 0);
-    for (const auto& hand : sweep_.hands()) {
+    for (const auto& hand : hands_) {
       const auto at = std::lower_bound(heroes_.begin(), heroes_.end(), hand.cards.mask);
       row_.push_back(at != heroes_.end() && *at == hand.cards.mask ? static_cast<int>(at - heroes_.begin()) : -1);
     }
@@ -160,7 +161,8 @@ class BoardScorer {
   }
 
   int bins_;
-  StrengthSweep<VillainWeight> sweep_;
+  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands_;
+  StrengthSweep<VillainWeight, GameType::Holdem> sweep_;
   std::vector<uint64_t> heroes_;
   std::vector<int> row_;  // per sweep hand: its row among the canonical heroes, -1 when not one
   std::vector<HeroSums> sums_;

@@ -10,7 +10,9 @@ equity is exact up to 2 * 10**6 boards; the range engine evaluates each
 distinct combo once per board and then compares cached strengths at a fraction
 of a nanosecond each, so range equity is exact up to 2 * 10**6 evaluations
 (distinct combos x boards, what 10**6 sampled deals of two hands cost) and
-5 * 10**8 comparisons (hero combos x villain combos x boards). What the
+5 * 10**8 comparisons (hero combos x villain combos x boards; combos x
+boards where the engine sweeps a flop, turn or river, meeting a whole range
+at once). What the
 engines read from their table of every preflop pair of Hold'em hands is
 always exact and cheap. The memory limit of the range engine lives in the
 engine: its refusal becomes a ValueError here.

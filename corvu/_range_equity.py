@@ -146,9 +146,11 @@ def range_equity(
     hands (text, Card objects or a mask from :func:`corvu.mask`; a bare int is
     refused). With ``iterations=None`` every board is enumerated when that costs
     less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
-    combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
-    empty board, read from a precomputed table); otherwise about as much work goes into
-    sampled boards, each scoring every combo pair. ``iterations=0`` always
+    combos x villain combos x boards at most 5 * 10**8, or where wide ranges meet
+    on a flop, turn or river, distinct combos x boards; always for Hold'em on an
+    empty board, read from a precomputed table), or when sampling would need
+    more memory than allowed and enumerating would not; otherwise about as much
+    work goes into sampled boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n). ``dead`` cards are out of play (combos holding one are
     left out); ``progress`` is as for :func:`equity`.
@@ -170,7 +172,10 @@ def range_equity(
         ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
         exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
         if not _plan.is_cheap(exact):
-            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
+            sampled = _plan.sampled_boards(exact["hands"], exact["deals"])
+            fits = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges, iterations=sampled)
+            if fits["fits"] or not exact["fits"]:
+                plan.iterations = sampled
     with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,

@@ -167,15 +167,15 @@ void expect_matches(const RangeEquityResult& got, const Expected& want, const st
   EXPECT_NEAR(got.aggregate_tie, want.tie, 1e-12) << what;
 }
 
-// Hold'em lists of two ranges on a board with dead cards, through one way of
-// the exact engine.
+// The lists of two ranges on a board with dead cards, through one way of the
+// exact engine.
 internal::RangeEquityAccum exact_by(internal::ExactWay way, const Range& hero, const Range& villain, uint64_t board,
                                     int threads = 1, uint64_t dead = 0) {
-  const auto heroes = internal::filter_combos(hero.combos(), board | dead, 2);
-  const auto villains = internal::filter_combos(villain.combos(), board | dead, 2);
+  const int cards = hole_card_count(hero.game());
+  const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards);
+  const auto villains = internal::filter_combos(villain.combos(), board | dead, cards);
   FastRng rng(0);
-  return internal::enumerate_range_equity(heroes, villains, board, 0, rng, threads, GameType::Holdem, dead, nullptr,
-                                          way);
+  return internal::enumerate_range_equity(heroes, villains, board, 0, rng, threads, hero.game(), dead, nullptr, way);
 }
 
 // Entries alike (masks and weights exactly, equities to 1e-12) and the
@@ -478,11 +478,9 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
       expect_matches(got, want, c.board);
       EXPECT_TRUE(got.exact);
     }
-    if (c.game == GameType::Holdem) {
-      for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
-        expect_accum_matches(exact_by(way, hero, villain, board), want,
-                             c.board + (way == internal::ExactWay::Sweep ? " sweep" : " pair scan"));
-      }
+    for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
+      expect_accum_matches(exact_by(way, hero, villain, board), want,
+                           c.board + (way == internal::ExactWay::Sweep ? " sweep" : " pair scan"));
     }
     const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
     EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
@@ -582,6 +580,10 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
       {"one range against itself, turn", weighted_top(0.5, 0.2), weighted_top(0.5, 0.2), "Ts9s2d5s", ""},
       {"any hand against any hand, river", all, all, "Ts9s2d5s5h", "Ac"},
       {"a hand against a range, flop", range_of({{"AsKs", 1.0}}), weighted_top(0.2, 0.5), "Qs7s2h", ""},
+      {"Omaha, turn, dead cards", Range::from_string("AAQ*,KKJ*,T987", GameType::Plo),
+       Range::from_string("QQ**ss,JT98,8765", GameType::Plo), "Ts9s2d5s", "Kc"},
+      {"Omaha, one range against itself, river", Range::from_string("AK**ss,QQJJ,9876", GameType::Plo),
+       Range::from_string("AK**ss,QQJJ,9876", GameType::Plo), "Ts9s2d5s5h", ""},
   };
   for (const auto& c : cases) {
     const uint64_t board = mask_of(c.board), dead = mask_of(c.dead);
@@ -727,19 +729,24 @@ TEST(RangeEquity, PreflopEveryClassAgainstAnyHand) {
 // The limit counts everything the run would allocate, not only the cache, and
 // refuses before allocating any of it.
 TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
-  // Every Omaha hand against every Omaha hand on the river: one board, a
-  // cache under 1 MB, but 64 blocks of 2,787 x 178,365 pair counters (one
-  // block at a time with one thread) and the per-block villain totals.
+  // Every Omaha hand against every Omaha hand on the river, scanned pair by
+  // pair: one board, a cache under 1 MB, but 64 blocks of 2,787 x 178,365
+  // pair counters (one block at a time with one thread) and the per-block
+  // villain totals.
   const Range all = Range::from_string("****", GameType::Plo);
-  const std::string text =
-      test::runtime_error_of([&] { calculate_range_equity(all, all, mask_of("2c7d9hTsJs"), with_threads({}, 1)); });
+  const auto every_hand = internal::filter_combos(all.combos(), mask_of("2c7d9hTsJs"), 4);
+  const std::string text = test::runtime_error_of([&] {
+    FastRng rng(0);
+    internal::enumerate_range_equity(every_hand, every_hand, mask_of("2c7d9hTsJs"), 0, rng, 1, GameType::Plo, 0,
+                                     nullptr, internal::ExactWay::PairScan);
+  });
   EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~3978 MB of "
                        "evaluation cache (limit 512 MB). ",
                        0),
             0u)
       << text;
-  // Turn, flop and sampled boards likewise.
-  for (const auto& [board, iterations] : {std::pair{"2c7d9hTs", 0}, {"2c7d9h", 0}, {"2c7d9h", 100}, {"", 100}}) {
+  // Sampled boards (scanned pair by pair) likewise.
+  for (const auto& [board, iterations] : {std::pair{"2c7d9h", 100}, {"", 100}, {"", 0}}) {
     SCOPED_TRACE(board);
     EXPECT_THROW(calculate_range_equity(all, all, mask_of(board), SimulationOptions::mc_seeded(iterations, 1)),
                  std::runtime_error);
@@ -755,6 +762,41 @@ TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
       }),
       "calculate_range_equity: would allocate ~525 MB of evaluation cache (limit 512 MB). Reduce "
       "SimulationOptions::iterations or narrow the range / fix more board cards.");
+}
+
+TEST(RangeEquity, OmahaSweepAnswersEveryHandAgainstEveryHand) {
+  // The sweep needs memory per combo, not per pair: every Omaha hand against
+  // every Omaha hand fits on the river and the turn.
+  const Range all = Range::from_string("****", GameType::Plo);
+  const uint64_t river = mask_of("2c7d9hTsJs");
+  for (const char* board : {"2c7d9hTsJs", "2c7d9hTs"}) {
+    const auto kept = internal::filter_combos(all.combos(), mask_of(board), 4);
+    const uint64_t boards = internal::BoardList::plan(mask_of(board), 0).count;
+    EXPECT_LT(internal::exact_range_bytes(kept.size(), kept.size(), kept.size(), std::popcount(mask_of(board)),
+                                          {boards, true}, GameType::Plo, 0),
+              internal::kRangeCacheLimitBytes)
+        << board;
+  }
+  const auto r = calculate_range_equity(all, all, river, {});
+  ASSERT_EQ(r.hero.size(), 178365u);
+  ASSERT_EQ(r.villain.size(), 178365u);
+  EXPECT_TRUE(r.exact);
+  EXPECT_EQ(r.trials, 1u);
+  EXPECT_NEAR(r.hero_aggregate_equity, 0.5, 1e-12);
+  EXPECT_NEAR(r.hero_aggregate_win, r.villain_aggregate_win, 1e-12);
+  // A few hero combos against every villain hand they miss, one by one.
+  for (const size_t i : {size_t{0}, size_t{77777}, r.hero.size() - 1}) {
+    const RangeEquityEntry& entry = r.hero[i];
+    const HandValue mine = evaluate_hand(river, entry.combo_mask, GameType::Plo);
+    double points = 0.0, faced = 0.0;
+    for (const Combo& other : all.combos()) {
+      if (other.mask & (entry.combo_mask | river)) continue;
+      const HandValue theirs = evaluate_hand(river, other.mask, GameType::Plo);
+      points += mine > theirs ? 1.0 : mine == theirs ? 0.5 : 0.0;
+      faced += 1.0;
+    }
+    EXPECT_NEAR(entry.equity, points / faced, 1e-12) << internal::describe_mask(entry.combo_mask);
+  }
 }
 
 TEST(RangeEquity, EvaluationCacheLimit) {
