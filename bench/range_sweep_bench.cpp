@@ -2,8 +2,8 @@
 // same run:
 //   build/release/bench/range_sweep_bench [PEER.so]
 // Rows: the top 5 % .. 100 % against as wide a range on the flop Ts9s2d, any
-// hand against any hand on the turn Ts9s2d5h, and (Omaha) any hand against
-// any hand on the river 2c7d9hTsJs. Each row prints the median CPU time of
+// hand against any hand on the turn Ts9s2d5h, and (Omaha, without a peer)
+// any hand against any hand on the river 2c7d9hTsJs and the turn 2c7d9hTs. Each row prints the median CPU time of
 // corvu and, with a peer, the peer's median and the ratio peer / corvu,
 // measured in alternation (so both see the same machine load).
 //
@@ -109,5 +109,9 @@ int main(int argc, char** argv) {
   }
   const corvu::Range all = corvu::Range::all(corvu::GameType::Holdem);
   row("turn Ts9s2d5h, any hand each", all, all, mask_of("Ts9s2d5h"), peer, 7);
+  // Omaha: corvu alone (the peer plays Hold'em only).
+  const corvu::Range omaha = corvu::Range::all(corvu::GameType::Plo);
+  row("Omaha river 2c7d9hTsJs, any hand each", omaha, omaha, mask_of("2c7d9hTsJs"), nullptr, 3);
+  row("Omaha turn 2c7d9hTs, any hand each", omaha, omaha, mask_of("2c7d9hTs"), nullptr, 1);
   return 0;
 }

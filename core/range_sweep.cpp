@@ -130,7 +130,7 @@ RangeEquityAccum sweep_game(const std::vector<FilteredCombo>& hero, const std::v
   std::vector<std::vector<ComboSums>> chunk_sums(chunks);
   monitor.set_total(board_count);
   const auto run_chunk = [&](uint64_t c) {
-    StrengthSweep<SideWeights, Game> sweep(hands);
+    StrengthSweep<SideWeights, Game> sweep(hands, true);
     std::vector<ComboSums> sums(masks.size());
     auto tile = std::make_unique<std::array<HandState, kFillTile>>();
     const uint64_t last = std::min(board_count, (c + 1) * per_chunk);

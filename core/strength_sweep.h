@@ -170,7 +170,17 @@ class StrengthSweep {
  public:
   using Hand = SweepHand<Weight, Game>;
 
-  explicit StrengthSweep(const std::vector<Hand>& hands) : hands_(hands), order_(hands.size()), spare_(hands.size()) {}
+  // With by_class (Hold'em, sweeps without faced()), hands of the same two
+  // ranks are scored once per board as a class: only the hands that make a
+  // flush are scored one by one, and only the classes and those hands are
+  // sorted. Equally strong hands then come in another order, which changes
+  // the sums by rounding only.
+  explicit StrengthSweep(const std::vector<Hand>& hands, bool by_class = false)
+      : hands_(hands), order_(hands.size()), spare_(hands.size()) {
+    if constexpr (Game == GameType::Holdem) {
+      if (by_class) classes_ = RankClasses(hands);
+    }
+  }
 
   const std::vector<Hand>& hands() const noexcept { return hands_; }
 
@@ -188,8 +198,15 @@ class StrengthSweep {
   // until the next sweep).
   template <bool kFaced, class Visit>
   void sweep(const HandState& river, Visit&& visit) {
-    const size_t n = score_live<kFaced>(river);
-    const uint64_t* sorted = sort_by_strength(n);
+    size_t n = 0;
+    const uint64_t* sorted = nullptr;
+    if constexpr (Game == GameType::Holdem && !kFaced) {
+      if (!classes_.key.empty() && order_by_class(river, n)) sorted = order_.data();
+    }
+    if (sorted == nullptr) {
+      n = score_live<kFaced>(river);
+      sorted = sort_by_strength(n);
+    }
     Weight below{};
     below_.clear();
     for (size_t g0 = 0, g1 = 0; g0 < n; g0 = g1) {
@@ -271,8 +288,103 @@ class StrengthSweep {
     return from;
   }
 
+  // Hold'em hands grouped by their two ranks, and by what of a suit they hold.
+  struct RankClasses {
+    RankClasses() = default;
+    explicit RankClasses(const std::vector<Hand>& hands) {
+      std::vector<uint64_t> by_key;  // rank-key sum << 32 | hand index
+      for (size_t i = 0; i < hands.size(); ++i) {
+        by_key.push_back(uint64_t{static_cast<uint32_t>(hands[i].cards.key)} << 32 | i);
+        for (int suit = 0; suit < 4; ++suit) {
+          const int held = bit_count(hands[i].cards.mask >> (13 * suit) & kRankSetMask);
+          if (held >= 1) one_suited[static_cast<size_t>(suit)].push_back(static_cast<uint32_t>(i));
+          if (held >= 2) two_suited[static_cast<size_t>(suit)].push_back(static_cast<uint32_t>(i));
+        }
+      }
+      std::sort(by_key.begin(), by_key.end());
+      for (size_t j = 0; j < by_key.size(); ++j) {
+        if (j == 0 || by_key[j] >> 32 != by_key[j - 1] >> 32) {
+          key.push_back(static_cast<uint32_t>(by_key[j] >> 32));
+          first.push_back(static_cast<uint32_t>(j));
+        }
+        members.push_back(static_cast<uint32_t>(by_key[j]));
+      }
+      first.push_back(static_cast<uint32_t>(members.size()));
+      moved.assign(hands.size(), 0);
+      entries.resize(key.size() + hands.size());
+    }
+    std::vector<uint32_t> key;      // per class: the rank-key sum of its two cards
+    std::vector<uint32_t> first;    // per class: where its hands start in members; then the total
+    std::vector<uint32_t> members;  // hand indices, class by class, ascending within a class
+    std::array<std::vector<uint32_t>, 4> one_suited, two_suited;  // hands with >= 1 / 2 cards of a suit
+    std::vector<uint32_t> moved;                                  // per hand: the board stamp when it makes a flush
+    std::vector<uint64_t> entries;                                // strength << 32 | class, or | kHandEntry | hand
+    uint32_t stamp = 0;
+  };
+  static constexpr uint64_t kHandEntry = uint64_t{1} << 31;
+
+  // Fills order_[0..n) with strength << 32 | index for the live hands in
+  // strength order, class by class, and returns true; false for a board of
+  // five cards of a suit, where every hand makes a flush.
+  bool order_by_class(const HandState& river, size_t& n) {
+    RankClasses& c = classes_;
+    int flush_suit = -1, suited = 0;
+    for (int suit = 0; suit < 4; ++suit) {
+      const int count = static_cast<int>(river.key >> (32 + 4 * suit) & 0xF) - 3;
+      if (count >= 3) flush_suit = suit, suited = count;
+    }
+    if (suited >= 5) return false;
+    const uint64_t dealt = river.mask;
+    if (++c.stamp == 0) {
+      std::fill(c.moved.begin(), c.moved.end(), 0);
+      c.stamp = 1;
+    }
+    size_t m = 0;
+    if (flush_suit >= 0) {
+      const auto s = static_cast<size_t>(flush_suit);
+      for (const uint32_t i : suited == 4 ? c.one_suited[s] : c.two_suited[s]) {
+        const Hand& hand = hands_[i];
+        if (hand.cards.mask & dealt) continue;
+        c.moved[i] = c.stamp;
+        c.entries[m++] = uint64_t{score(river + hand.cards)} << 32 | kHandEntry | i;
+      }
+    }
+    const auto board_key = static_cast<uint32_t>(river.key);
+    for (size_t k = 0; k < c.key.size(); ++k) c.entries[m++] = uint64_t{rank_strength(board_key + c.key[k])} << 32 | k;
+    // Distinct keys: any sort gives one order. A few dozen sort fastest by insertion.
+    uint64_t* entries = c.entries.data();
+    if (m <= 48) {
+      for (size_t i = 1; i < m; ++i) {
+        const uint64_t x = entries[i];
+        size_t j = i;
+        for (; j > 0 && entries[j - 1] > x; --j) entries[j] = entries[j - 1];
+        entries[j] = x;
+      }
+    } else {
+      std::sort(entries, entries + m);
+    }
+    n = 0;
+    for (size_t e = 0; e < m; ++e) {
+      const uint64_t entry = c.entries[e];
+      const uint64_t strength = entry >> 32 << 32;
+      if (entry & kHandEntry) {
+        order_[n++] = strength | (entry & 0x7FFFFFFF);
+        continue;
+      }
+      const auto k = static_cast<size_t>(entry & 0x7FFFFFFF);
+      for (uint32_t j = c.first[k]; j < c.first[k + 1]; ++j) {
+        const uint32_t i = c.members[j];
+        if ((hands_[i].cards.mask & dealt) != 0 || c.moved[i] == c.stamp) continue;
+        order_[n++] = strength | i;
+      }
+    }
+    return true;
+  }
+
   const std::vector<Hand>& hands_;
+  RankClasses classes_;
   std::vector<uint64_t> order_;  // strength << 32 | hand index, per board
+
   std::vector<uint64_t> spare_;  // the radix sort's other buffer
   CardSums<Weight, Game> below_;
   CardSums<Weight, Game> level_;
