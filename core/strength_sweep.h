@@ -184,10 +184,12 @@ class StrengthSweep {
 
   const std::vector<Hand>& hands() const noexcept { return hands_; }
 
-  // The memory one sweep object takes beyond its size, for n hands.
+  // The memory one sweep object takes beyond its size, for n hands: the
+  // sort buffers, and the running sums of card pairs and triples (Omaha) or
+  // the rank classes (Hold'em, at most 40 bytes a hand).
   static constexpr uint64_t scratch_bytes(uint64_t n) noexcept {
-    const uint64_t slots = Game == GameType::Plo ? kHoldemHandCount + kCardTriples : 0;
-    return 2 * n * sizeof(uint64_t) + 3 * slots * sizeof(Weight);
+    const uint64_t slots = kHoldemHandCount + kCardTriples;
+    return 2 * n * sizeof(uint64_t) + (Game == GameType::Plo ? 3 * slots * sizeof(Weight) : 40 * n);
   }
 
   // Scores the hands that miss the complete board `river` and calls

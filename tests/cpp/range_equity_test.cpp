@@ -579,6 +579,7 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
       {"weighted, flop, dead cards", weighted_top(0.4, 0.1), weighted_top(0.6, 0.3), "Ah7c2c", "Kd Qc"},
       {"one range against itself, turn", weighted_top(0.5, 0.2), weighted_top(0.5, 0.2), "Ts9s2d5s", ""},
       {"any hand against any hand, river", all, all, "Ts9s2d5s5h", "Ac"},
+      {"four of a suit, turn", weighted_top(0.5, 0.1), all, "Ts9s2s5s", ""},
       {"a hand against a range, flop", range_of({{"AsKs", 1.0}}), weighted_top(0.2, 0.5), "Qs7s2h", ""},
       {"Omaha, turn, dead cards", Range::from_string("AAQ*,KKJ*,T987", GameType::Plo),
        Range::from_string("QQ**ss,JT98,8765", GameType::Plo), "Ts9s2d5s", "Kc"},
