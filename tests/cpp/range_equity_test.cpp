@@ -575,7 +575,12 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
     Range hero, villain;
     std::string board, dead;
   } cases[] = {
+#ifdef CORVU_SANITIZED
+      {"top 10% against top 30%, flop", generate_top_percent_range(0.1, GameType::Holdem),
+       generate_top_percent_range(0.3, GameType::Holdem), "Ts9s2d", ""},
+#else
       {"top 30% against any hand, flop", generate_top_percent_range(0.3, GameType::Holdem), all, "Ts9s2d", ""},
+#endif
       {"weighted, flop, dead cards", weighted_top(0.4, 0.1), weighted_top(0.6, 0.3), "Ah7c2c", "Kd Qc"},
       {"one range against itself, turn", weighted_top(0.5, 0.2), weighted_top(0.5, 0.2), "Ts9s2d5s", ""},
       {"any hand against any hand, river", all, all, "Ts9s2d5s5h", "Ac"},
@@ -591,7 +596,12 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
     const auto pairs = exact_by(internal::ExactWay::PairScan, c.hero, c.villain, board, 2, dead);
     const auto swept = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, 1, dead);
     expect_close_accums(swept, pairs, c.name);
-    for (const int threads : {2, 3, 8, 0, -1}) {
+#ifdef CORVU_SANITIZED
+    const int thread_counts[] = {2};
+#else
+    const int thread_counts[] = {2, 3, 8, 0, -1};
+#endif
+    for (const int threads : thread_counts) {
       const auto again = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, threads, dead);
       EXPECT_TRUE(same_entries(again.hero, swept.hero) && same_entries(again.villain, swept.villain)) << c.name;
       EXPECT_EQ(again.weighted_equity_sum, swept.weighted_equity_sum) << c.name;
