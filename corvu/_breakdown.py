@@ -449,7 +449,7 @@ class _Sampler:
         ]
         try:
             equity, std_error = self.run(native_range.Range(picked, self.game))
-        except RuntimeError as error:
+        except ValueError as error:  # the engine's refusal, as engine_limits words it
             if "block each other" not in str(error):
                 raise
             return row  # no deal of these combos meets a villain combo

@@ -9,7 +9,7 @@ import numpy
 
 from _corvu import simulation
 from corvu import _grid, _html, _plan, _plot
-from corvu._cards import CardsLike, check_player, combo_text, mask, spaced_text
+from corvu._cards import CardsLike, check_player, combo_texts, mask, spaced_text
 from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo
@@ -164,6 +164,12 @@ class RangeEquity:
         return "\n".join(lines)
 
 
+def _entries(entries: list[Any]) -> list[ComboEquity]:
+    """(combo text, equity, weight) of each engine entry."""
+    texts = combo_texts([entry.combo_mask for entry in entries])
+    return [(text, entry.equity, entry.weight) for text, entry in zip(texts, entries, strict=True)]
+
+
 def range_equity(
     hero: RangeLike,
     villain: RangeLike,
@@ -181,10 +187,13 @@ def range_equity(
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
     hands (text, Card objects or a mask from :func:`corvu.mask`; a bare int is
     refused). With ``iterations=None`` every board is enumerated when that costs
-    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
-    combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
-    empty board, read from a precomputed table); otherwise about as much work goes into
-    sampled boards, each scoring every combo pair. ``iterations=0`` always
+    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, and
+    hero combos x villain combos x boards at most 5 * 10**8, or distinct combos
+    x boards where wide ranges meet on a flop, turn or river; always for
+    Hold'em on an empty board, read from a precomputed table), or when sampled
+    boards would need more memory than allowed and enumerating, at most 10**8
+    evaluations, would not; otherwise about as much work goes into sampled
+    boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n). ``dead`` cards are out of play (combos holding one are
     left out); ``progress`` is as for :func:`equity`.
@@ -206,7 +215,10 @@ def range_equity(
         ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
         exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
         if not _plan.is_cheap(exact):
-            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
+            sampled = _plan.sampled_boards(exact["hands"], exact["deals"])
+            fits = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges, iterations=sampled)
+            if fits["fits"] or not _plan.rather_exact(exact):
+                plan.iterations = sampled
     with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,
@@ -220,8 +232,8 @@ def range_equity(
     return RangeEquity(
         hero_label=player_label(hero),
         villain_label=player_label(villain),
-        hero=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.hero],
-        villain=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.villain],
+        hero=_entries(result.hero),
+        villain=_entries(result.villain),
         hero_equity=result.hero_aggregate_equity,
         villain_equity=result.villain_aggregate_equity,
         std_error=result.aggregate_std_error if result.exact else None,

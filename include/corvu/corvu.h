@@ -486,7 +486,8 @@ typedef struct corvu_equity_plan {
   uint64_t hands;        /* distinct hands: the players, or the distinct combos the ranges keep */
   uint64_t deals;        /* what each board is scored for: 1 (players), combo pairs or joint assignments */
   uint64_t evaluations;  /* size in hand strengths: hands x boards when exact, hands dealt when sampled */
-  uint64_t showdowns;    /* size in showdowns: deals x boards when exact, trials when sampled */
+  uint64_t showdowns;    /* size in showdowns: deals x boards when exact, trials when sampled; hands x boards
+                            where the exact range engine sweeps a board of 3 to 5 cards (meets a range at once) */
   uint64_t memory_bytes; /* working memory of an exact range or multiway run, else 0 */
   int32_t exact;         /* 1: every completion of the board is scored */
   int32_t preflop_table; /* 1: heads-up Hold'em preflop, read from the table of exact counts (nothing evaluated) */

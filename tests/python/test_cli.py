@@ -182,12 +182,19 @@ print(json.dumps({"status": out.returncode, "stderr": out.stderr, "seconds": tim
 """
 
 
-@pytest.mark.parametrize(
-    ("board", "iterations"),
-    [("2c7d9hTsJs", "0"), ("2c7d9hTs", "0"), ("2c7d9h", "0"), ("2c7d9h", "100"), ("", "100")],
-)
+@pytest.mark.parametrize("board", ["2c7d9hTsJs", "2c7d9hTs"])
+def test_wide_omaha_range_equity_answers_on_the_river_and_turn(board):
+    # Every combo against every combo, exactly: the strength sweep keeps memory per combo.
+    args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", "0"]
+    report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
+    assert report["status"] == 0, report["stderr"]
+    assert report["peak_kib"] < 2 << 20  # under 2 GiB
+
+
+@pytest.mark.parametrize(("board", "iterations"), [("2c7d9h", "100"), ("", "100"), ("", "0")])
 def test_wide_omaha_range_equity_is_refused_up_front(board, iterations):
-    # Every combo against every combo: the pair counters alone would take many GiB.
+    # Every combo against every combo on sampled boards or preflop, scanned pair
+    # by pair: the pair counters alone would take many GiB.
     args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", iterations]
     report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
     assert report["status"] == 2

@@ -32,8 +32,8 @@ SAME_MESSAGE = [
     (["equity", *["AhKh"] * 11], lambda: corvu.equity(*["AhKh"] * 11, iterations=0)),
     (["range-equity", "AA", "AQx"], lambda: corvu.range_equity("AA", "AQx", iterations=0)),
     (
-        ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h"],
-        lambda: corvu.range_equity("****", "****", "2c7d9h", game="plo", iterations=0),
+        ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--iterations", "100"],
+        lambda: corvu.range_equity("****", "****", "2c7d9h", game="plo", iterations=100),
     ),
     (["range-equity", "AhKh", "AhKd", "--aggregate"], lambda: corvu.equity("AhKh", "AhKd", iterations=0)),
     (["range", "AA:2"], lambda: corvu.Range("AA:2")),
@@ -59,12 +59,14 @@ def test_every_command_gives_the_packages_message(cli, args, call):
 
 
 def test_the_omaha_guard_points_command_line_users_to_aggregate(cli):
-    out = cli("range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h")
+    # Sampled boards (and the preflop deck) are scanned pair by pair: every
+    # Omaha combo against every other takes too much memory.
+    out = cli("range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--iterations", "100")
     assert out.returncode == 2
     assert "--aggregate on the command line" in out.stderr
     assert "RangeEquityMode" not in out.stderr
-    deals = ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--aggregate"]
-    assert cli(*deals).returncode == 2  # exact aggregates of every pair are refused too; sampled deals are not
+    deals = ["range-equity", "****", "****", "--game", "plo", "--aggregate"]
+    assert cli(*deals).returncode == 2  # exact preflop aggregates of every pair are refused too; sampled deals are not
     out = cli(*deals, "--iterations", "2000", "--seed", "3", "--json")
     assert out.returncode == 0, out.stderr
     assert json.loads(out.stdout)["trials"] == 2000

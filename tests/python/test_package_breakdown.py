@@ -125,9 +125,17 @@ def test_sampled_rows_carry_standard_errors():
 
 
 def test_sampled_rows_report_progress_as_one_run_and_stop_when_it_raises():
+    # Omaha rows sample deals (Hold'em rows with as many samples as boards would
+    # be enumerated, too quickly to report).
     seen = []
     result = corvu.breakdown(
-        RANGE, "Kh 9h 4c", villain=VILLAIN, iterations=1_000_000, seed=3, progress=lambda d, t: seen.append((d, t))
+        "AA**",
+        "Kh 9h 4c",
+        villain="KK**",
+        game="plo",
+        iterations=1_000_000,
+        seed=3,
+        progress=lambda d, t: seen.append((d, t)),
     )
     runs = 1 + len(result.made) + len(result.draws)  # each row, then the whole range
     assert seen
@@ -142,7 +150,7 @@ def test_sampled_rows_report_progress_as_one_run_and_stop_when_it_raises():
         raise Stop
 
     with pytest.raises(Stop):
-        corvu.breakdown(RANGE, "Kh 9h 4c", villain=VILLAIN, iterations=2_000_000_000, progress=stop)
+        corvu.breakdown("AA**", "Kh 9h 4c", villain="KK**", game="plo", iterations=2_000_000_000, progress=stop)
 
 
 def test_a_breakdown_is_a_value():

@@ -323,6 +323,15 @@ def test_range_equity_matches_the_engine_combo_by_combo():
     assert json.loads(json.dumps(result.to_dict()))["hero_equity"] == result.hero_equity
 
 
+def test_wide_ranges_on_a_flop_are_enumerated():
+    # Swept at a cost per combo and board, so every board is scored by default.
+    result = corvu.range_equity("50%", "50%", FLOP)
+    assert (result.trials, result.exact) == (1176, True)
+    exact = corvu.range_equity("50%", "50%", FLOP, iterations=0)
+    assert result.hero == exact.hero
+    assert result.hero_equity == exact.hero_equity == pytest.approx(0.5, abs=1e-12)
+
+
 def test_range_equity_grid_and_sampled_boards():
     result = corvu.range_equity("AA,KK", "QQ", seed=5)
     assert result.exact  # preflop Hold'em: from the table, whatever the ranges
