@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import statistics
 import time
 from collections.abc import Callable
 
@@ -26,3 +27,16 @@ def cpu_seconds(run: Callable[[], object]) -> float:
     start = time.process_time()
     run()
     return time.process_time() - start
+
+
+def interleaved_rates(runs: dict[str, tuple[Callable[[], object], int]], repeat: int) -> dict[str, float]:
+    """Calls per CPU second of each named (run, calls): the runs take turns
+    ``repeat`` times and each keeps the median of its turns, so that every
+    ratio between them is one of this run, whatever else the machine does."""
+    seconds: dict[str, list[float]] = {name: [] for name in runs}
+    for _ in range(repeat):
+        for name, (run, _calls) in runs.items():
+            start = time.thread_time()
+            run()
+            seconds[name].append(time.thread_time() - start)
+    return {name: calls / statistics.median(seconds[name]) for name, (_run, calls) in runs.items()}

@@ -1,7 +1,8 @@
 // Hand evaluator throughput, single thread, as evaluations per second
 // ("items_per_second"): the internal scorer on masks, on hands built from card
-// ids and over every seven-card set, the public C++ and C entry points, the C
-// strength arrays, and Omaha.
+// ids and over every seven-card set, the public C++ and C entry points (the
+// incremental HandState and corvu_hand_state_*, strengths from card ids,
+// corvu_evaluate_cards), the C strength arrays, and Omaha.
 //
 // Run: cmake -S . -B build/release -G Ninja -DCORVU_BUILD_BENCH=ON &&
 //      cmake --build build/release -j2 && build/release/bench/eval_bench
@@ -55,13 +56,21 @@ void BM_Random7CardMasks(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardMasks)->Unit(benchmark::kMillisecond);
 
-// The same hands given by their seven card ids.
+// The same hands given by their seven card ids, lowest first.
+const std::vector<std::array<uint8_t, 7>>& seven_card_ids() {
+  static const std::vector<std::array<uint8_t, 7>> hands = [] {
+    std::vector<std::array<uint8_t, 7>> ids_of_hands;
+    for (uint64_t mask : seven_card_masks()) {
+      auto& ids = ids_of_hands.emplace_back();
+      for (uint8_t& id : ids) id = static_cast<uint8_t>(std::countr_zero(mask)), mask &= mask - 1;
+    }
+    return ids_of_hands;
+  }();
+  return hands;
+}
+
 void BM_Random7CardIds(benchmark::State& state) {
-  std::vector<std::array<uint8_t, 7>> hands;
-  for (uint64_t mask : seven_card_masks()) {
-    auto& ids = hands.emplace_back();
-    for (uint8_t& id : ids) id = static_cast<uint8_t>(std::countr_zero(mask)), mask &= mask - 1;
-  }
+  const auto& hands = seven_card_ids();
   for (auto _ : state) {
     uint32_t sum = 0;
     for (const auto& c : hands) sum += corvu::internal::score_seven(c.data());
@@ -71,8 +80,10 @@ void BM_Random7CardIds(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardIds)->Unit(benchmark::kMillisecond);
 
-// All 133,784,560 seven-card sets, each hand one card added to a hand of six.
-void BM_AllSevenCardSets(benchmark::State& state) {
+// All 133,784,560 seven-card sets, each hand one card added to a hand of six,
+// summing score(hand).
+template <class Score>
+void all_seven_card_sets(benchmark::State& state, Score score) {
   for (auto _ : state) {
     uint32_t sum = 0;
     for (int a = 0; a < 46; ++a) {
@@ -87,7 +98,7 @@ void BM_AllSevenCardSets(benchmark::State& state) {
               const HandState h5 = h4 + e;
               for (int f = e + 1; f < 51; ++f) {
                 const HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += corvu::internal::score(h6 + g);
+                for (int g = f + 1; g < 52; ++g) sum += score(h6 + g);
               }
             }
           }
@@ -98,7 +109,93 @@ void BM_AllSevenCardSets(benchmark::State& state) {
   }
   set_items(state, 133'784'560);
 }
+
+// The internal scorer's 16-bit strengths.
+void BM_AllSevenCardSets(benchmark::State& state) {
+  all_seven_card_sets(state, [](const HandState& hand) { return corvu::internal::score(hand); });
+}
 BENCHMARK(BM_AllSevenCardSets)->Unit(benchmark::kMillisecond);
+
+// The public corvu::HandState's packed strengths.
+void BM_AllSevenCardSetsPublic(benchmark::State& state) {
+  all_seven_card_sets(state, [](const corvu::HandState& hand) { return hand.strength(); });
+}
+BENCHMARK(BM_AllSevenCardSetsPublic)->Unit(benchmark::kMillisecond);
+
+// The same through the checked C hand states: six cards added one call at a
+// time, the seventh scored for all remaining cards in one call.
+void BM_AllSevenCardSetsC(benchmark::State& state) {
+  std::array<uint8_t, 52> cards{};
+  for (int id = 0; id < 52; ++id) cards[static_cast<size_t>(id)] = static_cast<uint8_t>(id);
+  std::array<uint32_t, 52> strengths{};
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    corvu_hand_state_t h[7];
+    corvu_hand_state_from_mask(0, &h[0]);
+    int at[6];
+    // Depth-first over the first six cards.
+    int depth = 0;
+    at[0] = -1;
+    while (depth >= 0) {
+      if (++at[depth] > 45 + depth) {
+        --depth;
+        continue;
+      }
+      corvu_hand_state_add(&h[depth], static_cast<uint8_t>(at[depth]), &h[depth + 1]);
+      if (depth < 5) {
+        at[depth + 1] = at[depth];
+        ++depth;
+        continue;
+      }
+      const int rest = 51 - at[5];
+      corvu_hand_state_strengths(&h[6], cards.data() + at[5] + 1, rest, strengths.data());
+      for (int k = 0; k < rest; ++k) sum += strengths[static_cast<size_t>(k)];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, 133'784'560);
+}
+BENCHMARK(BM_AllSevenCardSetsC)->Unit(benchmark::kMillisecond);
+
+// Strengths of the ten million hands of seven ids in one call, checked: the C
+// function and the C++ one.
+void BM_Random7CardIdStrengthsC(benchmark::State& state) {
+  const auto& hands = seven_card_ids();
+  std::vector<uint32_t> strengths(hands.size());
+  for (auto _ : state) {
+    corvu_evaluate_id_strengths(hands.front().data(), 7, static_cast<int64_t>(hands.size()), strengths.data());
+    benchmark::DoNotOptimize(strengths.data());
+  }
+  set_items(state, hands.size());
+}
+BENCHMARK(BM_Random7CardIdStrengthsC)->Unit(benchmark::kMillisecond);
+
+void BM_Random7CardIdStrengthsCpp(benchmark::State& state) {
+  const auto& hands = seven_card_ids();
+  std::vector<uint32_t> strengths(hands.size());
+  for (auto _ : state) {
+    corvu::evaluate_id_strengths({hands.front().data(), 7 * hands.size()}, 7, strengths);
+    benchmark::DoNotOptimize(strengths.data());
+  }
+  set_items(state, hands.size());
+}
+BENCHMARK(BM_Random7CardIdStrengthsCpp)->Unit(benchmark::kMillisecond);
+
+// One hand of seven ids per call, filling a corvu_hand_value_t.
+void BM_Random7CardCEvaluateCards(benchmark::State& state) {
+  const auto& hands = seven_card_ids();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    corvu_hand_value_t value;
+    for (const auto& ids : hands) {
+      corvu_evaluate_cards(ids.data(), 7, &value);
+      sum += static_cast<uint32_t>(value.kickers[0]);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, hands.size());
+}
+BENCHMARK(BM_Random7CardCEvaluateCards)->Unit(benchmark::kMillisecond);
 
 // The public C++ entry point, which checks the count and returns a HandValue.
 void BM_Random7CardEvaluateMask(benchmark::State& state) {
@@ -143,9 +240,8 @@ void BM_Random7CardPackedStrengths(benchmark::State& state) {
 }
 BENCHMARK(BM_Random7CardPackedStrengths)->Unit(benchmark::kMillisecond);
 
-// The C strength array: every mask checked, then packed strengths written;
-// all ten million masks in one call, or in calls of range(0) masks (the
-// second pass then finds them in cache).
+// The C strength array: every mask checked as it is scored; all ten million
+// masks in one call, or in calls of range(0) masks.
 void BM_Random7CardCStrengthArray(benchmark::State& state) {
   const auto& masks = seven_card_masks();
   const auto block = static_cast<size_t>(state.range(0));

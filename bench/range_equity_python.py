@@ -58,19 +58,19 @@ def main() -> None:
     top15, top30 = generate_top_percent_range(0.15), generate_top_percent_range(0.30)
     flop = mask("Ts9s2d")
     for threads in (1, 2):
-        ms = best_seconds(lambda: calculate_range_equity(top15, top30, flop, options(threads=threads)), 5) * 1000
+        ms = best_seconds(lambda: calculate_range_equity(top15, top30, flop, options(threads=threads)), 5) * 1000  # noqa: B023 - timed at once, in this pass
         theirs = None
         if eval7 and threads == 1:
             hero, villain = eval7_range(0.15), eval7_range(0.30)
             board = [eval7.Card(c) for c in ("Ts", "9s", "2d")]
             # 10,000 sampled boards per hero hand: a standard error near 0.5 %.
-            theirs = best_seconds(lambda: eval7.py_all_hands_vs_range(hero, villain, board, 10000), 1) * 1000
+            theirs = best_seconds(lambda: eval7.py_all_hands_vs_range(hero, villain, board, 10000), 1) * 1000  # noqa: B023 - timed at once, in this pass
         report(f"flop per-combo top 15% vs 30%, {threads} thread(s)", ms, "ms", "eval7 (sampled)", theirs, False)
 
     # Preflop exact, 50 distinct masks.
     qq, jj = Range.from_string("QQ+,AKs"), Range.from_string("JJ-88,AQs+")
     for threads in (1, 2):
-        ms = best_seconds(lambda: calculate_range_equity(qq, jj, 0, options(threads=threads)), 3) * 1000
+        ms = best_seconds(lambda: calculate_range_equity(qq, jj, 0, options(threads=threads)), 3) * 1000  # noqa: B023 - timed at once, in this pass
         report(f"preflop exact QQ+,AKs vs JJ-88,AQs+, {threads} thread(s)", ms, "ms")
 
     # Omaha aggregate sampling.
@@ -78,7 +78,8 @@ def main() -> None:
     n = 1_000_000
     for threads in (1, 2):
         rate = n / best_seconds(
-            lambda: calculate_range_equity(aakk, ds, 0, options(n, threads), RangeEquityMode.AggregateOnly), 2
+            lambda: calculate_range_equity(aakk, ds, 0, options(n, threads), RangeEquityMode.AggregateOnly),  # noqa: B023 - timed at once
+            2,
         )
         report(f"Omaha AA**,KK** vs ****ds sampled, {threads} thread(s)", rate, "trials/s")
 
@@ -96,7 +97,8 @@ def main() -> None:
         )
     for threads in (1, 2):
         rate = n / best_seconds(
-            lambda: calculate_range_equity(top20, top50, 0, options(n, threads), RangeEquityMode.AggregateOnly), 2
+            lambda: calculate_range_equity(top20, top50, 0, options(n, threads), RangeEquityMode.AggregateOnly),  # noqa: B023 - timed at once
+            2,
         )
         report(
             f"Hold'em top 20% vs 50% sampled, {threads} thread(s)",

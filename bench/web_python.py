@@ -4,8 +4,9 @@
     .venv/bin/python bench/web_python.py --url http://127.0.0.1:8765   # a server already running
 
 Prints the median and 90th-percentile wall time of POST /api/equity (two hands,
-exact, preflop and on a flop) over one kept-alive connection, and the same
-call done in-process for comparison; then 50 requests at once (each must
+exact, preflop and on a flop) and of POST /api/breakdown (a range on a flop
+against a villain, exact) over one kept-alive connection, and the same call
+done in-process for comparison; then 50 requests at once (each must
 answer 200); then the bytes of the page's first load. Every request goes to
 127.0.0.1 (or the given URL) and the loops are bounded.
 """
@@ -33,6 +34,7 @@ QUESTIONS = {
     "two hands, preflop": {"players": ["AhKh", "QsQd"]},
     "two hands, flop": {"players": ["AhKh", "QsQd"], "board": "Ts9s2d"},
 }
+BREAKDOWN = {"range": "QQ+,AK,KQs,JTs", "board": "KsTd2c", "villain": "JJ,TT,AQs"}
 
 
 @contextmanager
@@ -61,14 +63,14 @@ def served() -> Iterator[str]:
         process.wait(timeout=10)
 
 
-def latencies(client: httpx.Client, body: dict[str, object]) -> list[float]:
+def latencies(client: httpx.Client, body: dict[str, object], path: str = "/api/equity") -> list[float]:
     """Milliseconds of CALLS requests, after a few to warm up."""
     for _ in range(10):
-        client.post("/api/equity", json=body).raise_for_status()
+        client.post(path, json=body).raise_for_status()
     found = []
     for _ in range(CALLS):
         start = time.perf_counter()
-        client.post("/api/equity", json=body).raise_for_status()
+        client.post(path, json=body).raise_for_status()
         found.append(1000 * (time.perf_counter() - start))
     return found
 
@@ -82,6 +84,16 @@ def in_process(body: dict[str, object]) -> float:
     for _ in range(CALLS):
         start = time.perf_counter()
         corvu.equity(*players, board=board).to_dict()
+        times.append(1000 * (time.perf_counter() - start))
+    return statistics.median(times)
+
+
+def breakdown_in_process() -> float:
+    """Median milliseconds of corvu.breakdown(...).to_dict() for BREAKDOWN without the server."""
+    times = []
+    for _ in range(CALLS):
+        start = time.perf_counter()
+        corvu.breakdown(BREAKDOWN["range"], BREAKDOWN["board"], villain=BREAKDOWN["villain"]).to_dict()
         times.append(1000 * (time.perf_counter() - start))
     return statistics.median(times)
 
@@ -128,6 +140,12 @@ def main() -> None:
                     f"POST /api/equity, {name}, exact: median {median:.2f} ms, p90 {p90:.2f} ms "
                     f"(in-process {in_process(body):.3f} ms; target < 20 ms end to end)"
                 )
+            found = latencies(client, BREAKDOWN, "/api/breakdown")
+            median, p90 = statistics.median(found), statistics.quantiles(found, n=10)[-1]
+            print(
+                f"POST /api/breakdown, a range on a flop against a range, exact: median {median:.2f} ms, "
+                f"p90 {p90:.2f} ms (in-process {breakdown_in_process():.3f} ms)"
+            )
         ok, seconds = concurrent(url)
         print(f"{CONCURRENT} concurrent short requests: {ok} answered 200 in {seconds:.2f} s")
         size, count = first_load(url)

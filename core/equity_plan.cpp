@@ -99,9 +99,12 @@ EquityPlan plan_ranges(const EquityRequest& request) {
     return plan;
   }
   plan.evaluations = product(plan.hands, plan.boards);
-  plan.showdowns = product(plan.deals, plan.boards);
-  plan.memory_bytes =
-      exact_range_bytes(lists[0].size(), lists[1].size(), plan.hands, boards, request.game, request.options.threads);
+  // The strength sweep meets a whole range at once: one showdown per combo and board.
+  const bool swept =
+      exact_range_swept(lists[0].size(), lists[1].size(), plan.hands, bit_count(request.board), boards, request.game);
+  plan.showdowns = swept ? plan.evaluations : product(plan.deals, plan.boards);
+  plan.memory_bytes = exact_range_bytes(lists[0].size(), lists[1].size(), plan.hands, bit_count(request.board), boards,
+                                        request.game, request.options.threads);
   plan.fits = plan.memory_bytes <= kRangeCacheLimitBytes;
   return plan;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <string>
 
 #include "corvu/evaluation.h"
 #include "game_rules.h"
@@ -79,6 +80,22 @@ template <class Count>
 HandValue evaluate_mask(uint64_t mask) {
   if (__builtin_cpu_supports("popcnt")) return evaluate_mask_popcnt(mask);
   return evaluate_mask_with(mask, internal::bit_count);
+}
+
+void evaluate_id_strengths(std::span<const uint8_t> ids, int cards_per_hand, std::span<uint32_t> out) {
+  const std::string name = "evaluate_id_strengths: ";
+  if (cards_per_hand < 5 || cards_per_hand > 7) throw std::invalid_argument(name + "cards_per_hand must be 5, 6 or 7");
+  const auto per_hand = static_cast<std::size_t>(cards_per_hand);
+  if (ids.size() % per_hand != 0 || ids.size() / per_hand != out.size()) {
+    throw std::invalid_argument(name + std::to_string(ids.size()) + " ids are not " + std::to_string(out.size()) +
+                                " hands of " + std::to_string(cards_per_hand));
+  }
+  const std::size_t bad = internal::checked_id_strengths(ids.data(), cards_per_hand, out.size(), out.data());
+  if (bad < out.size()) {
+    char complaint[internal::kComplaintSize];
+    internal::id_hand_complaint(ids.data(), cards_per_hand, bad, complaint, sizeof complaint);
+    throw std::invalid_argument(name + complaint);
+  }
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
@@ -188,90 +205,6 @@ uint32_t score_plo(uint64_t board_mask, uint64_t hole_mask) noexcept {
     }
   }
   return std::max({best[0], best[1], best[2], best[3], best[4], best[5]});
-}
-
-namespace {
-
-// The checks count cards with the population-count instruction where the
-// processor has one, and the Hold'em check eight masks at a time where it has
-// the AVX-512 one (asked at every call, as in range_kernels.cpp).
-using CardCount = uint64_t (*)(uint64_t) noexcept;
-
-// Blocks are checked without an early exit, so that compilers vectorize
-// them; the block holding the first invalid mask is then searched.
-template <CardCount count>
-[[gnu::always_inline]] inline std::size_t first_invalid_holdem_with(const uint64_t* masks, std::size_t n) noexcept {
-  constexpr std::size_t kBlock = 256;
-  std::size_t i = 0;
-  for (; i < n; i += kBlock) {
-    const std::size_t end = std::min(n, i + kBlock);
-    // The check waits on memory: asking for the block eight ahead keeps more
-    // masks in flight than the processor's own prefetching (12 % faster).
-    if (n - i > 9 * kBlock) {
-      for (std::size_t k = 0; k < kBlock; k += 8) __builtin_prefetch(masks + i + 8 * kBlock + k);
-    }
-    uint64_t invalid = 0;
-    for (std::size_t j = i; j < end; ++j)
-      invalid |= count(masks[j] & kFullDeckMask) - 5 > 2;  // unsigned: below 5 wraps
-    if (invalid != 0) break;
-  }
-  for (; i < n; ++i) {
-    if (count(masks[i] & kFullDeckMask) - 5 > 2) return i;  // 5 to 7 cards
-  }
-  return n;
-}
-
-template <CardCount count>
-[[gnu::always_inline]] inline std::size_t first_invalid_plo_with(const uint64_t* holes, const uint64_t* boards,
-                                                                 std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint64_t hole = holes[i] & kFullDeckMask, board = boards[i] & kFullDeckMask;
-    if (count(hole) != 4 || count(board) != 5 || (hole & board) != 0) return i;
-  }
-  return n;
-}
-
-uint64_t count_portable(uint64_t mask) noexcept { return static_cast<uint64_t>(bit_count(mask)); }
-[[gnu::target("popcnt")]] uint64_t count_popcnt(uint64_t mask) noexcept {
-  return static_cast<uint64_t>(__builtin_popcountll(mask));
-}
-[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] uint64_t count_avx512(uint64_t mask) noexcept {
-  return static_cast<uint64_t>(__builtin_popcountll(mask));
-}
-
-[[gnu::target("avx512f,avx512vl,avx512vpopcntdq")]] std::size_t first_invalid_holdem_avx512(const uint64_t* masks,
-                                                                                            std::size_t n) noexcept {
-  return first_invalid_holdem_with<count_avx512>(masks, n);
-}
-[[gnu::target("popcnt")]] std::size_t first_invalid_holdem_popcnt(const uint64_t* masks, std::size_t n) noexcept {
-  return first_invalid_holdem_with<count_popcnt>(masks, n);
-}
-[[gnu::target("popcnt")]] std::size_t first_invalid_plo_popcnt(const uint64_t* holes, const uint64_t* boards,
-                                                               std::size_t n) noexcept {
-  return first_invalid_plo_with<count_popcnt>(holes, boards, n);
-}
-
-}  // namespace
-
-std::size_t first_invalid_holdem(const uint64_t* masks, std::size_t n) noexcept {
-  if (__builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vl")) {
-    return first_invalid_holdem_avx512(masks, n);
-  }
-  if (__builtin_cpu_supports("popcnt")) return first_invalid_holdem_popcnt(masks, n);
-  return first_invalid_holdem_with<count_portable>(masks, n);
-}
-
-std::size_t first_invalid_plo(const uint64_t* holes, const uint64_t* boards, std::size_t n) noexcept {
-  if (__builtin_cpu_supports("popcnt")) return first_invalid_plo_popcnt(holes, boards, n);
-  return first_invalid_plo_with<count_portable>(holes, boards, n);
-}
-
-void packed_strengths(const uint64_t* masks, std::size_t n, uint32_t* out) noexcept {
-  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_mask(masks[i])];
-}
-
-void packed_plo_strengths(const uint64_t* holes, const uint64_t* boards, std::size_t n, uint32_t* out) noexcept {
-  for (std::size_t i = 0; i < n; ++i) out[i] = kPackedStrength[score_plo(boards[i], holes[i])];
 }
 
 }  // namespace internal

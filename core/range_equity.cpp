@@ -98,6 +98,14 @@ constexpr uint64_t kStreamMinBytes = uint64_t{16} << 20;
 constexpr size_t kMinStreamTile = 128;
 // Pieces the cache fill is cut into when progress is reported.
 constexpr uint64_t kReportedFillPieces = 256;
+// What one board costs per combo in the strength sweep, per mask to fill the
+// pair scan's cache and per hero/villain pair to compare, in nanoseconds on
+// one core (Omaha scores a hand by its best of 60 five-card hands).
+constexpr double kSweepNanos = 8.0;
+constexpr double kFillNanos = 1.0;
+constexpr double kPloSweepNanos = 160.0;
+constexpr double kPloFillNanos = 140.0;
+constexpr double kPairNanos = 0.15;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }
 
@@ -239,6 +247,23 @@ struct ExactShape {
   bool enumerated = true;
   GameType game = GameType::Holdem;
   int threads = 0;
+  int board_cards = 0;
+  ExactWay way = ExactWay::Cheaper;
+
+  // The strength sweep scores every completion of a board of 3 to 5 cards
+  // at a cost per combo and board; the pair scan pays per mask and board to
+  // fill its cache and per pair and board to compare. The sweep runs where it
+  // costs less.
+  bool sweeps() const { return enumerated && board_cards >= 3; }
+  bool swept() const {
+    if (!sweeps() || way == ExactWay::PairScan) return false;
+    if (way == ExactWay::Sweep) return true;
+    const bool plo = game == GameType::Plo;
+    const double sweep = (plo ? kPloSweepNanos : kSweepNanos) * static_cast<double>(masks);
+    const double scan = (plo ? kPloFillNanos : kFillNanos) * static_cast<double>(masks) +
+                        kPairNanos * static_cast<double>(heroes) * static_cast<double>(villains);
+    return sweep < scan;
+  }
 
   uint64_t blocks() const { return std::min<uint64_t>(heroes, kMaxBlocks); }
   uint64_t block_size() const { return ceil_div(heroes, blocks()); }
@@ -269,6 +294,7 @@ struct ExactShape {
   // it), so the limit does not depend on the path. (No product can
   // overflow: at most 2,598,960 boards, 541,450 masks, 270,725 combos a side.)
   uint64_t working_bytes() const {
+    if (swept()) return sweep_range_bytes(heroes, villains, masks, boards, game, threads);
     uint64_t bytes = cache_bytes();
     if (!enumerated) bytes += boards * 8;  // the sampled board list
     if (streamed()) {
@@ -544,20 +570,37 @@ class ExactEngine {
 
 }  // namespace
 
-uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, BoardList::Plan plan, GameType game,
-                           int threads) {
-  return ExactShape{heroes, villains, masks, plan.count, plan.enumerated, game, threads}.working_bytes();
+uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, int board_cards, BoardList::Plan plan,
+                           GameType game, int threads) {
+  return ExactShape{heroes, villains, masks, plan.count, plan.enumerated, game, threads, board_cards}.working_bytes();
+}
+
+bool exact_range_swept(size_t heroes, size_t villains, size_t masks, int board_cards, BoardList::Plan plan,
+                       GameType game) {
+  return ExactShape{heroes, villains, masks, plan.count, plan.enumerated, game, 0, board_cards}.swept();
 }
 
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
-                                        FastRng& rng, int threads, GameType game, uint64_t dead, RunMonitor* monitor) {
+                                        FastRng& rng, int threads, GameType game, uint64_t dead, RunMonitor* monitor,
+                                        ExactWay way) {
   std::vector<uint64_t> masks = distinct_masks(hero, villain);
   const BoardList::Plan plan = BoardList::plan(board, iterations, dead);
-  const ExactShape shape{hero.size(), villain.size(), masks.size(), plan.count, plan.enumerated, game, threads};
+  const ExactShape shape{hero.size(),
+                         villain.size(),
+                         masks.size(),
+                         plan.count,
+                         plan.enumerated,
+                         game,
+                         threads,
+                         bit_count(board & kFullDeckMask),
+                         way};
   check_memory_limit(shape);
   const BoardList boards(board, iterations, rng, dead);
   RunMonitor unmonitored;
+  if (shape.swept()) {
+    return sweep_range_equity(hero, villain, masks, boards, game, threads, monitor ? *monitor : unmonitored);
+  }
   return ExactEngine(hero, villain, std::move(masks), boards, shape, monitor ? *monitor : unmonitored).run();
 }
 

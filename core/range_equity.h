@@ -51,9 +51,13 @@ struct RangeEquityAccum {
 inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
 
 // The working memory of an exact run over lists of these sizes on the boards
-// of `plan` (what check_memory_limit weighs against kRangeCacheLimitBytes).
-uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, BoardList::Plan plan, GameType game,
-                           int threads);
+// of `plan` completing a board of board_cards cards (what check_memory_limit
+// weighs against kRangeCacheLimitBytes), by the engine that run takes.
+uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, int board_cards, BoardList::Plan plan,
+                           GameType game, int threads);
+// Whether such a run goes by strength sweep (rather than by pair scan).
+bool exact_range_swept(size_t heroes, size_t villains, size_t masks, int board_cards, BoardList::Plan plan,
+                       GameType game);
 
 // Scores every hero/villain pair of two non-empty filtered lists on every
 // completion of the board, or on `iterations` completions drawn from rng when
@@ -64,10 +68,26 @@ uint64_t exact_range_bytes(size_t heroes, size_t villains, size_t masks, BoardLi
 // Dead cards are never dealt; the lists must already miss them. With a
 // monitor, progress counts combo rows times boards (cache rows filled, then
 // hero rows scored) and the monitor may cancel.
+// `way` picks the engine: the cheaper one, or (for the tests) the pair scan,
+// or the strength sweep wherever it applies (every completion of a board of
+// 3 to 5 cards; elsewhere the pair scan).
+enum class ExactWay { Cheaper, PairScan, Sweep };
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
                                         FastRng& rng, int threads, GameType game, uint64_t dead = 0,
-                                        RunMonitor* monitor = nullptr);
+                                        RunMonitor* monitor = nullptr, ExactWay way = ExactWay::Cheaper);
+
+// The exact engine by strength sweep (range_sweep.cpp): the figures of
+// enumerate_range_equity on every completion of a board of 3 to 5 cards,
+// equal to rounding. masks are the distinct masks of both lists, ascending;
+// boards is enumerated. Progress counts boards.
+RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                    const std::vector<uint64_t>& masks, const BoardList& boards, GameType game,
+                                    int threads, RunMonitor& monitor);
+
+// The working memory of sweep_range_equity for lists of these sizes.
+uint64_t sweep_range_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards, GameType game,
+                           int threads);
 
 // The same figures as enumerate_range_equity for Hold'em lists on an empty
 // board with every board scored, from the preflop table (no evaluation cache,

@@ -1,13 +1,6 @@
-// Hand-strength tables for one canonical board.
-//
-// Per completed river board every hand that misses it is scored once and the
-// hands are sorted by strength. Walking them from weakest to strongest, a
-// running sum gives the villain weight below each hand, and one running sum
-// per card gives the part of it held by hands that share that card; a hero's
-// wins are then the weight below it minus the sums of its two cards (no hand
-// below it holds both: that would be the hero itself). Ties come the same way
-// from the group of equal strength, where the hero itself is subtracted twice
-// and added back once. So a board costs a sort, not a hero-by-villain scan.
+// Hand-strength tables for one canonical board: per completed river board,
+// the strength sweep (strength_sweep.h) gives every canonical hero's wins and
+// ties against the villain range, and the rows collect them.
 #include "strength_table.h"
 
 #include <algorithm>
@@ -22,6 +15,7 @@
 #include "range_equity.h"
 #include "remaining_cards.h"
 #include "simulation.h"
+#include "strength_sweep.h"
 #include "suit_order.h"
 #include "workers.h"
 
@@ -70,16 +64,20 @@ std::vector<uint64_t> canonical_heroes(uint64_t board) {
 
 namespace {
 
-// A hand that misses the board: its cards, its villain weight (and whether
-// it is in the villain range at all, counted exactly), and its row among the
-// canonical heroes (-1 when it is not one).
-struct BoardHand {
-  HandState cards;
+// The villain weight of a hand, and whether it is in the villain range at
+// all (counted exactly, so that a completion without villains is known).
+struct VillainWeight {
   double weight = 0.0;
   int in_range = 0;
-  int row = -1;
-  uint8_t card1 = 0;
-  uint8_t card2 = 0;
+  VillainWeight& operator+=(const VillainWeight& o) noexcept {
+    weight += o.weight;
+    in_range += o.in_range;
+    return *this;
+  }
+  friend VillainWeight operator+(VillainWeight a, const VillainWeight& b) noexcept { return a += b; }
+  friend VillainWeight operator-(const VillainWeight& a, const VillainWeight& b) noexcept {
+    return {a.weight - b.weight, a.in_range - b.in_range};
+  }
 };
 
 // What one hero collects over the completions.
@@ -90,83 +88,42 @@ struct HeroSums {
   uint32_t completions = 0;
 };
 
+// Every hand that misses the board, in the sweep with its villain weight.
+std::vector<SweepHand<VillainWeight, GameType::Holdem>> board_hands(uint64_t board,
+                                                                    const std::vector<double>& villain_weight) {
+  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands;
+  for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
+    for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
+      if (((uint64_t{1} << c1 | uint64_t{1} << c2) & board) != 0) continue;
+      const double weight = villain_weight[static_cast<size_t>(holdem_hand_index(c1, c2))];
+      hands.push_back(
+          {HandState{} + c1 + c2, {weight, weight > 0.0 ? 1 : 0}, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2)});
+    }
+  }
+  return hands;
+}
+
 class BoardScorer {
  public:
-  BoardScorer(uint64_t board, const std::vector<double>& villain_weight, int bins) : bins_(bins) {
+  BoardScorer(uint64_t board, const std::vector<double>& villain_weight, int bins)
+      : bins_(bins), hands_(board_hands(board, villain_weight)), sweep_(hands_) {
     heroes_ = canonical_heroes(board);
     sums_.assign(heroes_.size(), {});
     counts_.assign(heroes_.size() * static_cast<size_t>(bins), 0);
-    for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
-      for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
-        const uint64_t mask = (uint64_t{1} << c1) | (uint64_t{1} << c2);
-        if (mask & board) continue;
-        BoardHand hand;
-        hand.cards = HandState{} + c1 + c2;
-        hand.weight = villain_weight[static_cast<size_t>(holdem_hand_index(c1, c2))];
-        hand.in_range = hand.weight > 0.0 ? 1 : 0;
-        const auto at = std::lower_bound(heroes_.begin(), heroes_.end(), mask);
-        if (at != heroes_.end() && *at == mask) hand.row = static_cast<int>(at - heroes_.begin());
-        hand.card1 = static_cast<uint8_t>(c1);
-        hand.card2 = static_cast<uint8_t>(c2);
-        hands_.push_back(hand);
-      }
+    for (const auto& hand : hands_) {
+      const auto at = std::lower_bound(heroes_.begin(), heroes_.end(), hand.cards.mask);
+      row_.push_back(at != heroes_.end() && *at == hand.cards.mask ? static_cast<int>(at - heroes_.begin()) : -1);
     }
-    order_.resize(hands_.size());
-    spare_.resize(hands_.size());
   }
 
-  // Scores the hands missing the river board `river` (the board plus the
-  // cards of `dealt`) and adds every canonical hero's river equity.
-  void add_completion(const HandState& river, uint64_t dealt) {
-    double total = 0.0;
-    int total_in_range = 0;
-    std::array<double, kNumCards> card_total{};
-    std::array<int, kNumCards> card_in_range{};
-    size_t n = 0;
-    for (size_t i = 0; i < hands_.size(); ++i) {
-      const BoardHand& hand = hands_[i];
-      if (hand.cards.mask & dealt) continue;
-      order_[n++] = uint64_t{score(river + hand.cards)} << 32 | i;
-      total += hand.weight;
-      total_in_range += hand.in_range;
-      card_total[hand.card1] += hand.weight;
-      card_total[hand.card2] += hand.weight;
-      card_in_range[hand.card1] += hand.in_range;
-      card_in_range[hand.card2] += hand.in_range;
-    }
-    const uint64_t* sorted = sort_by_strength(n);
-
-    double below = 0.0;
-    std::array<double, kNumCards> card_below{};
-    std::array<double, kNumCards> card_level{};
-    for (size_t g0 = 0, g1 = 0; g0 < n; g0 = g1) {
-      const uint64_t strength = sorted[g0] >> 32;
-      double level = 0.0;  // weight of the hands of this strength
-      for (g1 = g0; g1 < n && (sorted[g1] >> 32) == strength; ++g1) {
-        const BoardHand& hand = hands_[sorted[g1] & 0xFFFFFFFF];
-        level += hand.weight;
-        card_level[hand.card1] += hand.weight;
-        card_level[hand.card2] += hand.weight;
-      }
-      for (size_t i = g0; i < g1; ++i) {
-        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
-        if (hand.row < 0) continue;
-        const int villains = total_in_range - card_in_range[hand.card1] - card_in_range[hand.card2] + hand.in_range;
-        if (villains == 0) continue;
-        const double faced = total - card_total[hand.card1] - card_total[hand.card2] + hand.weight;
-        const double wins = below - card_below[hand.card1] - card_below[hand.card2];
-        const double ties = level - card_level[hand.card1] - card_level[hand.card2] + hand.weight;
-        add_river_equity(static_cast<size_t>(hand.row), wins + 0.5 * ties, faced);
-      }
-      for (size_t i = g0; i < g1; ++i) {
-        const BoardHand& hand = hands_[sorted[i] & 0xFFFFFFFF];
-        card_below[hand.card1] += hand.weight;
-        card_below[hand.card2] += hand.weight;
-        card_level[hand.card1] = 0.0;
-        card_level[hand.card2] = 0.0;
-      }
-      below += level;
-    }
+  // Adds every canonical hero's river equity on the complete board `river`.
+  void add_completion(const HandState& river) {
+    sweep_.sweep<true>(river, [&](size_t i, const VillainWeight& wins, const VillainWeight& ties) {
+      if (row_[i] < 0) return;
+      const VillainWeight faced = sweep_.faced(i);
+      if (faced.in_range == 0) return;
+      add_river_equity(static_cast<size_t>(row_[i]), wins.weight + 0.5 * ties.weight, faced.weight);
+    });
   }
 
   size_t write(uint64_t board, const StrengthRowsOut& out) const {
@@ -192,25 +149,6 @@ class BoardScorer {
   }
 
  private:
-  // Sorts order_[0..n) by strength (bits 32..55) with a three-pass radix sort
-  // on bytes, which for about a thousand keys takes a fraction of a
-  // comparison sort's time; returns the sorted array (order_ or spare_).
-  const uint64_t* sort_by_strength(size_t n) {
-    std::array<std::array<uint32_t, 256>, 3> count{};
-    for (size_t i = 0; i < n; ++i) {
-      for (int pass = 0; pass < 3; ++pass) ++count[pass][(order_[i] >> (32 + 8 * pass)) & 0xFF];
-    }
-    uint64_t* from = order_.data();
-    uint64_t* to = spare_.data();
-    for (int pass = 0; pass < 3; ++pass) {
-      uint32_t start = 0;
-      for (uint32_t& c : count[pass]) start += std::exchange(c, start);
-      for (size_t i = 0; i < n; ++i) to[count[pass][(from[i] >> (32 + 8 * pass)) & 0xFF]++] = from[i];
-      std::swap(from, to);
-    }
-    return from;
-  }
-
   void add_river_equity(size_t row, double score, double faced) {
     HeroSums& s = sums_[row];
     const double equity = score / faced;
@@ -223,10 +161,10 @@ class BoardScorer {
   }
 
   int bins_;
+  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands_;
+  StrengthSweep<VillainWeight, GameType::Holdem> sweep_;
   std::vector<uint64_t> heroes_;
-  std::vector<BoardHand> hands_;
-  std::vector<uint64_t> order_;  // strength << 32 | hand index, per completion
-  std::vector<uint64_t> spare_;  // the radix sort's other buffer
+  std::vector<int> row_;  // per sweep hand: its row among the canonical heroes, -1 when not one
   std::vector<HeroSums> sums_;
   std::vector<uint32_t> counts_;  // histogram counts, bins per hero
 };
@@ -251,16 +189,16 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
   const uint8_t* rest = left.ids.data();
   const int n = static_cast<int>(left.count);
   switch (size) {
-    case 5: scorer.add_completion(base, 0); break;
+    case 5: scorer.add_completion(base); break;
     case 4:
-      for (int i = 0; i < n; ++i) scorer.add_completion(base + rest[i], uint64_t{1} << rest[i]);
+      for (int i = 0; i < n; ++i) scorer.add_completion(base + rest[i]);
       break;
     default:
       for (int i = 0; i < n - 1; ++i) {
         if (monitor) monitor->checkpoint();
         const HandState turn = base + rest[i];
         for (int j = i + 1; j < n; ++j) {
-          scorer.add_completion(turn + rest[j], (uint64_t{1} << rest[i]) | (uint64_t{1} << rest[j]));
+          scorer.add_completion(turn + rest[j]);
         }
       }
       break;

@@ -12,16 +12,13 @@
 #include "constants.h"
 #include "corvu/ranges.h"
 #include "corvu/run_control.h"
+#include "strength_sweep.h"
 
 namespace corvu::internal {
 
 class RunMonitor;
 
 inline constexpr int kMaxStrengthBins = 1000;
-
-// Position of the two-card hand {c1, c2} (c1 < c2) in the order c1 = 0..50,
-// c2 = c1 + 1..51.
-constexpr int holdem_hand_index(int c1, int c2) noexcept { return c1 * 51 - c1 * (c1 - 1) / 2 + (c2 - c1 - 1); }
 
 // Villain weight of every two-card hand by holdem_hand_index, 0 for hands
 // outside the range. Combos are kept as range equity keeps them: two cards,

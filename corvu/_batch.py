@@ -56,10 +56,13 @@ def evaluate_many(
     A contiguous ``uint64`` array is read in place; the interpreter lock is
     released, and large arrays are split over ``threads`` threads (0: as
     many as ``CORVU_NUM_THREADS`` says, else one per core; negative: this
-    thread only). A mask that is not 5 to 7 cards raises ValueError naming its index.
-    Strengths equal ``corvu.evaluate(mask).strength``. ``out``, a ``uint32``
-    array of the same length, receives them instead of a new array (reusing
-    it spares the memory system a fresh array per batch).
+    thread only). Strengths equal ``corvu.evaluate(mask).strength``. ``out``,
+    a ``uint32`` array of the same length, receives them instead of a new
+    array (reusing it spares the memory system a fresh array per batch).
+
+    A mask that is not 5 to 7 cards raises ValueError naming its index ``i``;
+    masks are checked as they are scored, so ``out[:i]`` may then hold
+    strengths while ``out[i:]`` is untouched.
 
     >>> import numpy
     >>> from corvu import mask
@@ -122,7 +125,7 @@ def evaluate_plo_many(
 
     The best hand uses two hole and three board cards, as in
     ``corvu.evaluate(hole, board, game="plo")``. ``threads`` and ``out`` are
-    those of :func:`evaluate_many`.
+    those of :func:`evaluate_many`, and so is the rule for a bad hand.
 
     >>> import numpy
     >>> from corvu import mask

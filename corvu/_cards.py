@@ -6,8 +6,11 @@ import numbers
 from collections.abc import Iterable
 from typing import TYPE_CHECKING, Any, cast, overload
 
+import numpy
+
 from _corvu.card import Card as NativeCard
 from _corvu.utils import mask_to_cards
+from corvu import _native
 
 FULL_DECK = (1 << 52) - 1
 _INVALID_ID = 255
@@ -211,6 +214,10 @@ def mask(x: CardsLike) -> Mask:
     if isinstance(x, int) and not isinstance(x, bool):
         _mask_cards(x)
         return x if isinstance(x, Mask) else Mask(x)
+    if isinstance(x, str):
+        found = _native.text_mask(x)  # None: cards() reads the text and names the fault
+        if found is not None:
+            return Mask(found)
     result = 0
     for card in cards(x):
         result |= 1 << card.id
@@ -229,6 +236,30 @@ def combo_text(card_mask: int) -> str:
     """
     ordered = sorted(mask_to_cards(card_mask), key=lambda card: (-card.rank, -card.id))
     return "".join(str(card) for card in ordered)
+
+
+def combo_texts(card_masks: list[int]) -> list[str]:
+    """combo_text of each mask of a list whose masks hold equally many cards, at once (for long lists).
+
+    >>> combo_texts([mask("Kh Ah"), mask("2c 2d")])
+    ['AhKh', '2d2c']
+    """
+    if not card_masks:
+        return []
+    held = numpy.array(card_masks, dtype=numpy.uint64)
+    # Card ids from the highest rank down, the higher id first within a rank: combo_text's order.
+    order = numpy.array(sorted(range(52), key=lambda card: (-(card % 13), -card)), dtype=numpy.uint64)
+    present = ((held[:, None] >> order[None, :]) & numpy.uint64(1)).astype(bool)
+    per_mask = int(present[0].sum())
+    if not (present.sum(axis=1) == per_mask).all():
+        raise ValueError("combo_texts: the masks must hold equally many cards")
+    names = numpy.array([str(card) for card in mask_to_cards(FULL_DECK)], dtype=object)[order.astype(numpy.intp)]
+    columns = numpy.nonzero(present)[1].reshape(len(card_masks), per_mask)
+    texts = numpy.full(len(card_masks), "", dtype=object)
+    for column in range(per_mask):
+        texts = texts + names[columns[:, column]]
+    result: list[str] = texts.tolist()
+    return result
 
 
 def spaced_text(card_mask: int) -> str:

@@ -10,6 +10,8 @@ ratio of 4.58 (the worst case is a background of relative luminance 0.179).
 
 from __future__ import annotations
 
+import itertools
+
 Anchor = tuple[float, str]
 
 EQUITY_SCALE: list[Anchor] = [
@@ -48,11 +50,11 @@ def on_scale(scale: list[Anchor], value: float) -> str:
     ('#ffffbf', '#1a9850')
     """
     value = max(scale[0][0], min(scale[-1][0], value))
-    for (low, low_colour), (high, high_colour) in zip(scale, scale[1:]):
+    for (low, low_colour), (high, high_colour) in itertools.pairwise(scale):
         if value <= high:
             t = (value - low) / (high - low)
             start, end = _rgb(low_colour), _rgb(high_colour)
-            r, g, b = (a + (b - a) * t for a, b in zip(start, end))
+            r, g, b = (a + (b - a) * t for a, b in zip(start, end, strict=False))
             return _hex((r, g, b))
     return scale[-1][1]
 

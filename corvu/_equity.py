@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import math
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
@@ -10,7 +11,7 @@ from _corvu import simulation
 from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
-from corvu._deal import check_board, check_card_count, check_deal, player_labels
+from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
 from corvu._game import GameLike, game_label, game_type, is_classic, is_hi_lo
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
@@ -113,6 +114,11 @@ class Equity:
         return "\n".join(lines)
 
 
+# Hands alone always enumerate when iterations is None: the most boards they
+# can have (two hands, no board, no dead cards) is within the exact limit.
+_HANDS_ALWAYS_EXACT = math.comb(48, 5) <= _plan.EXACT_BOARDS
+
+
 def player_label(player: RangeLike) -> str:
     """How a player is shown in results: the text as given, or the cards."""
     if isinstance(player, str):
@@ -195,6 +201,25 @@ def equity(
     JJ-99   50.30%  50.30%  0.00%    0.00%
     exact: 130,032 boards
     """
+    if (
+        _HANDS_ALWAYS_EXACT
+        and len(players) <= MAX_HOLDEM_PLAYERS
+        and type(dead) is str
+        and not dead
+        and type(game) is str
+        and game == "holdem"
+        and iterations is None
+        and seed is None
+        and type(threads) is int
+        and threads == 0
+        and target_std_error is None
+        and progress is False
+    ):
+        # Hands as text with the defaults: one compiled call (None when the
+        # request needs anything the full path below does, such as a message).
+        quick = _native.quick_hands_equity(players, board, Equity)
+        if quick is not None:
+            return quick
     kind = game_type(game)
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
@@ -203,7 +228,7 @@ def equity(
     target = _plan.target(target_std_error)
     if len(players) < 2:
         raise ValueError(f"equity needs at least two players, got {len(players)}")
-    for label, player in zip(player_labels(len(players)), players):
+    for label, player in zip(player_labels(len(players)), players, strict=False):
         check_player(player, label)
     check_card_count(len(players), kind, dead=dead_mask)
     labels = [player_label(player) for player in players]
@@ -248,7 +273,7 @@ def _hands_equity(
     auto: bool,
     steer: Steering,
 ) -> Equity:
-    check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board, dead=steer.dead)
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), game, board=board, dead=steer.dead)
     if auto:
         plan.iterations = _plan.player_iterations(len(holes), game, board, steer.dead)
     result = simulation.calculate_equity(
@@ -273,7 +298,7 @@ def _game_hands_equity(
     steer: Steering,
 ) -> Equity:
     """Hands of the games beyond Hold'em and PLO, with the hi-lo figures."""
-    check_deal(list(zip(player_labels(len(holes)), holes)), game, board=board, dead=steer.dead)
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), game, board=board, dead=steer.dead)
     if auto:
         plan.iterations = _plan.player_iterations(len(holes), game, board, steer.dead)
     result = _native.game_equity(
@@ -292,7 +317,7 @@ def _game_hands_equity(
         players=labels,
         equity=result["equity"],
         win=result["win"],
-        tie=[equity - win for equity, win in zip(result["equity"], result["win"])],
+        tie=[equity - win for equity, win in zip(result["equity"], result["win"], strict=False)],
         std_error=result["std_error"],
         trials=result["trials"],
         exact=result["exact"],
@@ -315,7 +340,11 @@ def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[i
 def _check_hands(players: Sequence[RangeLike], board: int, game: GameType, dead: int) -> None:
     """Checks the players given as single hands against the board, the dead cards and each other."""
     numbers = player_labels(len(players))
-    hands = [(label, hand) for label, hand in zip(numbers, (one_hand(p, game) for p in players)) if hand is not None]
+    hands = [
+        (label, hand)
+        for label, hand in zip(numbers, (one_hand(p, game) for p in players), strict=False)
+        if hand is not None
+    ]
     check_deal(hands, game, board=board, dead=dead)
 
 
@@ -384,7 +413,7 @@ def _multiway_ranges(
 ) -> Equity:
     numbers = player_labels(len(players))
     _check_hands(players, board, game, steer.dead)
-    ranges = [as_range(player, game, label) for player, label in zip(players, numbers)]
+    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
     for number, found in enumerate(ranges, start=1):
         live_combos(found, board, number, steer.dead)  # an error when a player has no hand left
     if auto:

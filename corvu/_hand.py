@@ -133,6 +133,20 @@ def _in_playing_order(best: list[Card], strength: int) -> list[Card]:
     return sorted(best, key=order)
 
 
+_new_object = object.__new__
+_HOLDEM = GameType.Holdem
+
+
+def _hand_of(strength: int, hole: int, board: int) -> Hand:
+    """A Hold'em Hand made without ``Hand.__init__``'s argument reading: the quick path of evaluate."""
+    hand: Hand = _new_object(Hand)
+    hand._strength = strength
+    hand._hole = hole
+    hand._board = board
+    hand._game = _HOLDEM
+    return hand
+
+
 class Hand:
     """The value of a poker hand: compares, hashes and sorts by its strength.
 
@@ -151,7 +165,7 @@ class Hand:
     'One pair, kings, seven, six, two kickers'
     """
 
-    __slots__ = ("_strength", "_hole", "_board", "_game")
+    __slots__ = ("_board", "_game", "_hole", "_strength")
 
     def __init__(self, strength: int, hole: int, board: int = 0, game: GameLike = "holdem") -> None:
         # The cards are kept as masks so that a Hand stays small and pickles cheaply;
@@ -202,7 +216,7 @@ class Hand:
             strengths = _short_deck_strengths(self._game, masks)
         else:
             strengths = [_strength_of_mask(five) for five in masks]
-        for five, strength in zip(fives, strengths):
+        for five, strength in zip(fives, strengths, strict=False):
             if strength == self._strength:
                 return _in_playing_order(five, self._strength)
         raise ValueError("this Hand's cards do not make its strength")
@@ -352,6 +366,10 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     >>> evaluate("Ah6c", "7d 8s 9h Kc Kd", game="shortdeck").name
     'Straight, nine high'
     """
+    if (type(game) is str and game == "holdem") or game is _HOLDEM:
+        quick = _native.quick_holdem(cards, board)  # None: the checks below have something to say
+        if quick is not None:
+            return _hand_of(*quick)
     kind = game_type(game)
     hole = mask(cards)
     board_mask = 0 if board is None else mask(board)
@@ -404,7 +422,7 @@ def showdown(
         raise ValueError("a showdown needs at least one hand")
     board_mask = mask(board)
     check_board(board_mask, (3, 4, 5))
-    check_deal(list(zip(player_labels(len(holes)), holes)), kind, board=board_mask)
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), kind, board=board_mask)
     high = _corvu.eval.judge(holes, board_mask, game=kind)
     if is_hi_lo(kind):
         return high, _native.judge_low(holes, board_mask, int(kind))

@@ -76,7 +76,7 @@ def summary_table(header: Sequence[str], rows: Sequence[Sequence[str]], shaded: 
     style = f"{_BORDER};padding:3px 8px;text-align:right"
     head = "".join(f'<th style="{style};background:#f7f7f7;color:#000">{_escape(c)}</th>' for c in header)
     body = []
-    for row, value in zip(rows, shaded):
+    for row, value in zip(rows, shaded, strict=False):
         cells = []
         for index, text in enumerate(row):
             if index == 1 and value is not None:
@@ -108,6 +108,6 @@ def range_equity_page(
         return table + _note(note) + equity_legend()
     pictures = [
         class_grid(grid, equity=True, caption=f"{role} {label}: {100 * value:.2f}%")
-        for grid, (role, label, value, _count) in zip(grids, sides)
+        for grid, (role, label, value, _count) in zip(grids, sides, strict=False)
     ]
     return table + _note(note) + _side_by_side(pictures) + equity_legend()

@@ -63,6 +63,18 @@ def range_equity(
     villain_equity, std_error, trials, exact, hero_win, villain_win, tie, and per side (hero, villain) the
     masks, equities and weights of the scored combos (none when aggregate)."""
 
+def text_mask(text: object) -> int | None:
+    """The mask of plain card text ("AhKh", "ah, kd 2c"); None when the text holds anything else or a card
+    twice."""
+
+def quick_holdem(cards: object, board: object) -> tuple[int, int, int] | None:
+    """(strength, hole mask, board mask) of a Hold'em hand given as text or a mask: 5 to 7 cards alone, or 2 on
+    a board of 3 to 5; None for anything else."""
+
+def quick_hands_equity[T](players: tuple[object, ...], board: object, result_type: type[T]) -> T | None:
+    """The exact equity of two or more Hold'em hands given as text on a board of 0 or 3 to 5 cards (text or a mask):
+    a result_type (corvu.Equity) holding it, made without its __init__, or None for anything else."""
+
 def parse_range(text: str, game: _corvu.simulation.GameType = ...) -> _corvu.range.Range:
     """The range of a text in the game's notation or with random/any, top shares ("15%"), weights in percent."""
 
@@ -117,3 +129,43 @@ def game_equity(
 ) -> dict[str, typing.Any]:
     """Player equity (corvu_calculate_game_equity): a dict of win, equity, std_error, win_high, win_low (lists),
     split_pots, trials and exact."""
+
+# ---- Hand classes
+
+def classify_hand(
+    hole: typing.SupportsInt | typing.SupportsIndex,
+    board: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> int:
+    """The class code of a hand (mask) on a board of 3 to 5 cards; game 0 Hold'em, 1 Omaha."""
+
+def classify_many(
+    holes: numpy.typing.NDArray[numpy.uint64],
+    boards: numpy.typing.NDArray[numpy.uint64],
+    game: typing.SupportsInt | typing.SupportsIndex,
+    threads: typing.SupportsInt | typing.SupportsIndex = 0,
+    out: numpy.typing.NDArray[numpy.uint32] | None = None,
+) -> numpy.typing.NDArray[numpy.uint32]:
+    """Class codes of contiguous 1-D uint64 arrays of hands and boards, into out when given."""
+
+def hand_class_names() -> list[str]:
+    """The class names, by class number."""
+
+def draw_flag_names() -> list[str]:
+    """The draw flag names, by flag bit."""
+
+def hand_class_order(game: typing.SupportsInt | typing.SupportsIndex) -> list[int]:
+    """The class numbers a game's hands can get, strongest first."""
+
+def draw_flag_order(game: typing.SupportsInt | typing.SupportsIndex) -> list[int]:
+    """A game's draw flag bits in the order tables list them."""
+
+def next_card_equities(
+    hero: typing.SupportsInt | typing.SupportsIndex,
+    villains: numpy.typing.NDArray[numpy.uint64],
+    weights: numpy.typing.NDArray[numpy.float64],
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> tuple[numpy.typing.NDArray[numpy.float64], float]:
+    """The hero's exact equity after each next card (52 values by card id, NaN where none) and now."""

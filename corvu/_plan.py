@@ -10,7 +10,9 @@ equity is exact up to 2 * 10**6 boards; the range engine evaluates each
 distinct combo once per board and then compares cached strengths at a fraction
 of a nanosecond each, so range equity is exact up to 2 * 10**6 evaluations
 (distinct combos x boards, what 10**6 sampled deals of two hands cost) and
-5 * 10**8 comparisons (hero combos x villain combos x boards). What the
+5 * 10**8 comparisons (hero combos x villain combos x boards; combos x
+boards where the engine sweeps a flop, turn or river, meeting a whole range
+at once). What the
 engines read from their table of every preflop pair of Hold'em hands is
 always exact and cheap. The memory limit of the range engine lives in the
 engine: its refusal becomes a ValueError here.
@@ -34,6 +36,7 @@ SAMPLES = 1_000_000
 EXACT_BOARDS = 2_000_000
 EXACT_EVALUATIONS = 2_000_000
 EXACT_COMPARISONS = 500_000_000
+EXACT_WHEN_REFUSED = 100_000_000
 
 # The engines of corvu._native.plan_equity (CORVU_ENGINE_* of the C interface).
 PLAYERS, RANGE_PER_COMBO, RANGE_AGGREGATE, MULTIWAY = 0, 1, 2, 3
@@ -129,6 +132,13 @@ def is_cheap(exact: dict[str, Any]) -> bool:
     evaluations: int = exact["evaluations"]
     showdowns: int = exact["showdowns"]
     return evaluations <= EXACT_EVALUATIONS and showdowns <= EXACT_COMPARISONS
+
+
+def rather_exact(exact: dict[str, Any]) -> bool:
+    """Whether an exact range run that fits is still worth its time where sampling is refused: up to
+    EXACT_WHEN_REFUSED evaluations (every Omaha hand against every Omaha hand on the turn takes about 10**7)."""
+    evaluations: int = exact["evaluations"]
+    return bool(exact["fits"]) and evaluations <= EXACT_WHEN_REFUSED
 
 
 def sampled_boards(hands: int, pairs: int) -> int:

@@ -14,11 +14,17 @@ from typing import TYPE_CHECKING, Any
 from corvu import _colors, _grid
 
 if TYPE_CHECKING:
+    from corvu._breakdown import Breakdown
     from corvu._equity import Equity
     from corvu._range_equity import RangeEquity
 
 WHISKER_ERRORS = 2
 """Whiskers of sampled equities reach this many standard errors each way (about 95 %)."""
+
+SHARE_COLOUR = "#6baed6"
+"""A breakdown row's share of the range when no equity splits it."""
+LOST_COLOUR = "#d9d9d9"
+"""The part of a breakdown row's share that its equity does not win."""
 
 
 def _pyplot() -> Any:
@@ -84,7 +90,7 @@ def range_plot(weights: Mapping[str, float], title: str, ax: Any) -> Any:
 
 def _distribution(ax: Any, sides: Sequence[tuple[str, list[tuple[str, float, float]]]]) -> Any:
     """Each range's combos sorted from best to worst: x is the share of the range (by weight), y the equity."""
-    for (label, entries), colour in zip(sides, ("#1f5fa8", "#b2182b")):
+    for (label, entries), colour in zip(sides, ("#1f5fa8", "#b2182b"), strict=False):
         ranked = sorted(entries, key=lambda entry: entry[1], reverse=True)
         total = sum(weight for _text, _value, weight in ranked) or 1.0
         xs, ys, covered = [0.0], [], 0.0
@@ -136,11 +142,46 @@ def equity_plot(result: Equity, ax: Any) -> Any:
     colours = [_colors.equity_colour(value) for value in result.equity]
     errors = None if result.exact else [100 * WHISKER_ERRORS * error for error in result.std_error]
     ax.bar(positions, heights, color=colours, edgecolor="#555555", yerr=errors, capsize=6 if errors else 0)
-    for x, height in zip(positions, heights):
+    for x, height in zip(positions, heights, strict=False):
         ax.text(x, height + 1.5, f"{height:.1f}%", ha="center", va="bottom", fontsize=9)
     ax.set_xticks(positions, result.players)
     ax.set_ylim(0, 105)
     ax.set_ylabel("equity (%)")
     how = "exact" if result.exact else f"sampled, whiskers ±{WHISKER_ERRORS} std err"
     ax.set_title(f"{how}: {result.trials:,} boards", fontsize=10)
+    return ax
+
+
+def breakdown_plot(result: Breakdown, ax: Any) -> Any:
+    """One horizontal bar per row (made classes, then draws), as long as its share of
+    the range; against a villain each bar is stacked: the share its equity wins,
+    on the equity scale (with whiskers when sampled), then the rest in grey."""
+    rows = [*result.made, *result.draws]
+    # Made classes from the top, a blank line, then the draws.
+    places = [*range(len(result.made)), *(len(result.made) + 1 + i for i in range(len(result.draws)))]
+    ax = _axes(ax, (7.0, 1.2 + 0.3 * (places[-1] + 1 if places else 1)))
+    for place, row in zip(places, rows, strict=True):
+        share = 100 * row.fraction
+        if row.equity is None:
+            ax.barh(place, share, color=SHARE_COLOUR, edgecolor="#555555", label=row.name)
+            text = f"{share:.1f}%"
+        else:
+            won = share * row.equity
+            # Sampled rows: whiskers of two standard errors of the equity, scaled to the bar.
+            spread = None if result.exact or not row.std_error else share * WHISKER_ERRORS * row.std_error
+            colour = _colors.equity_colour(row.equity)
+            ax.barh(place, won, xerr=spread, capsize=3, color=colour, edgecolor="#555555", label=row.name)
+            ax.barh(place, share - won, left=won, color=LOST_COLOUR, edgecolor="#555555")
+            text = f"{share:.1f}%, equity {100 * row.equity:.1f}%"
+        ax.text(share + 1, place, text, va="center", fontsize=8)
+    ax.set_yticks(places, [row.name for row in rows], fontsize=8)
+    ax.set_ylim(places[-1] + 0.7 if places else 0.7, -0.7)
+    if result.draws:
+        ax.axhline(len(result.made), color="#9e9e9e", linewidth=0.6)
+        ax.text(0, len(result.made), "draws", va="center", fontsize=8, color="#555555", backgroundcolor="white")
+    ax.set_xlim(0, 125)
+    ax.set_xticks([0, 25, 50, 75, 100])
+    against = result.villain_label is not None
+    ax.set_xlabel("share of the range (%)" + ("; coloured: the part its equity wins" if against else ""))
+    ax.set_title(result._summary().replace("; ", "\n", 1), fontsize=10)  # the table's own last line
     return ax

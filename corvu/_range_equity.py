@@ -3,16 +3,22 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Any
+from typing import TYPE_CHECKING, Any
+
+import numpy
 
 from _corvu import simulation
 from corvu import _grid, _html, _plan, _plot
-from corvu._cards import CardsLike, check_player, combo_text, mask
+from corvu._cards import CardsLike, check_player, combo_texts, mask, spaced_text
 from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
 from corvu._game import GameLike, game_key, game_type, is_plo, range_game
 from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
+from corvu._weights import combo_masks, met_weights
+
+if TYPE_CHECKING:
+    from corvu._breakdown import Breakdown
 
 ComboEquity = tuple[str, float, float]
 """One combo's result: (combo text, equity against the other range, weight in its range)."""
@@ -48,21 +54,49 @@ class RangeEquity:
     trials: int
     exact: bool
     game: str
+    board: str = ""
+    dead: str = ""
 
     def class_equities(self, player: str = "hero") -> dict[str, float]:
-        """The weighted equity of each Hold'em class ("AKs") that ``player`` holds.
+        """The equity of each Hold'em class ("AKs") that ``player`` holds.
+
+        Each combo counts as the aggregate equity counts it: its weight times
+        the weight of the other side's combos it meets (shares no card with),
+        so the classes recombine into the aggregate.
 
         >>> range_equity("AA,KK", "QQ").class_equities()["AA"] > 0.8
         True
         """
         if is_plo(game_type(self.game)):
             raise ValueError("class equities are for Hold'em ranges; these ranges are PLO")
+        side = self._side(player)
+        other = self.villain if side is self.hero else self.hero
+        masks = combo_masks([text for text, _, _ in side])
+        weights = numpy.array([weight for _, _, weight in side]) * met_weights(
+            masks, combo_masks([text for text, _, _ in other]), numpy.array([w for _, _, w in other]), 2
+        )
         sums: dict[str, tuple[float, float]] = {}
-        for text, value, weight in self._side(player):
-            name = _grid.class_of(mask(text))
-            total, weights = sums.get(name, (0.0, 0.0))
-            sums[name] = (total + weight * value, weights + weight)
-        return {name: total / weights for name, (total, weights) in sums.items()}
+        for hand, (_, value, _), weight in zip(masks.tolist(), side, weights.tolist(), strict=False):
+            name = _grid.class_of(hand)
+            total, weight_sum = sums.get(name, (0.0, 0.0))
+            sums[name] = (total + weight * value, weight_sum + weight)
+        return {name: total / weight_sum for name, (total, weight_sum) in sums.items() if weight_sum > 0}
+
+    def by_class(self) -> Breakdown:
+        """The hero's combos by made-hand class and draw on the board, with their equity (see :func:`breakdown`).
+
+        The rows hold the hero combos of this result; their equities come from
+        its per-combo figures, weighted as :meth:`class_equities` weights them
+        (standard errors are None when the boards were sampled).
+
+        >>> result = range_equity("QQ+,AK,KQs,JTs", "JJ,TT,AQs", board="Ks Td 2c")
+        >>> rows = result.by_class()
+        >>> round(rows["second pair"].equity, 4), rows.equity == result.hero_equity
+        (0.3871, True)
+        """
+        from corvu._breakdown import from_range_equity  # the breakdown module builds on this one
+
+        return from_range_equity(self)
 
     def _side(self, player: str) -> list[ComboEquity]:
         if player not in ("hero", "villain"):
@@ -113,6 +147,8 @@ class RangeEquity:
             "trials": self.trials,
             "exact": self.exact,
             "game": self.game,
+            "board": self.board,
+            "dead": self.dead,
         }
 
     def __repr__(self) -> str:
@@ -126,6 +162,12 @@ class RangeEquity:
         ]
         lines.append(self._summary())
         return "\n".join(lines)
+
+
+def _entries(entries: list[Any]) -> list[ComboEquity]:
+    """(combo text, equity, weight) of each engine entry."""
+    texts = combo_texts([entry.combo_mask for entry in entries])
+    return [(text, entry.equity, entry.weight) for text, entry in zip(texts, entries, strict=True)]
 
 
 def range_equity(
@@ -145,10 +187,13 @@ def range_equity(
     ``hero`` and ``villain`` are range texts, :class:`Range` objects or single
     hands (text, Card objects or a mask from :func:`corvu.mask`; a bare int is
     refused). With ``iterations=None`` every board is enumerated when that costs
-    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, hero
-    combos x villain combos x boards at most 5 * 10**8; always for Hold'em on an
-    empty board, read from a precomputed table); otherwise about as much work goes into
-    sampled boards, each scoring every combo pair. ``iterations=0`` always
+    less than 10**6 samples (distinct combos x boards at most 2 * 10**6, and
+    hero combos x villain combos x boards at most 5 * 10**8, or distinct combos
+    x boards where wide ranges meet on a flop, turn or river; always for
+    Hold'em on an empty board, read from a precomputed table), or when sampled
+    boards would need more memory than allowed and enumerating, at most 10**8
+    evaluations, would not; otherwise about as much work goes into sampled
+    boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n). ``dead`` cards are out of play (combos holding one are
     left out); ``progress`` is as for :func:`equity`.
@@ -170,7 +215,10 @@ def range_equity(
         ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
         exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
         if not _plan.is_cheap(exact):
-            plan.iterations = _plan.sampled_boards(exact["hands"], exact["deals"])
+            sampled = _plan.sampled_boards(exact["hands"], exact["deals"])
+            fits = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges, iterations=sampled)
+            if fits["fits"] or not _plan.rather_exact(exact):
+                plan.iterations = sampled
     with _plan.engine_limits(_plan.AGGREGATE_HINT), reporter(progress, "range equity") as report:
         result = simulation.calculate_range_equity(
             hero_range.native,
@@ -184,12 +232,14 @@ def range_equity(
     return RangeEquity(
         hero_label=player_label(hero),
         villain_label=player_label(villain),
-        hero=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.hero],
-        villain=[(combo_text(entry.combo_mask), entry.equity, entry.weight) for entry in result.villain],
+        hero=_entries(result.hero),
+        villain=_entries(result.villain),
         hero_equity=result.hero_aggregate_equity,
         villain_equity=result.villain_aggregate_equity,
         std_error=result.aggregate_std_error if result.exact else None,
         trials=result.trials,
         exact=result.exact,
         game=game_key(kind),
+        board=spaced_text(board_mask),
+        dead=spaced_text(dead_mask),
     )

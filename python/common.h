@@ -184,6 +184,8 @@ void register_strength_table(py::module_& canonicalize);  // into canonicalize
 // corvu._native's equity helpers.
 void register_native_equity(py::module_& native);
 void register_native_games(py::module_& native);
+// corvu._native's quick paths of the friendly layer.
+void register_native_quick(py::module_& native);
 
 }  // namespace corvu_py
 

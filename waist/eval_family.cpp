@@ -35,6 +35,14 @@ int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_
   CORVU_REQUIRE(out_value);
   CORVU_REQUIRE(ids);
   CORVU_REQUIRE_NOT_NEGATIVE(count);
+  // Five to seven different valid ids are scored here; anything else goes
+  // through the core, which names the fault.
+  if (count >= 5 && count <= 7) {
+    if (const uint32_t strength = corvu::internal::score_ids(ids, count); strength != 0) {
+      *out_value = to_c(corvu::internal::hand_value_of(strength));
+      return CORVU_OK;
+    }
+  }
   return guarded([&] { *out_value = to_c(corvu::evaluate_cards(cards_from_ids(ids, count, 7))); });
 }
 
@@ -48,13 +56,24 @@ int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out
   CORVU_REQUIRE(out_strengths);
   CORVU_REQUIRE_NOT_NEGATIVE(count);
   const auto n = static_cast<size_t>(count);
-  // Every mask is checked before any strength is written.
-  if (const size_t bad = corvu::internal::first_invalid_holdem(masks, n); bad < n) {
+  if (const size_t bad = corvu::internal::checked_packed_strengths(masks, n, out_strengths); bad < n) {
     char complaint[64];
     std::snprintf(complaint, sizeof complaint, "masks[%zu] must hold 5 to 7 cards", bad);
     return corvu::waist::fail_argument(__func__, complaint);
   }
-  corvu::internal::packed_strengths(masks, n, out_strengths);
+  return CORVU_OK;
+}
+
+int corvu_evaluate_id_strengths(const uint8_t* ids, int cards_per_hand, int64_t count, uint32_t* out_strengths) {
+  CORVU_CHECK(cards_per_hand >= 5 && cards_per_hand <= 7, "cards_per_hand must be 5, 6 or 7");
+  CORVU_REQUIRE_ARRAY(ids, count);
+  CORVU_CHECK(out_strengths || count == 0, "out_strengths must not be NULL when count > 0");
+  const auto n = static_cast<size_t>(count);
+  if (const size_t bad = corvu::internal::checked_id_strengths(ids, cards_per_hand, n, out_strengths); bad < n) {
+    char complaint[corvu::internal::kComplaintSize];
+    corvu::internal::id_hand_complaint(ids, cards_per_hand, bad, complaint, sizeof complaint);
+    return corvu::waist::fail_argument(__func__, complaint);
+  }
   return CORVU_OK;
 }
 

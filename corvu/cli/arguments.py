@@ -5,7 +5,9 @@ from stdin, and the progress bar and JSON output."""
 from __future__ import annotations
 
 import argparse
+import importlib
 import json
+import os
 import sys
 from collections.abc import Callable, Iterator
 from contextlib import contextmanager
@@ -96,6 +98,7 @@ class Parents:
     game: Parser  # --game
     simulation: Parser  # --iterations, --seed, --threads, --target-std-error
     known: Parser  # --board, --dead
+    plot: Parser  # --plot
 
 
 def parents() -> Parents:
@@ -140,7 +143,14 @@ def parents() -> Parents:
         metavar="CARDS",
         help="cards out of play (folded, burned), e.g. 8c2d; combos of a range holding one are left out",
     )
-    return Parents(output, game, simulation, known)
+    plot = Parser(add_help=False)
+    plot.add_argument(
+        "--plot",
+        metavar="FILE.png",
+        help="also write the result's figure (as the package's plot() draws it) to this PNG file; "
+        "needs matplotlib (pip install 'corvu[plot]')",
+    )
+    return Parents(output, game, simulation, known, plot)
 
 
 # ---- Reading values --------------------------------------------------------
@@ -211,3 +221,44 @@ def one_line(message: str) -> str:
 
 def percent(value: float) -> str:
     return f"{100 * value:.3f} %"
+
+
+# ---- Figures ---------------------------------------------------------------
+
+
+def check_plot(path: str | None, command: str) -> None:
+    """Refuses --plot before any work when its figure could not be written: a name
+    that is not *.png, a folder that does not exist, or no matplotlib. Picks the Agg backend, which draws
+    without a display."""
+    if path is None:
+        return
+    if not path.lower().endswith(".png"):
+        raise UsageError(f"corvu {command}: --plot {path!r}: the figure is a PNG image; name the file *.png")
+    # The usual ways a file cannot be written, said before a long calculation rather than after it.
+    if os.path.isdir(path):
+        raise UsageError(f"corvu {command}: --plot {path!r}: cannot write the figure: Is a directory")
+    if not os.path.isdir(os.path.dirname(path) or "."):
+        raise UsageError(f"corvu {command}: --plot {path!r}: cannot write the figure: No such file or directory")
+    try:
+        importlib.import_module("matplotlib").use("Agg")
+    except ImportError:
+        raise UsageError(f"corvu {command}: --plot needs matplotlib: pip install 'corvu[plot]'") from None
+
+
+def write_plot(path: str | None, command: str, draw: Callable[[], Any]) -> None:
+    """Writes the figure that ``draw()`` plots (it returns the Axes, or a tuple of
+    them, as the package's ``plot()`` methods do) to ``path`` as a PNG; the path
+    is only ever opened as that file. A file that cannot be written is a usage
+    error."""
+    if path is None:
+        return
+    drawn = draw()
+    figure = (drawn[0] if isinstance(drawn, tuple) else drawn).figure
+    try:
+        with open(path, "wb") as out:
+            figure.savefig(out, format="png")
+    except OSError as error:
+        reason = error.strerror or str(error)
+        raise UsageError(f"corvu {command}: --plot {path!r}: cannot write the figure: {reason}") from None
+    finally:
+        importlib.import_module("matplotlib.pyplot").close(figure)

@@ -6,7 +6,7 @@ import argparse
 from typing import Any
 
 import corvu
-from corvu.cli.arguments import Parents, option_mask, print_json, progress
+from corvu.cli.arguments import Parents, check_plot, option_mask, print_json, progress, write_plot
 
 COMMAND = "equity"
 
@@ -14,7 +14,7 @@ COMMAND = "equity"
 def add_parser(commands: Any, parents: Parents) -> None:
     parser = commands.add_parser(
         COMMAND,
-        parents=[parents.game, parents.known, parents.simulation, parents.output],
+        parents=[parents.game, parents.known, parents.simulation, parents.output, parents.plot],
         help="equity of hands or ranges on a partial board",
         description=(
             "Win, split and equity figures of players holding known hole cards or ranges, by exact "
@@ -44,6 +44,7 @@ def _cell(value: float | None, width: int) -> str:
 def run(args: argparse.Namespace) -> int:
     board = option_mask(args.board, "--board", COMMAND)
     dead = option_mask(args.dead, "--dead", COMMAND)
+    check_plot(args.plot, COMMAND)
     with progress(COMMAND) as report:
         result = corvu.equity(
             *args.hands,
@@ -56,6 +57,7 @@ def run(args: argparse.Namespace) -> int:
             target_std_error=args.target_std_error,
             progress=report,
         )
+    write_plot(args.plot, COMMAND, result.plot)
     players = list(enumerate(result.players))
     hi_lo = result.scoop is not None
     if args.json:

@@ -9,13 +9,13 @@ import sys
 from collections.abc import Callable, Sequence
 
 from corvu import __version__
-from corvu.cli import canon, deal, equity, evaluate, range_equity, ranges
+from corvu.cli import breakdown, canon, deal, equity, evaluate, outs, range_equity, ranges
 from corvu.cli.arguments import EXIT_INTERRUPTED, EXIT_USAGE, Parser, UsageError, one_line, parents, read_stdin
 from corvu.tables import cli as table
 from corvu.web import cli as web
 
 # In the order `corvu --help` lists them.
-COMMANDS = (deal, evaluate, ranges, equity, range_equity, canon)
+COMMANDS = (deal, evaluate, ranges, equity, range_equity, breakdown, outs, canon)
 
 
 def build_parser() -> argparse.ArgumentParser:

@@ -7,7 +7,17 @@ import argparse
 from typing import Any
 
 import corvu
-from corvu.cli.arguments import Parents, UsageError, option_mask, percent, positive, print_json, progress
+from corvu.cli.arguments import (
+    Parents,
+    UsageError,
+    check_plot,
+    option_mask,
+    percent,
+    positive,
+    print_json,
+    progress,
+    write_plot,
+)
 
 COMMAND = "range-equity"
 
@@ -15,7 +25,7 @@ COMMAND = "range-equity"
 def add_parser(commands: Any, parents: Parents) -> None:
     parser = commands.add_parser(
         COMMAND,
-        parents=[parents.game, parents.known, parents.simulation, parents.output],
+        parents=[parents.game, parents.known, parents.simulation, parents.output, parents.plot],
         help="equity of a hero range against a villain range",
         description=(
             "Equity of a hero range against a villain range on a partial board: exact over every board "
@@ -43,6 +53,7 @@ def run(args: argparse.Namespace) -> int:
         raise UsageError(f"corvu {COMMAND}: --target-std-error stops sampled deals; it needs --aggregate")
     board = option_mask(args.board, "--board", COMMAND)
     dead = option_mask(args.dead, "--dead", COMMAND)
+    check_plot(args.plot, COMMAND)
     common: dict[str, Any] = {
         "board": board,
         "dead": dead,
@@ -60,11 +71,15 @@ def run(args: argparse.Namespace) -> int:
             )
             labels, equities, spread = both.players, both.equity, both.std_error[0]
             trials, exact = both.trials, both.exact
+            write_plot(args.plot, COMMAND, both.plot)
         else:
             combos = corvu.range_equity(args.hero, args.villain, progress=report, **common)
             labels, equities = [combos.hero_label, combos.villain_label], [combos.hero_equity, combos.villain_equity]
             spread, trials, exact = combos.std_error, combos.trials, combos.exact
             ranked = sorted(combos.hero, key=lambda entry: entry[1], reverse=True)
+            # The class grid is for two-card hands; other games get the distribution alone.
+            kind = "both" if args.game == "holdem" else "distribution"
+            write_plot(args.plot, COMMAND, lambda: combos.plot(kind=kind))
     tops = {"best": ranked[: args.top], "worst": ranked[::-1][: args.top]} if args.top is not None else {}
     if args.json:
         document: dict[str, Any] = {

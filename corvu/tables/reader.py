@@ -167,7 +167,7 @@ class Table:
         return self.to_arrow().to_pandas()  # pandas is optional: its frame is typed Any
 
 
-def open(directory: str | Path) -> Table:  # noqa: A001 - the package's reader, corvu.tables.open
+def open(directory: str | Path) -> Table:  # shadows open() on purpose: the package's reader, corvu.tables.open
     """Opens the table in a directory written by the table build.
 
     Raises FileNotFoundError when the directory has no manifest.json, and

@@ -319,7 +319,10 @@ def create_app(settings: Settings | None = None) -> FastAPI:
             "status": "ok",
             "version": corvu.__version__,
             "games": games(),
-            "features": {"breakdown": hasattr(corvu, "breakdown")},
+            "features": {"breakdown": True},
+            "endpoints": sorted(
+                {path for route in app.routes if (path := getattr(route, "path", "")).startswith("/api/")}
+            ),
             "limits": {
                 "workers": settings.workers,
                 "queue": settings.queue,
@@ -380,9 +383,17 @@ def create_app(settings: Settings | None = None) -> FastAPI:
         answer = {"game": game_key(game), "combos": len(found), "total_weight": found.total_weight, "weights": weights}
         return JSONResponse(answer)
 
-    # A range breakdown by made hand and draw joins here once the package has
-    # corvu.breakdown: POST /api/breakdown through calculations.answer, like the
-    # calculations above; /api/health already tells the page whether it exists.
+    @app.post(
+        "/api/breakdown",
+        summary="corvu.breakdown: a range on a board by made-hand class and draw",
+        responses={200: {"model": schemas.BreakdownAnswer}, **_ERRORS},
+    )
+    async def breakdown(body: schemas.BreakdownRequest, request: Request) -> Response:
+        def job(progress: Progress) -> dict[str, Any]:
+            arguments = body.model_dump(exclude={"range"})
+            return corvu.breakdown(body.range, progress=progress, **arguments).to_dict()
+
+        return await calculations.answer(request, job)
 
     static = StaticFiles(directory=str(STATIC))
     app.mount("/static", static, name="static")

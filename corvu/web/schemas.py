@@ -40,6 +40,16 @@ class RangeEquityRequest(_Request):
     seed: int | None = Field(None, ge=0)
 
 
+class BreakdownRequest(_Request):
+    range: str = Field(description="the range (or a hand) to sort into classes and draws", examples=["QQ+,AK,KQs,JTs"])
+    board: str = Field(description="3 to 5 board cards", examples=["KsTd2c"])
+    dead: str = ""
+    game: str = "holdem"
+    villain: str | None = Field(None, description="a range or hand: gives each row its equity against it")
+    iterations: int | None = Field(None, ge=0, description="None: exact when cheap; 0: exact; n: n deals per row")
+    seed: int | None = Field(None, ge=0)
+
+
 class EvaluateRequest(_Request):
     cards: str = Field(description="5 to 7 cards, or the hole cards when a board is given", examples=["AhKh"])
     board: str = Field("", examples=["QhJhTh2c2d"])
@@ -70,6 +80,30 @@ class RangeEquityAnswer(BaseModel):
     trials: int
     exact: bool
     game: str
+
+
+class ClassRowAnswer(BaseModel):
+    name: str
+    combos: float = Field(description="the weight of the row's combos")
+    fraction: float = Field(description="that weight over the range's live combos")
+    equity: float | None
+    std_error: float | None
+    hands: list[str]
+
+
+class BreakdownAnswer(BaseModel):
+    range: str
+    board: str
+    dead: str
+    game: str
+    combos: float
+    villain: str | None
+    equity: float | None
+    std_error: float | None
+    exact: bool | None
+    trials: int | None
+    made: list[ClassRowAnswer] = Field(description="one row per made-hand class held, strongest first")
+    draws: list[ClassRowAnswer] = Field(description="one row per draw held; a combo may have several")
 
 
 class HandAnswer(BaseModel):

@@ -12,7 +12,8 @@
  *   error (corvu_last_error_message). Successful calls leave it alone; only
  *   corvu_clear_last_error empties it. Threads never see each other's messages.
  * - Checks run in the documented order before anything is written; a failed
- *   call writes no outputs.
+ *   call writes no outputs (the strength arrays and corvu_hand_state_strengths,
+ *   which check hands as they score them, say what they may have written).
  * - Text results: the full length (without terminator) goes to *out_length;
  *   when out_text is not NULL and text_capacity > 0, the first
  *   min(length, text_capacity - 1) characters and a NUL are written. A short
@@ -135,12 +136,20 @@ int corvu_evaluate_cards(const uint8_t* ids, int count, corvu_hand_value_t* out_
 int corvu_evaluate_mask(uint64_t card_mask, corvu_hand_value_t* out_value); /* 5..7 cards */
 /* Strength arrays: out_strengths[i] is the packed strength of hand i (category
  * in bits 20..23, then the five kickers as 4-bit ranks from bit 16 down; larger
- * wins, equal ties). Hold'em: each mask holds 5 to 7 cards. Omaha: holes[i]
- * holds 4 cards and boards[i] 5 others; the best hand uses two hole and three
- * board cards. Cards are bits 0..51; higher bits are ignored. Every hand is
- * checked first: an invalid one fails with CORVU_E_INVALID naming its index
- * ("masks[12] must hold 5 to 7 cards") and nothing is written. count 0 is fine. */
+ * wins, equal ties; the strength corvu_evaluate_mask describes). count 0 is
+ * fine. An invalid hand fails with CORVU_E_INVALID naming its index i; for
+ * speed the arrays are checked as they are scored, so strengths before hand i
+ * may have been written, and those from i on are untouched.
+ * Hold'em: each mask holds 5 to 7 cards in bits 0..51 (higher bits ignored;
+ * "masks[12] must hold 5 to 7 cards"). */
 int corvu_evaluate_strengths(const uint64_t* masks, int64_t count, uint32_t* out_strengths);
+/* Card ids: hand i is ids[i * cards_per_hand] onwards, cards_per_hand (5 to 7)
+ * different ids 0..51 ("hand 12 (ids[84..90]) repeats card id 5"). Checks:
+ * cards_per_hand, count, ids, out_strengths (NULL arrays only with count 0). */
+int corvu_evaluate_id_strengths(const uint8_t* ids, int cards_per_hand, int64_t count, uint32_t* out_strengths);
+/* Omaha: holes[i] holds 4 cards and boards[i] 5 others in bits 0..51; the best
+ * hand uses two hole and three board cards. Every hand is checked before any
+ * strength is written, so a failed call writes nothing. */
 int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, int64_t count, uint32_t* out_strengths);
 /* 3..5 board cards and the game's hole cards: any five of the seven cards in
  * Hold'em and short deck, two hole and three board cards in the Omaha games
@@ -171,6 +180,71 @@ int corvu_evaluate_game_strengths(int game, const uint64_t* holes, const uint64_
 /* "Full House [14 13]": the category name, then the kickers in brackets. */
 int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length);
 int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length); /* 1..9 */
+
+/* ---- Hand classes --------------------------------------------------------- */
+
+/* What hole cards make of a board of 3 to 5 cards, as a class code:
+ * bits 0..7 the made-hand class (0 straight flush .. 20 nothing; names from
+ * corvu_hand_class_name), bits 8..23 the draw flags (bit 8 + i set for flag i;
+ * names from corvu_draw_flag_name; draws exist on boards of 3 or 4 cards),
+ * bits 24..31 the straight outs (Omaha: unseen cards that complete a straight;
+ * 0 in Hold'em). Hold'em hands hold 2 cards, Omaha hands 4 (classes from the two
+ * hole cards of the best hand; flag 8, nuts: no hand of the cards left beats it).
+ * Cards are bits 0..51; higher bits are ignored. */
+enum { CORVU_HAND_CLASS_COUNT = 21, CORVU_DRAW_FLAG_COUNT = 9 };
+enum { CORVU_CLASS_SHIFT = 0, CORVU_DRAW_FLAG_SHIFT = 8, CORVU_STRAIGHT_OUTS_SHIFT = 24 };
+
+/* Fails with CORVU_E_INVALID for a wrong hole or board size or a shared card. */
+int corvu_classify_hand(uint64_t hole_mask, uint64_t board_mask, int game, uint32_t* out_code);
+/* The codes of holes[i] on boards[i]; every pair is checked first (an invalid
+ * one fails naming its index, "holes[3] must hold 2 cards") and nothing is
+ * written. An Omaha batch computes the nuts once per run of equal boards, so
+ * keep the pairs of one board together. count 0 is fine. */
+int corvu_classify_hands(const uint64_t* holes, const uint64_t* boards, int64_t count, int game, uint32_t* out_codes);
+int corvu_hand_class_name(int hand_class, char* out_text, int text_capacity, int* out_length); /* 0..20 */
+int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_length);        /* 0..8 */
+/* The classes a game's hands can get, strongest first in the game's order, and
+ * its draw flags in the order tables list them, by the array rule. */
+int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_total);
+int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total);
+/* The hero's exact equity (a split pot counts half) after each card that can
+ * come next on a board of 3 or 4 cards, against villain hands (weights NULL:
+ * 1.0 each) averaged by weight, over every completion of the board after it;
+ * out_equities[id] for card id (equities_capacity must be >= 52), NaN for a card
+ * that cannot come (board, hero, dead) or that every villain hand holds;
+ * *out_now is the equity now. Villain hands of the wrong size, touching the
+ * hero, board or dead cards, or weighing nothing are left out; none left fails. */
+int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, const double* villain_weights,
+                             int villain_count, uint64_t board_mask, uint64_t dead_mask, int game, double* out_equities,
+                             int equities_capacity, double* out_now);
+/* Incremental evaluation: a hand built card by card, a value to copy and add
+ * to (board plus one card, then another), as in enumeration loops. key is the
+ * library's (the cards' rank keys and a count per suit), mask the cards held;
+ * make states with these functions only: the others check a state against its
+ * mask ("state is not a hand state of its cards"). A state holds at most 7
+ * cards. corvu::HandState in corvu/evaluation.h is the same, unchecked and
+ * inline, for C++. */
+typedef struct corvu_hand_state {
+  uint64_t key;
+  uint64_t mask;
+} corvu_hand_state_t;
+
+/* The state of the 0 to 7 cards in bits 0..51 of card_mask (higher bits
+ * ignored); 0 gives the empty hand. */
+int corvu_hand_state_from_mask(uint64_t card_mask, corvu_hand_state_t* out_state);
+/* *state plus card id (0..51, not held yet; at most 7 cards in all) into
+ * *out_state, which may be state itself. */
+int corvu_hand_state_add(const corvu_hand_state_t* state, uint8_t id, corvu_hand_state_t* out_state);
+/* The packed strength (as in the strength arrays) of a state of 5 to 7 cards. */
+int corvu_hand_state_strength(const corvu_hand_state_t* state, uint32_t* out_strength);
+/* out_strengths[i]: the packed strength of *state plus ids[i], for a state of
+ * 4 to 6 cards and count ids 0..51 that it does not hold (the last card of an
+ * enumeration in one call). A bad id fails naming it ("ids[3] is 60, not a
+ * card id", "ids[3]: card id 5 is in the hand"), with the rule of the strength
+ * arrays. Checks: state, count, ids, out_strengths (NULL arrays only with
+ * count 0), then the state. */
+int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* ids, int64_t count,
+                               uint32_t* out_strengths);
 
 /* ---- Ranges --------------------------------------------------------------- */
 
@@ -459,7 +533,8 @@ typedef struct corvu_equity_plan {
   uint64_t hands;        /* distinct hands: the players, or the distinct combos the ranges keep */
   uint64_t deals;        /* what each board is scored for: 1 (players), combo pairs or joint assignments */
   uint64_t evaluations;  /* size in hand strengths: hands x boards when exact, hands dealt when sampled */
-  uint64_t showdowns;    /* size in showdowns: deals x boards when exact, trials when sampled */
+  uint64_t showdowns;    /* size in showdowns: deals x boards when exact, trials when sampled; hands x boards
+                            where the exact range engine sweeps a board of 3 to 5 cards (meets a range at once) */
   uint64_t memory_bytes; /* working memory of an exact range or multiway run, else 0 */
   int32_t exact;         /* 1: every completion of the board is scored */
   int32_t preflop_table; /* 1: heads-up Hold'em preflop, read from the table of exact counts (nothing evaluated) */

@@ -186,7 +186,8 @@ struct EquityPlan {
   uint64_t hands = 0;          // distinct hands: the players, or the distinct combos of the ranges
   uint64_t deals = 0;          // what each board is scored for: 1 (players), combo pairs, or joint assignments
   uint64_t evaluations = 0;    // its size in hand strengths: hands x boards when exact, hands dealt when sampled
-  uint64_t showdowns = 0;      // its size in showdowns: deals x boards when exact, trials when sampled
+  uint64_t showdowns = 0;      // its size in showdowns: deals x boards when exact, trials when sampled;
+                               // hands x boards where the exact range engine sweeps (meets a range at once)
   uint64_t memory_bytes = 0;   // the working memory of an exact range or multiway run, else 0
 };
 

@@ -1,5 +1,6 @@
 // Hand evaluation: hand categories and values, the packed strength, the
-// five-to-seven-card evaluator with the Omaha best-of rule, showdown judging
+// five-to-seven-card evaluator with the Omaha best-of rule, batches of hands
+// given as card ids, the incremental evaluator HandState, showdown judging
 // and hand descriptions.
 //
 // Packed strength: a 32-bit value, larger is stronger, equal is a tie. Bits
@@ -10,7 +11,9 @@
 #include <array>
 #include <bit>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,15 @@ HandValue evaluate_cards(const std::vector<Card>& cards);
 // ignored); std::runtime_error for another count.
 HandValue evaluate_mask(uint64_t mask);
 
+// Packed strengths of hands given as card ids, cards_per_hand (5 to 7) ids per
+// hand one hand after another: out[i] is the strength of ids[i * cards_per_hand]
+// onwards. Throws std::invalid_argument for a cards_per_hand outside 5..7, an
+// ids size other than out.size() * cards_per_hand, or a hand holding an id above
+// 51 or one id twice; that message names the hand ("evaluate_id_strengths: hand
+// 12 (ids[84..90]) repeats card id 5"), the strengths of the hands before it
+// may have been written and the rest are untouched.
+void evaluate_id_strengths(std::span<const uint8_t> ids, int cards_per_hand, std::span<uint32_t> out);
+
 // Best hand of a 3..5-card board and disjoint hole cards: Hold'em and short
 // deck (2 cards) use any five of the seven; the Omaha games (4, 5 or 6 cards)
 // exactly two hole cards and three board cards; hi-lo games give their high
@@ -106,5 +118,154 @@ std::vector<int> judge_low(const std::vector<uint64_t>& player_hole_masks, uint6
 // Category name, then the first kicker_count kickers as numbers in brackets:
 // "Full House [14 13]", "Straight [5]", "Unknown".
 std::string describe_hand(const HandValue& value);
+
+// ---- Incremental evaluation
+
+namespace internal {
+
+// What HandState's inline scoring reads; core/hand_score.h tells how a hand
+// is scored, and the library computes the tables from the scoring rule at
+// build time. Not part of the interface.
+//
+// The tables are hidden symbols: code built position-independent (as the
+// library is) then reaches them directly rather than through the global
+// offset table, which saves a load per look-up in every hot loop. So they
+// resolve only inside the program or shared library that links libcorvu.a.
+#define CORVU_TABLE [[gnu::visibility("hidden")]]
+
+// Additive keys of the ranks 2..14 (index rank - 2): the keys 1, 5, 24, 112,
+// 521, 2247, 9244, 30823, 103066, 250154, 667453, 1526359, 3453520 (whose
+// 7-card sums stay below 2^25 and are distinct) times 0xC2B2AE35 mod 2^25.
+// Multiplying by an odd number is one-to-one mod 2^25, so the sums stay
+// distinct; it spreads them evenly, so that the rows of the perfect hash
+// below are sparse and pack densely (120,000 slots for 73,775 sums).
+inline constexpr std::array<uint32_t, 13> kRankKey = {11710005, 24995593, 12604664, 2897712,  27560413, 5706547, 688588,
+                                                      26013523, 17565154, 2677170,  10567073, 30901763, 29051536};
+
+// Strengths run from 1 to kStrengthCount - 1 (equal for equal hands, in the
+// order of the packed strengths); 0 stands for no hand.
+inline constexpr int kStrengthCount = 7463;
+
+// The perfect hash of the rank-key sums: a sum's row is its value shifted
+// down by kRankRowBits, and its slot in kRankStrength is the sum plus its
+// row's offset (mod 2^32). The generator packs the sparse rows into one dense
+// array; rows past the largest 7-card sum exist so that any sum of up to 52
+// cards stays inside the tables.
+inline constexpr int kRankRowBits = 15;
+inline constexpr uint32_t kMaxKeySum = [] {
+  uint32_t sum = 0;
+  for (const uint32_t key : kRankKey) sum += 4 * key;
+  return sum;
+}();
+inline constexpr std::size_t kRankRows = (kMaxKeySum >> kRankRowBits) + 1;
+CORVU_TABLE extern const std::array<uint32_t, kRankRows> kRankRowOffset;
+CORVU_TABLE extern const uint16_t kRankStrength[];  // by slot; 0 when unused
+// By the 13-bit rank set of a suit holding 5 or more cards: the strength of
+// the flush or straight flush it makes.
+CORVU_TABLE extern const std::array<uint16_t, 8192> kFlushStrength;
+// By strength: the packed strength.
+CORVU_TABLE extern const std::array<uint32_t, kStrengthCount> kPackedStrength;
+
+inline constexpr uint32_t kRankSetMask = 0x1FFF;
+
+// The 13-bit rank set of one suit of a card mask (bit i = rank i + 2).
+constexpr uint32_t suit_set(uint64_t mask, int suit) noexcept {
+  return static_cast<uint32_t>(mask >> (13 * suit)) & kRankSetMask;
+}
+
+// Strength of the rank multiset (5 to 7 cards) whose key sum is given,
+// ignoring suits.
+inline uint32_t rank_strength(uint32_t key_sum) noexcept {
+  return kRankStrength[key_sum + kRankRowOffset[key_sum >> kRankRowBits]];
+}
+
+}  // namespace internal
+
+// A hand built card by card, the value enumeration loops add cards to:
+//   const HandState board = HandState{} + Card::from_string("Ts") + ...;
+//   for (const int river : rivers) best = std::max(best, (board + hole + river).strength());
+// It holds the sum of the cards' rank keys, a card count per suit and the card
+// mask: adding a card is one add and one or, and scoring takes two or three
+// table look-ups, inline. Cards are ids 0..51 (Card::id()). Unchecked, as a
+// hot path is: a card must not be added twice and no invalid card added (the
+// C functions corvu_hand_state_* check both).
+struct HandState {
+  // Bits 0..31: sum of the cards' rank keys. Bits 32..47: one 4-bit counter
+  // per suit, starting at 3, so that bit 3 of a counter is set exactly when
+  // the suit holds 5 or more cards (up to 12 cards per suit fit).
+  uint64_t key = kEmptyKey;
+  uint64_t mask = 0;  // the cards, as a card mask
+
+  static constexpr uint64_t kEmptyKey = uint64_t{0x3333} << 32;
+  static constexpr uint64_t kFlushBits = uint64_t{0x8888} << 32;
+
+  // Key of each card id 0..51: its rank key plus one in its suit's counter.
+  static constexpr std::array<uint64_t, 52> kCardKey = [] {
+    std::array<uint64_t, 52> keys{};
+    for (int id = 0; id < 52; ++id) keys[id] = internal::kRankKey[id % 13] + (uint64_t{1} << (32 + 4 * (id / 13)));
+    return keys;
+  }();
+
+  // Adds card id 0..51, which must not be in the hand yet. (The unsigned
+  // index spares a sign extension per card.)
+  constexpr HandState& operator+=(int id) noexcept {
+    key += kCardKey[static_cast<uint32_t>(id)];
+    mask |= uint64_t{1} << id;
+    return *this;
+  }
+  constexpr HandState& operator+=(Card card) noexcept { return *this += card.id(); }
+  friend constexpr HandState operator+(HandState hand, int id) noexcept { return hand += id; }
+  friend constexpr HandState operator+(HandState hand, Card card) noexcept { return hand += card.id(); }
+
+  // Union of two hands without common cards (a board and hole cards).
+  friend constexpr HandState operator+(const HandState& a, const HandState& b) noexcept {
+    return {a.key + b.key - kEmptyKey, a.mask | b.mask};
+  }
+
+  // The hand of the cards in bits 0..51 of a mask (bits 52..63 are ignored).
+  static constexpr HandState of_mask(uint64_t mask) noexcept {
+    HandState hand;
+    for (mask &= kFullDeckMask; mask != 0; mask &= mask - 1) hand += std::countr_zero(mask);
+    return hand;
+  }
+
+  // The number of cards (from the suit counters, which hold up to 12 a suit).
+  constexpr int size() const noexcept {
+    const auto counters = static_cast<uint32_t>(key >> 32);
+    const uint32_t pairs = (counters & 0x0F0F) + (counters >> 4 & 0x0F0F);
+    return static_cast<int>((pairs & 0xFF) + (pairs >> 8)) - 12;
+  }
+
+  // The packed strength of a hand of 5 to 7 cards (see the top of this file);
+  // meaningless for other sizes, but safe.
+  uint32_t strength() const noexcept;
+
+  friend constexpr bool operator==(const HandState&, const HandState&) noexcept = default;
+};
+
+namespace internal {
+
+// Strength of the flush or straight flush of a hand with five or more cards
+// of one suit.
+inline uint32_t flush_score(const HandState& hand) noexcept {
+  // Found from the counters shifted down rather than from key & kFlushBits,
+  // so that compilers test the flush bits in score() without keeping their
+  // value in a register for this rare path.
+  const auto suit = static_cast<unsigned>(std::countr_zero((hand.key >> 35) & 0x1111)) / 4;
+  return kFlushStrength[suit_set(hand.mask, static_cast<int>(suit))];
+}
+
+// Strength of a hand of 5 to 7 cards: a hand with five or more cards of one
+// suit is a flush or straight flush of that suit (seven cards cannot hold a
+// flush and a full house or quads); any other is worth its rank multiset.
+inline uint32_t score(const HandState& hand) noexcept {
+  if (hand.key & HandState::kFlushBits) [[unlikely]]
+    return flush_score(hand);
+  return rank_strength(static_cast<uint32_t>(hand.key));
+}
+
+}  // namespace internal
+
+inline uint32_t HandState::strength() const noexcept { return internal::kPackedStrength[internal::score(*this)]; }
 
 }  // namespace corvu

@@ -60,6 +60,26 @@ int main(void) {
   }
 
   {
+    /* Hand states built card by card, and strengths of hands given as ids. */
+    const uint8_t ids[14] = {47, 48, 49, 50, 51, 0, 14, 0, 13, 26, 39, 1, 14, 27};
+    const uint8_t rivers[2] = {12, 25};
+    corvu_hand_state_t board, hand;
+    uint32_t strengths[2], strength = 0;
+    expect(corvu_hand_state_from_mask(0, &board) == CORVU_OK, "empty hand");
+    expect(corvu_hand_state_add(&board, 47, &hand) == CORVU_OK && corvu_hand_state_add(&hand, 48, &hand) == CORVU_OK &&
+               corvu_hand_state_add(&hand, 49, &hand) == CORVU_OK && corvu_hand_state_add(&hand, 50, &hand) == CORVU_OK,
+           "Ts Js Qs Ks");
+    expect(corvu_hand_state_strengths(&hand, rivers, 2, strengths) == CORVU_OK && strengths[0] == 0x5E0000,
+           "plus an ace: a straight");
+    expect(corvu_hand_state_add(&hand, 51, &hand) == CORVU_OK &&
+               corvu_hand_state_strength(&hand, &strength) == CORVU_OK && strength == 0x9E0000,
+           "plus As: a royal flush");
+    expect(corvu_evaluate_id_strengths(ids, 7, 2, strengths) == CORVU_OK && strengths[0] == 0x9E0000 &&
+               strengths[1] == 0x823000,
+           "strengths from ids");
+  }
+
+  {
     corvu_range_t* hero = NULL;
     corvu_range_t* villain = NULL;
     corvu_range_equity_t* result = NULL;
@@ -101,6 +121,24 @@ int main(void) {
     corvu_range_equity_destroy(result);
     corvu_range_destroy(hero);
     corvu_range_destroy(villain);
+  }
+
+  {
+    /* Ah Kh on Kd 7h 2h: top pair, top kicker, with the nut flush draw. */
+    const uint64_t hole = ((uint64_t)1 << 38) | ((uint64_t)1 << 37);
+    const uint64_t board = ((uint64_t)1 << 24) | ((uint64_t)1 << 31) | ((uint64_t)1 << 26);
+    uint32_t code = 0;
+    char name[32];
+    double after[52];
+    double now = 0.0;
+    expect(corvu_classify_hand(hole, board, CORVU_GAME_HOLDEM, &code) == CORVU_OK, "classify a hand");
+    expect(corvu_hand_class_name((int)(code & 0xFF), name, (int)sizeof name, &length) == CORVU_OK &&
+               strcmp(name, "top pair, top kicker") == 0,
+           "its class");
+    expect((code >> CORVU_DRAW_FLAG_SHIFT & 3u) == 3u, "a flush draw, the nut one");
+    expect(corvu_next_card_equities(hole, &board, NULL, 0, board, 0, CORVU_GAME_HOLDEM, after, 52, &now) ==
+               CORVU_E_INVALID,
+           "outs need a villain");
   }
 
   if (failures == 0) printf("c_header_test: all checks passed\n");

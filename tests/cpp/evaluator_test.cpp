@@ -111,11 +111,7 @@ uint32_t reference_omaha(uint64_t board, uint64_t hole) {
   });
 }
 
-#ifdef CORVU_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 // ---- Exhaustive agreement with the reference
 
@@ -204,7 +200,7 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
                 const std::array<uint8_t, 7> ids = {uint8_t(g), uint8_t(a), uint8_t(e), uint8_t(b),
                                                     uint8_t(f), uint8_t(c), uint8_t(d)};  // unsorted on purpose
                 if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask) ||
-                    strength != internal::score_seven(ids.data())) {
+                    strength != internal::score_seven(ids.data()) || hand.strength() != packed) {
                   FAIL() << "mask " << std::hex << hand.mask << " scores " << packed << ", reference "
                          << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask)
                          << ", by ids " << internal::score_seven(ids.data());
@@ -436,6 +432,27 @@ TEST(Evaluator, HandStateAddsCardsAndHands) {
   EXPECT_EQ(packed_strength(internal::score(joined)), 0x9E0000u);
   EXPECT_EQ(from_cards.mask, board | uint64_t{1} << 36 | uint64_t{1} << 48);
   EXPECT_EQ(HandState::of_mask(uint64_t{0xFFF} << 52).key, HandState{}.key);
+}
+
+TEST(Evaluator, PublicHandStateCountsAndScores) {
+  // Cards by Card or by id, in any order, make the same hand; size() counts
+  // them from the suit counters; strength() is evaluate_mask's packed strength.
+  const uint64_t seven = mask_of("AhAd7c7s2h9dTs");
+  HandState by_card, by_id;
+  for (const Card card : mask_to_cards(seven)) by_card += card;
+  for (int id = 51; id >= 0; --id) {
+    if (seven >> id & 1) by_id = by_id + id;
+  }
+  EXPECT_EQ(by_card, by_id);
+  EXPECT_EQ(by_card, HandState::of_mask(seven));
+  EXPECT_EQ(by_card.size(), 7);
+  EXPECT_EQ(by_card.strength(), strength_of(evaluate_mask(seven)));
+  EXPECT_EQ(by_card.strength(), 0x3E7A00u);  // two pair, aces and sevens, ten kicker
+  HandState growing;
+  for (int n = 0; n < 12; ++n) {
+    EXPECT_EQ(growing.size(), 4 * n);
+    for (int suit = 0; suit < 4; ++suit) growing += 13 * suit + n;
+  }
 }
 
 }  // namespace

@@ -167,6 +167,53 @@ void expect_matches(const RangeEquityResult& got, const Expected& want, const st
   EXPECT_NEAR(got.aggregate_tie, want.tie, 1e-12) << what;
 }
 
+// The lists of two ranges on a board with dead cards, through one way of the
+// exact engine.
+internal::RangeEquityAccum exact_by(internal::ExactWay way, const Range& hero, const Range& villain, uint64_t board,
+                                    int threads = 1, uint64_t dead = 0) {
+  const int cards = hole_card_count(hero.game());
+  const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards);
+  const auto villains = internal::filter_combos(villain.combos(), board | dead, cards);
+  FastRng rng(0);
+  return internal::enumerate_range_equity(heroes, villains, board, 0, rng, threads, hero.game(), dead, nullptr, way);
+}
+
+// Entries alike (masks and weights exactly, equities to 1e-12) and the
+// aggregates alike to 1e-12.
+void expect_close_accums(const internal::RangeEquityAccum& got, const internal::RangeEquityAccum& want,
+                         const std::string& what) {
+  auto check = [&](const std::vector<RangeEquityEntry>& g, const std::vector<RangeEquityEntry>& w, const char* side) {
+    ASSERT_EQ(g.size(), w.size()) << what << " " << side;
+    for (size_t i = 0; i < g.size(); ++i) {
+      EXPECT_EQ(g[i].combo_mask, w[i].combo_mask) << what << " " << side << " " << i;
+      EXPECT_NEAR(g[i].equity, w[i].equity, 1e-12) << what << " " << side << " " << i;
+      EXPECT_EQ(g[i].weight, w[i].weight) << what << " " << side << " " << i;
+    }
+  };
+  check(got.hero, want.hero, "hero");
+  check(got.villain, want.villain, "villain");
+  EXPECT_NEAR(got.weight_sum / want.weight_sum, 1.0, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_equity_sum / got.weight_sum, want.weighted_equity_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_win_sum / got.weight_sum, want.weighted_win_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_NEAR(got.weighted_tie_sum / got.weight_sum, want.weighted_tie_sum / want.weight_sum, 1e-12) << what;
+  EXPECT_EQ(got.trials, want.trials) << what;
+  EXPECT_EQ(got.exact, want.exact) << what;
+}
+
+// The accumulated figures against the brute force's.
+void expect_accum_matches(const internal::RangeEquityAccum& got, const Expected& want, const std::string& what) {
+  internal::RangeEquityAccum expected;
+  expected.hero = want.hero;
+  expected.villain = want.villain;
+  expected.weight_sum = got.weight_sum;
+  expected.weighted_equity_sum = want.hero_aggregate * got.weight_sum;
+  expected.weighted_win_sum = want.hero_win * got.weight_sum;
+  expected.weighted_tie_sum = want.tie * got.weight_sum;
+  expected.trials = got.trials;
+  expected.exact = got.exact;
+  expect_close_accums(got, expected, what);
+}
+
 // The sampled board list as specified: one work array of the remaining
 // cards, a partial Fisher-Yates pass per board with the 32-bit bounded draw.
 std::vector<uint64_t> sampled_boards(uint64_t board, int count, uint64_t seed) {
@@ -431,6 +478,10 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
       expect_matches(got, want, c.board);
       EXPECT_TRUE(got.exact);
     }
+    for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
+      expect_accum_matches(exact_by(way, hero, villain, board), want,
+                           c.board + (way == internal::ExactWay::Sweep ? " sweep" : " pair scan"));
+    }
     const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
     EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
     EXPECT_NEAR(aggregate.hero_aggregate_equity, want.hero_aggregate, 1e-12);
@@ -504,6 +555,81 @@ TEST(RangeEquity, PreflopMatchesPlayerEquityPairByPair) {
   EXPECT_EQ(got.trials, 2598960u);
   EXPECT_TRUE(got.exact);
   expect_matches(got, want, "preflop");
+}
+
+// ---- The strength sweep against the pair scan ----
+
+// A range of every combo of the top share, each with a weight of its own.
+Range weighted_top(double share, double offset) {
+  std::vector<Combo> combos;
+  for (const Combo& c : generate_top_percent_range(share, GameType::Holdem).combos()) {
+    combos.push_back({c.mask, offset + static_cast<double>(std::popcount(c.mask * 0x9E3779B97F4A7C15ULL) % 9) / 8.0});
+  }
+  return Range(combos);
+}
+
+TEST(RangeEquity, SweepAgreesWithThePairScan) {
+  const Range all = Range::all(GameType::Holdem);
+  const struct {
+    const char* name;
+    Range hero, villain;
+    std::string board, dead;
+  } cases[] = {
+#ifdef CORVU_SANITIZED
+      {"top 10% against top 30%, flop", generate_top_percent_range(0.1, GameType::Holdem),
+       generate_top_percent_range(0.3, GameType::Holdem), "Ts9s2d", ""},
+#else
+      {"top 30% against any hand, flop", generate_top_percent_range(0.3, GameType::Holdem), all, "Ts9s2d", ""},
+#endif
+      {"weighted, flop, dead cards", weighted_top(0.4, 0.1), weighted_top(0.6, 0.3), "Ah7c2c", "Kd Qc"},
+      {"one range against itself, turn", weighted_top(0.5, 0.2), weighted_top(0.5, 0.2), "Ts9s2d5s", ""},
+      {"any hand against any hand, river", all, all, "Ts9s2d5s5h", "Ac"},
+      {"four of a suit, turn", weighted_top(0.5, 0.1), all, "Ts9s2s5s", ""},
+      {"a hand against a range, flop", range_of({{"AsKs", 1.0}}), weighted_top(0.2, 0.5), "Qs7s2h", ""},
+      {"Omaha, turn, dead cards", Range::from_string("AAQ*,KKJ*,T987", GameType::Plo),
+       Range::from_string("QQ**ss,JT98,8765", GameType::Plo), "Ts9s2d5s", "Kc"},
+      {"Omaha, one range against itself, river", Range::from_string("AK**ss,QQJJ,9876", GameType::Plo),
+       Range::from_string("AK**ss,QQJJ,9876", GameType::Plo), "Ts9s2d5s5h", ""},
+  };
+  for (const auto& c : cases) {
+    const uint64_t board = mask_of(c.board), dead = mask_of(c.dead);
+    const auto pairs = exact_by(internal::ExactWay::PairScan, c.hero, c.villain, board, 2, dead);
+    const auto swept = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, 1, dead);
+    expect_close_accums(swept, pairs, c.name);
+#ifdef CORVU_SANITIZED
+    const int thread_counts[] = {2};
+#else
+    const int thread_counts[] = {2, 3, 8, 0, -1};
+#endif
+    for (const int threads : thread_counts) {
+      const auto again = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, threads, dead);
+      EXPECT_TRUE(same_entries(again.hero, swept.hero) && same_entries(again.villain, swept.villain)) << c.name;
+      EXPECT_EQ(again.weighted_equity_sum, swept.weighted_equity_sum) << c.name;
+      EXPECT_EQ(again.weighted_win_sum, swept.weighted_win_sum) << c.name;
+      EXPECT_EQ(again.weighted_tie_sum, swept.weighted_tie_sum) << c.name;
+      EXPECT_EQ(again.weight_sum, swept.weight_sum) << c.name;
+    }
+  }
+}
+
+TEST(RangeEquity, TheCheaperEngineAnswers) {
+  // Wide ranges on a flop are swept, a few combos scanned pair by pair; a
+  // sampled board list is always scanned.
+  const Range wide = generate_top_percent_range(0.5, GameType::Holdem);
+  const Range narrow = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}});
+  const uint64_t flop = mask_of("Ts9s2d");
+  auto identical = [](const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b) {
+    return same_entries(a.hero, b.hero) && same_entries(a.villain, b.villain) &&
+           a.weighted_equity_sum == b.weighted_equity_sum && a.weight_sum == b.weight_sum;
+  };
+  EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, wide, wide, flop),
+                        exact_by(internal::ExactWay::Sweep, wide, wide, flop)));
+  EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, narrow, narrow, flop),
+                        exact_by(internal::ExactWay::PairScan, narrow, narrow, flop)));
+  const auto through_entry = calculate_range_equity(wide, wide, flop, {});
+  const auto swept = exact_by(internal::ExactWay::Sweep, wide, wide, flop);
+  EXPECT_TRUE(same_entries(through_entry.hero, swept.hero));
+  EXPECT_EQ(through_entry.hero_aggregate_equity, swept.weighted_equity_sum / swept.weight_sum);
 }
 
 // ---- Preflop from the table ----
@@ -614,19 +740,24 @@ TEST(RangeEquity, PreflopEveryClassAgainstAnyHand) {
 // The limit counts everything the run would allocate, not only the cache, and
 // refuses before allocating any of it.
 TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
-  // Every Omaha hand against every Omaha hand on the river: one board, a
-  // cache under 1 MB, but 64 blocks of 2,787 x 178,365 pair counters (one
-  // block at a time with one thread) and the per-block villain totals.
+  // Every Omaha hand against every Omaha hand on the river, scanned pair by
+  // pair: one board, a cache under 1 MB, but 64 blocks of 2,787 x 178,365
+  // pair counters (one block at a time with one thread) and the per-block
+  // villain totals.
   const Range all = Range::from_string("****", GameType::Plo);
-  const std::string text =
-      test::runtime_error_of([&] { calculate_range_equity(all, all, mask_of("2c7d9hTsJs"), with_threads({}, 1)); });
+  const auto every_hand = internal::filter_combos(all.combos(), mask_of("2c7d9hTsJs"), 4);
+  const std::string text = test::runtime_error_of([&] {
+    FastRng rng(0);
+    internal::enumerate_range_equity(every_hand, every_hand, mask_of("2c7d9hTsJs"), 0, rng, 1, GameType::Plo, 0,
+                                     nullptr, internal::ExactWay::PairScan);
+  });
   EXPECT_EQ(text.rfind("calculate_range_equity: this PLO range-vs-range request would allocate ~3978 MB of "
                        "evaluation cache (limit 512 MB). ",
                        0),
             0u)
       << text;
-  // Turn, flop and sampled boards likewise.
-  for (const auto& [board, iterations] : {std::pair{"2c7d9hTs", 0}, {"2c7d9h", 0}, {"2c7d9h", 100}, {"", 100}}) {
+  // Sampled boards (scanned pair by pair) likewise.
+  for (const auto& [board, iterations] : {std::pair{"2c7d9h", 100}, {"", 100}, {"", 0}}) {
     SCOPED_TRACE(board);
     EXPECT_THROW(calculate_range_equity(all, all, mask_of(board), SimulationOptions::mc_seeded(iterations, 1)),
                  std::runtime_error);
@@ -642,6 +773,41 @@ TEST(RangeEquity, MemoryLimitCountsEveryAllocation) {
       }),
       "calculate_range_equity: would allocate ~525 MB of evaluation cache (limit 512 MB). Reduce "
       "SimulationOptions::iterations or narrow the range / fix more board cards.");
+}
+
+TEST(RangeEquity, OmahaSweepAnswersEveryHandAgainstEveryHand) {
+  // The sweep needs memory per combo, not per pair: every Omaha hand against
+  // every Omaha hand fits on the river and the turn.
+  const Range all = Range::from_string("****", GameType::Plo);
+  const uint64_t river = mask_of("2c7d9hTsJs");
+  for (const char* board : {"2c7d9hTsJs", "2c7d9hTs"}) {
+    const auto kept = internal::filter_combos(all.combos(), mask_of(board), 4);
+    const uint64_t boards = internal::BoardList::plan(mask_of(board), 0).count;
+    EXPECT_LT(internal::exact_range_bytes(kept.size(), kept.size(), kept.size(), std::popcount(mask_of(board)),
+                                          {boards, true}, GameType::Plo, 0),
+              internal::kRangeCacheLimitBytes)
+        << board;
+  }
+  const auto r = calculate_range_equity(all, all, river, {});
+  ASSERT_EQ(r.hero.size(), 178365u);
+  ASSERT_EQ(r.villain.size(), 178365u);
+  EXPECT_TRUE(r.exact);
+  EXPECT_EQ(r.trials, 1u);
+  EXPECT_NEAR(r.hero_aggregate_equity, 0.5, 1e-12);
+  EXPECT_NEAR(r.hero_aggregate_win, r.villain_aggregate_win, 1e-12);
+  // A few hero combos against every villain hand they miss, one by one.
+  for (const size_t i : {size_t{0}, size_t{77777}, r.hero.size() - 1}) {
+    const RangeEquityEntry& entry = r.hero[i];
+    const HandValue mine = evaluate_hand(river, entry.combo_mask, GameType::Plo);
+    double points = 0.0, faced = 0.0;
+    for (const Combo& other : all.combos()) {
+      if (other.mask & (entry.combo_mask | river)) continue;
+      const HandValue theirs = evaluate_hand(river, other.mask, GameType::Plo);
+      points += mine > theirs ? 1.0 : mine == theirs ? 0.5 : 0.0;
+      faced += 1.0;
+    }
+    EXPECT_NEAR(entry.equity, points / faced, 1e-12) << internal::describe_mask(entry.combo_mask);
+  }
 }
 
 TEST(RangeEquity, EvaluationCacheLimit) {

@@ -144,6 +144,7 @@ struct Watcher {
 
 TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
   const Range all = Range::all(GameType::Holdem);
+  const Range all_omaha = Range::all(GameType::Plo);
   const Range hero({{mask_of("AhKh"), 1.0}, {mask_of("QsQd"), 2.0}});
   const Range villain({{mask_of("AsAd"), 1.0}, {mask_of("JhTh"), 1.0}});
   std::vector<Combo> pairs;  // TT+
@@ -161,11 +162,11 @@ TEST(RunControl, ProgressCallbackCancelsEveryLongCalculation) {
          o.threads = threads;
          calculate_equity({mask_of("AhKhQcJc"), mask_of("9s8s7d6d")}, 0, o, GameType::Plo, 0, c);
        }},
-      {"calculate_range_equity",
+      {"calculate_range_equity",  // every Omaha hand against every other on a turn, swept board by board
        [&](int threads, const RunControl& c) {
          auto o = SimulationOptions::exact();
          o.threads = threads;
-         calculate_range_equity(all, all, mask_of("2c7d9h"), o, RangeEquityMode::PerCombo, 0, c);
+         calculate_range_equity(all_omaha, all_omaha, mask_of("2c7d9hTs"), o, RangeEquityMode::PerCombo, 0, c);
        }},
       {"calculate_range_equity",
        [&](int threads, const RunControl& c) {

@@ -14,7 +14,7 @@
 
 namespace corvu::test {
 
-// Built with sanitizers: the slowest exhaustive tests shrink to a sample.
+// Built with sanitizers: the slowest exhaustive tests shrink to samples.
 #ifdef CORVU_SANITIZED
 inline constexpr bool kSanitized = true;
 #else

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -55,6 +57,16 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
        "corvu_evaluate_plo_strengths: out_strengths must not be NULL"},
       {[&] { return corvu_evaluate_plo_strengths(masks, masks, -1, strengths); },
        "corvu_evaluate_plo_strengths: count must not be negative"},
+      {[&] { return corvu_evaluate_id_strengths(nullptr, 4, -1, nullptr); },
+       "corvu_evaluate_id_strengths: cards_per_hand must be 5, 6 or 7"},
+      {[&] { return corvu_evaluate_id_strengths(nullptr, 8, -1, nullptr); },
+       "corvu_evaluate_id_strengths: cards_per_hand must be 5, 6 or 7"},
+      {[&] { return corvu_evaluate_id_strengths(nullptr, 5, -1, nullptr); },
+       "corvu_evaluate_id_strengths: count must not be negative"},
+      {[&] { return corvu_evaluate_id_strengths(nullptr, 5, 1, nullptr); },
+       "corvu_evaluate_id_strengths: ids must not be NULL when count > 0"},
+      {[&] { return corvu_evaluate_id_strengths(ids, 5, 1, nullptr); },
+       "corvu_evaluate_id_strengths: out_strengths must not be NULL when count > 0"},
       {[&] { return corvu_evaluate_cards(nullptr, -1, nullptr); }, "corvu_evaluate_cards: out_value must not be NULL"},
       {[&] { return corvu_evaluate_cards(nullptr, 0, &v); }, "corvu_evaluate_cards: ids must not be NULL"},
       {[&] { return corvu_evaluate_cards(ids, -1, &v); }, "corvu_evaluate_cards: count must not be negative"},
@@ -94,12 +106,18 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
     EXPECT_EQ(c.call(), CORVU_E_INVALID) << c.message;
     EXPECT_STREQ(corvu_last_error_message(), c.message);
   }
+  // Nothing to score: NULL arrays are fine.
+  EXPECT_EQ(corvu_evaluate_id_strengths(nullptr, 7, 0, nullptr), CORVU_OK);
 }
 
 TEST(EvalFamily, CoreFailuresMapToStatuses) {
   const uint8_t four[] = {51, 50, 49, 48};
   const uint8_t duplicate[] = {51, 50, 49, 48, 48};
   const uint8_t invalid[] = {51, 50, 49, 48, 60};
+  const uint8_t eight_with_invalid[] = {51, 50, 49, 48, 47, 46, 45, 99};
+  const uint8_t repeat_then_invalid[] = {51, 51, 49, 48, 47, 46, 200};
+  const uint8_t sixty_four[] = {1, 2, 3, 4, 5, 64};
+  const uint8_t repeat_last[] = {0, 13, 26, 39, 1, 14, 0};
   const uint64_t two_players[] = {cards("2c3c"), cards("2c4c")};
   const uint64_t flop = cards("AsKdQh");
   int winners[2] = {-9, -9}, n = -9;
@@ -116,6 +134,16 @@ TEST(EvalFamily, CoreFailuresMapToStatuses) {
        "evaluate_cards: duplicate cards in input"},
       {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(invalid, 5, v); }, CORVU_E_INVALID,
        "cards_to_mask: invalid Card id"},
+      // The count comes first, then invalid cards, then repeats; 64 is no
+      // card even though its low bits are those of card 0.
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(eight_with_invalid, 8, v); }, CORVU_E_OTHER,
+       "evaluate_cards requires 5 to 7 cards"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(repeat_then_invalid, 7, v); }, CORVU_E_INVALID,
+       "cards_to_mask: invalid Card id"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(sixty_four, 6, v); }, CORVU_E_INVALID,
+       "cards_to_mask: invalid Card id"},
+      {[&](corvu_hand_value_t* v) { return corvu_evaluate_cards(repeat_last, 7, v); }, CORVU_E_INVALID,
+       "evaluate_cards: duplicate cards in input"},
       {[&](corvu_hand_value_t* v) { return corvu_evaluate_mask(cards("AsKs"), v); }, CORVU_E_OTHER,
        "evaluate_mask requires 5 to 7 cards"},
       {[&](corvu_hand_value_t* v) { return corvu_evaluate_hand(cards("AsKs"), cards("2c3c"), 0, v); }, CORVU_E_OTHER,
@@ -209,22 +237,39 @@ TEST(EvalFamily, StrengthArraysMatchSingleHands) {
   EXPECT_EQ(corvu_evaluate_plo_strengths(holes.data(), boards.data(), 0, plo.data()), CORVU_OK);
 }
 
-TEST(EvalFamily, StrengthArraysCheckEveryHandBeforeWriting) {
+// A bad hand fails the call naming its index i; strengths before i may have
+// been written (as the right values), those from i on are untouched. Omaha
+// arrays are all checked first, so a failed call writes nothing.
+TEST(EvalFamily, StrengthArraysStopAtTheFirstBadHand) {
   const uint64_t seven = cards("AsKsQsJsTs2d3c"), hole = cards("AsKs2d3c"), board = cards("QhJhTh9c8c");
+  std::vector<uint64_t> many(1500, seven);
+  for (size_t i = 0; i < many.size(); i += 3) many[i] = cards("7c7d7h2s2d3c");
   const struct {
-    std::vector<uint64_t> masks;
+    size_t bad;
+    uint64_t mask;
     const char* message;
   } holdem[] = {
-      {{seven, seven, cards("AsKsQsJs")}, "corvu_evaluate_strengths: masks[2] must hold 5 to 7 cards"},
-      {{seven, seven | cards("4c")}, "corvu_evaluate_strengths: masks[1] must hold 5 to 7 cards"},
-      {{uint64_t{0x1F} << 52, seven}, "corvu_evaluate_strengths: masks[0] must hold 5 to 7 cards"},
+      {2, cards("AsKsQsJs"), "corvu_evaluate_strengths: masks[2] must hold 5 to 7 cards"},
+      {1, seven | cards("4c"), "corvu_evaluate_strengths: masks[1] must hold 5 to 7 cards"},
+      {0, uint64_t{0x1F} << 52, "corvu_evaluate_strengths: masks[0] must hold 5 to 7 cards"},
+      {1300, 0, "corvu_evaluate_strengths: masks[1300] must hold 5 to 7 cards"},
   };
   for (const auto& c : holdem) {
-    std::vector<uint32_t> out(c.masks.size(), 0xDEADBEEF);
-    EXPECT_EQ(corvu_evaluate_strengths(c.masks.data(), static_cast<int64_t>(c.masks.size()), out.data()),
-              CORVU_E_INVALID);
+    std::vector<uint64_t> masks = many;
+    masks[c.bad] = c.mask;
+    masks.back() = 0;  // a later bad hand changes nothing
+    std::vector<uint32_t> out(masks.size(), 0xDEADBEEF);
+    EXPECT_EQ(corvu_evaluate_strengths(masks.data(), static_cast<int64_t>(masks.size()), out.data()), CORVU_E_INVALID);
     EXPECT_STREQ(corvu_last_error_message(), c.message);
-    EXPECT_EQ(out, std::vector<uint32_t>(c.masks.size(), 0xDEADBEEF)) << c.message;
+    for (size_t i = 0; i < out.size(); ++i) {
+      corvu_hand_value_t v{};
+      if (i >= c.bad) {
+        ASSERT_EQ(out[i], 0xDEADBEEF) << c.message << ": written at " << i;
+      } else if (out[i] != 0xDEADBEEF) {
+        ASSERT_EQ(corvu_evaluate_mask(masks[i], &v), CORVU_OK);
+        ASSERT_EQ(out[i], packed(v)) << i;
+      }
+    }
   }
   const struct {
     uint64_t hole, board;
@@ -240,7 +285,48 @@ TEST(EvalFamily, StrengthArraysCheckEveryHandBeforeWriting) {
     EXPECT_EQ(corvu_evaluate_plo_strengths(holes, boards, 3, out), CORVU_E_INVALID);
     EXPECT_STREQ(corvu_last_error_message(), c.message);
     EXPECT_EQ(out[0], 7u);
+    EXPECT_EQ(out[1], 7u);
     EXPECT_EQ(out[2], 7u);
+  }
+}
+
+TEST(EvalFamily, IdStrengthArraysMatchSingleHands) {
+  std::mt19937_64 rng(9);
+  for (const int per_hand : {5, 6, 7}) {
+    std::vector<uint8_t> ids;
+    std::vector<uint32_t> expected;
+    for (int h = 0; h < 5000; ++h) {
+      uint64_t used = 0;
+      draw(rng, per_hand, used);
+      for (uint64_t m = used; m != 0; m &= m - 1) ids.push_back(static_cast<uint8_t>(std::countr_zero(m)));
+      std::shuffle(ids.end() - per_hand, ids.end(), rng);
+      corvu_hand_value_t v{};
+      ASSERT_EQ(corvu_evaluate_cards(&*(ids.end() - per_hand), per_hand, &v), CORVU_OK);
+      expected.push_back(packed(v));
+      ASSERT_EQ(corvu_evaluate_mask(used, &v), CORVU_OK);
+      ASSERT_EQ(expected.back(), packed(v));
+    }
+    std::vector<uint32_t> out(expected.size());
+    ASSERT_EQ(corvu_evaluate_id_strengths(ids.data(), per_hand, static_cast<int64_t>(out.size()), out.data()),
+              CORVU_OK);
+    EXPECT_EQ(out, expected) << per_hand << " cards per hand";
+
+    // The first bad hand is named, and nothing from it on is written.
+    ids[static_cast<size_t>(per_hand) * 4000 + 1] = ids[static_cast<size_t>(per_hand) * 4000];
+    ids[static_cast<size_t>(per_hand) * 4500] = 52;
+    std::fill(out.begin(), out.end(), 0u);
+    ASSERT_EQ(corvu_evaluate_id_strengths(ids.data(), per_hand, static_cast<int64_t>(out.size()), out.data()),
+              CORVU_E_INVALID);
+    const std::string first = std::to_string(per_hand * 4000), last = std::to_string(per_hand * 4001 - 1);
+    EXPECT_EQ(corvu_last_error_message(), "corvu_evaluate_id_strengths: hand 4000 (ids[" + first + ".." + last +
+                                              "]) repeats card id " + std::to_string(ids[per_hand * 4000]));
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (i >= 4000) {
+        ASSERT_EQ(out[i], 0u) << i;
+      } else if (out[i] != 0) {
+        ASSERT_EQ(out[i], expected[i]) << i;
+      }
+    }
   }
 }
 

@@ -20,7 +20,7 @@ from corvu import _native
 
 
 @pytest.mark.parametrize(
-    "call, message",
+    ("call", "message"),
     [
         (lambda: Card.from_string("As\0zz"), "Card.from_string: text contains a NUL character"),
         (lambda: Card.from_string("\0"), "Card.from_string: text contains a NUL character"),
@@ -53,7 +53,7 @@ holdem = Range.from_string("AA")
 
 # Every integer parameter of the binding, each with a value just outside its range.
 @pytest.mark.parametrize(
-    "call, message",
+    ("call", "message"),
     [
         (lambda: Card(2**31, "s"), f"Card: rank must be in {INT}"),
         (lambda: Card.from_id(256), "Card.from_id: id must be in [0, 255]"),

@@ -47,7 +47,7 @@ def test_boards():
     assert canonicalize_board(cards("KsQs2d")) == canonicalize_board(cards("KhQh2c")) == cards("QcKc2d")
     assert canonicalize_board([]) == []
     assert canonicalize_board_mask(mask("AhKd2h") | 1 << 60) == mask("2cAcKd")
-    with pytest.raises(ValueError, match="^cards_to_mask: invalid Card id$"):
+    with pytest.raises(ValueError, match=r"^cards_to_mask: invalid Card id$"):
         canonicalize_board([Card.from_id(255)])
 
 
@@ -71,7 +71,7 @@ def test_hero_and_board_use_the_unversioned_ordering():
 
 
 @pytest.mark.parametrize(
-    "hand, text",
+    ("hand", "text"),
     [("KdAd", "AKs"), ("AdKd", "AKs"), ("9h9s", "99"), ("Th9c", "T9o"), ("2c3c", "32s"), ("Ac2d", "A2o")],
 )
 def test_hand_texts(hand, text):
@@ -81,7 +81,7 @@ def test_hand_texts(hand, text):
 
 
 @pytest.mark.parametrize(
-    "call, exception, message",
+    ("call", "exception", "message"),
     [
         (lambda: canonicalize_hand(cards("As")), ValueError, "canonicalize_hand expects exactly 2 cards"),
         (lambda: canonicalize_hand(cards("AsKsQs")), ValueError, "canonicalize_hand expects exactly 2 cards"),
@@ -130,7 +130,9 @@ def test_flop_situations():
     assert len(set(situations)) == len(situations)
     assert all(type(s) is tuple and len(s) == 2 and type(s[0]) is int and type(s[1]) is int for s in situations)
     for hero, board in situations[::997]:
-        assert hero.bit_count() == 2 and board.bit_count() == 3 and hero & board == 0
+        assert hero.bit_count() == 2
+        assert board.bit_count() == 3
+        assert hero & board == 0
     # Ac Ad on 2c 3d 4h is listed once, in its strict form only.
     listed = set(situations)
     assert (mask("AdAh"), mask("4c3d2h")) in listed

@@ -13,11 +13,12 @@ def test_card_from_rank_and_suit():
     assert str(ace) == ace.to_string() == "As"
     assert repr(ace) == "<Card As>"
     assert Card(14, "S") == ace
-    assert Card(2, "c").id == 0 and Card(10, "d").id == 21
+    assert Card(2, "c").id == 0
+    assert Card(10, "d").id == 21
 
 
 @pytest.mark.parametrize(
-    "make, message",
+    ("make", "message"),
     [
         (lambda: Card(14, "x"), "Invalid suit char"),
         (lambda: Card(15, "s"), "Invalid rank or suit"),
@@ -65,9 +66,9 @@ def test_comparisons():
     assert Card.from_string("As") > Card.from_string("Ks")
     assert Card.from_string("As") != Card.from_string("Ks")
     with pytest.raises(TypeError):
-        Card(14, "s") == 51
+        Card(14, "s") == 51  # noqa: B015 - the comparison itself raises
     with pytest.raises(TypeError):
-        Card(14, "s") <= Card(13, "s")
+        Card(14, "s") <= Card(13, "s")  # noqa: B015 - the comparison itself raises
     assert len({Card(14, "s"), Card.from_id(51), Card(13, "s")}) == 2
 
 
@@ -79,20 +80,22 @@ def test_mask_utilities():
     assert cards_to_mask([Card.from_id(i) for i in range(52)] * 2) == (1 << 52) - 1  # beyond the stack buffer
     assert mask_to_cards((1 << 51) | 1 | (1 << 60)) == [two, ace]
     assert mask_to_ids((1 << 51) | 1) == [0, 51]
-    assert mask_to_cards(0) == [] and mask_to_ids(0) == [] and mask_to_ids(1 << 60) == []
+    assert mask_to_cards(0) == []
+    assert mask_to_ids(0) == []
+    assert mask_to_ids(1 << 60) == []
     assert mask_to_ids((1 << 64) - 1) == list(range(52))
-    with pytest.raises(ValueError, match="^card_to_mask: invalid Card id$"):
+    with pytest.raises(ValueError, match=r"^card_to_mask: invalid Card id$"):
         card_to_mask(Card.from_id(255))
-    with pytest.raises(ValueError, match="^cards_to_mask: invalid Card id$"):
+    with pytest.raises(ValueError, match=r"^cards_to_mask: invalid Card id$"):
         cards_to_mask([ace, Card.from_id(255)])
     with pytest.raises(OverflowError, match=r"^mask_to_ids: mask must be in \[0, 18446744073709551615\]$"):
         mask_to_ids(-1)
 
 
 def test_each_exception_carries_its_own_message():
-    with pytest.raises(ValueError, match="^Invalid rank char$"):
+    with pytest.raises(ValueError, match=r"^Invalid rank char$"):
         Card.from_string("Zs")
     assert Card.from_string("Ks").id == 50
-    with pytest.raises(ValueError, match="^Invalid suit char$"):
+    with pytest.raises(ValueError, match=r"^Invalid suit char$"):
         Card.from_string("Kx")
     assert _corvu.utils.card_to_mask(Card.from_string("Ks")) == 1 << 50

@@ -16,14 +16,17 @@ PROJECT_VERSION = re.search(
 
 def test_python_dash_m_corvu_runs_the_command_line():
     out = subprocess.run([sys.executable, "-m", "corvu", "--version"], capture_output=True, text=True, timeout=120)
-    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
+    assert out.returncode == 0
+    assert out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
 
 
 def test_version_and_help(cli):
     out = cli("--version")
-    assert out.returncode == 0 and out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
+    assert out.returncode == 0
+    assert out.stdout.strip() == f"corvu {corvu.__version__}" == f"corvu {PROJECT_VERSION}"
     out = cli("--help")
-    assert out.returncode == 0 and "deal" in out.stdout
+    assert out.returncode == 0
+    assert "deal" in out.stdout
 
 
 def test_seeded_deal_is_reproducible(cli):
@@ -139,26 +142,27 @@ BAD_INPUT = [
 ]
 
 
-@pytest.mark.parametrize("args, fragment", BAD_INPUT)
+@pytest.mark.parametrize(("args", "fragment"), BAD_INPUT)
 def test_bad_input_is_one_line_and_status_2(cli, args, fragment):
     out = cli(*args)
     assert out.returncode == 2
     assert out.stdout == ""
     assert len(out.stderr.splitlines()) == 1, out.stderr
-    assert fragment in out.stderr and "Traceback" not in out.stderr
+    assert fragment in out.stderr
+    assert "Traceback" not in out.stderr
 
 
 def test_output_cut_short_by_the_reader_is_no_error():
     # Like `python -m corvu range "****" --game plo --list | head -1`.
-    process = subprocess.Popen(
+    with subprocess.Popen(
         [sys.executable, "-m", "corvu", "range", "****", "--game", "plo", "--list"],  # megabytes of output
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
-    )
-    process.stdout.readline()
-    process.stdout.close()
-    stderr = process.stderr.read().decode()
-    process.wait(timeout=60)
+    ) as process:
+        process.stdout.readline()
+        process.stdout.close()
+        stderr = process.stderr.read().decode()
+        process.wait(timeout=60)
     assert "Traceback" not in stderr
 
 
@@ -178,16 +182,24 @@ print(json.dumps({"status": out.returncode, "stderr": out.stderr, "seconds": tim
 """
 
 
-@pytest.mark.parametrize(
-    "board, iterations",
-    [("2c7d9hTsJs", "0"), ("2c7d9hTs", "0"), ("2c7d9h", "0"), ("2c7d9h", "100"), ("", "100")],
-)
+@pytest.mark.parametrize("board", ["2c7d9hTsJs", "2c7d9hTs"])
+def test_wide_omaha_range_equity_answers_on_the_river_and_turn(board):
+    # Every combo against every combo, exactly: the strength sweep keeps memory per combo.
+    args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", "0"]
+    report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
+    assert report["status"] == 0, report["stderr"]
+    assert report["peak_kib"] < 2 << 20  # under 2 GiB
+
+
+@pytest.mark.parametrize(("board", "iterations"), [("2c7d9h", "100"), ("", "100"), ("", "0")])
 def test_wide_omaha_range_equity_is_refused_up_front(board, iterations):
-    # Every combo against every combo: the pair counters alone would take many GiB.
+    # Every combo against every combo on sampled boards or preflop, scanned pair
+    # by pair: the pair counters alone would take many GiB.
     args = ["range-equity", "****", "****", "--game", "plo", "--board", board, "--iterations", iterations]
     report = json.loads(subprocess.check_output([sys.executable, "-c", MEASURE, *args], timeout=120))
     assert report["status"] == 2
     assert report["stderr"].startswith("corvu range-equity: this request would allocate ~")
-    assert "--aggregate on the command line" in report["stderr"] and "RangeEquityMode" not in report["stderr"]
+    assert "--aggregate on the command line" in report["stderr"]
+    assert "RangeEquityMode" not in report["stderr"]
     assert report["peak_kib"] < 1 << 20  # under 1 GiB
     assert report["seconds"] < 30

@@ -9,7 +9,7 @@ def run(cli):
 
 
 @pytest.mark.parametrize(
-    "args, lines",
+    ("args", "lines"),
     [
         (["--board", "Kd5dKc7c"], ["board  Kc 7c Kd 5d  (mask 0x1010820)"]),
         (["--board", "Ah Kd, 2h"], ["board  Ac 2c Kd  (mask 0x1001001)"]),

@@ -20,8 +20,10 @@ def test_exact_preflop_table(run):
     assert out.returncode == 0, out.stderr
     lines = out.stdout.splitlines()
     assert lines[0].split() == ["hand", "win", "%", "tie", "%", "equity", "%", "std", "err", "%"]
-    assert lines[1].split()[0] == "AhKh" and lines[1].split()[3] == "46.214"
-    assert lines[2].split()[0] == "QsQd" and lines[2].split()[3] == "53.786"
+    assert lines[1].split()[0] == "AhKh"
+    assert lines[1].split()[3] == "46.214"
+    assert lines[2].split()[0] == "QsQd"
+    assert lines[2].split()[3] == "53.786"
     assert lines[3] == "trials: 1712304 (exact enumeration); split pots: 0.393 %"
 
 
@@ -42,12 +44,12 @@ def figures(out):
 def engine_figures(result, labels):
     return [
         (label, *(f"{100 * value:.3f}" for value in (p.winrate, p.equity - p.winrate, p.equity, p.std_error)))
-        for label, p in zip(labels, result.players)
+        for label, p in zip(labels, result.players, strict=False)
     ]
 
 
 @pytest.mark.parametrize(
-    "players, flags, dead",
+    ("players", "flags", "dead"),
     [
         (["AhKh", "QQ+", "JJ-99"], ["--board", "Ts9s2d", "--dead", "Kd"], "Kd"),
         (
@@ -88,6 +90,7 @@ def test_heads_up_with_a_range_prints_the_packages_figures(run):
             package.tie or [None, None],
             package.equity,
             package.std_error,
+            strict=False,
         )
     ]
     ranges = [Range.from_string(text, GameType.Holdem) for text in ("AhKh", "QQ+,AK")]
@@ -116,7 +119,7 @@ class Terminal(io.StringIO):
         return True
 
 
-@pytest.mark.parametrize("iterations, shown", [("30000000", True), ("10000", False)])
+@pytest.mark.parametrize(("iterations", "shown"), [("30000000", True), ("10000", False)])
 def test_a_progress_bar_shows_on_a_terminal_for_long_work_only(iterations, shown):
     err = Terminal()
     args = ["equity", "AhKh", "22+", "A2s+", "--iterations", iterations, "--seed", "1", "--threads", "1"]

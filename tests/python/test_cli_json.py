@@ -8,7 +8,7 @@ from corvu import Range
 
 
 @pytest.mark.parametrize(
-    "args, check",
+    ("args", "check"),
     [
         (["deal", "--seed", "7", "--hands", "3"], lambda d: [len(hand) for hand in d["hands"]] == [2, 2, 2]),
         (["eval", "AsKsQsJsTs"], lambda d: d["name"] == "Royal flush" and d["strength"] == 0x9E0000),
@@ -51,5 +51,7 @@ def test_fractions_as_percentages(cli):
 
 def test_no_command_prints_the_usage(cli):
     out = cli()
-    assert out.returncode == 2 and out.stdout == ""
-    assert out.stderr.startswith("usage: corvu") and "range-equity" in out.stderr
+    assert out.returncode == 2
+    assert out.stdout == ""
+    assert out.stderr.startswith("usage: corvu")
+    assert "range-equity" in out.stderr

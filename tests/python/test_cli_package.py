@@ -32,8 +32,8 @@ SAME_MESSAGE = [
     (["equity", *["AhKh"] * 11], lambda: corvu.equity(*["AhKh"] * 11, iterations=0)),
     (["range-equity", "AA", "AQx"], lambda: corvu.range_equity("AA", "AQx", iterations=0)),
     (
-        ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h"],
-        lambda: corvu.range_equity("****", "****", "2c7d9h", game="plo", iterations=0),
+        ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--iterations", "100"],
+        lambda: corvu.range_equity("****", "****", "2c7d9h", game="plo", iterations=100),
     ),
     (["range-equity", "AhKh", "AhKd", "--aggregate"], lambda: corvu.equity("AhKh", "AhKd", iterations=0)),
     (["range", "AA:2"], lambda: corvu.Range("AA:2")),
@@ -50,7 +50,7 @@ SAME_MESSAGE = [
 ]
 
 
-@pytest.mark.parametrize("args, call", SAME_MESSAGE)
+@pytest.mark.parametrize(("args", "call"), SAME_MESSAGE)
 def test_every_command_gives_the_packages_message(cli, args, call):
     message = refusal(call)
     out = cli(*args)
@@ -59,11 +59,14 @@ def test_every_command_gives_the_packages_message(cli, args, call):
 
 
 def test_the_omaha_guard_points_command_line_users_to_aggregate(cli):
-    out = cli("range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h")
+    # Sampled boards (and the preflop deck) are scanned pair by pair: every
+    # Omaha combo against every other takes too much memory.
+    out = cli("range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--iterations", "100")
     assert out.returncode == 2
-    assert "--aggregate on the command line" in out.stderr and "RangeEquityMode" not in out.stderr
-    deals = ["range-equity", "****", "****", "--game", "plo", "--board", "2c7d9h", "--aggregate"]
-    assert cli(*deals).returncode == 2  # exact aggregates of every pair are refused too; sampled deals are not
+    assert "--aggregate on the command line" in out.stderr
+    assert "RangeEquityMode" not in out.stderr
+    deals = ["range-equity", "****", "****", "--game", "plo", "--aggregate"]
+    assert cli(*deals).returncode == 2  # exact preflop aggregates of every pair are refused too; sampled deals are not
     out = cli(*deals, "--iterations", "2000", "--seed", "3", "--json")
     assert out.returncode == 0, out.stderr
     assert json.loads(out.stdout)["trials"] == 2000
@@ -83,7 +86,7 @@ def equity_rows(result):
 
 
 @pytest.mark.parametrize(
-    "players, flags, options",
+    ("players", "flags", "options"),
     [
         (["AhKh", "QsQd"], ["--board", "Ts9s2d"], {"board": "Ts9s2d"}),
         (["AhKh", "QQ+,AKs"], ["--board", "Ts9s2d", "--dead", "8s"], {"board": "Ts9s2d", "dead": "8s"}),
@@ -117,7 +120,7 @@ def test_split_pots_are_the_packages(cli):
 
 
 @pytest.mark.parametrize(
-    "flags, std_error",
+    ("flags", "std_error"),
     [
         (["--board", "Ts9s2d"], 0.0),  # exact per combo: no spread at all
         (["--board", "Ts9s2d", "--aggregate"], 0.0),  # exact aggregates
@@ -190,7 +193,7 @@ def stdin(monkeypatch):
 
 
 @pytest.mark.parametrize(
-    "args, text, same",
+    ("args", "text", "same"),
     [
         (
             ["equity", "AhKh", "-", "--board", "Ts9s2d"],
@@ -225,7 +228,8 @@ def test_stdin_is_read_once_so_a_second_dash_is_refused(cli, stdin):
     stream = stdin("AhKh\nQsQd\n")
     for args in (["equity", "-", "-"], ["range-equity", "-", "-"], ["eval", "--board", "Ts9s2d", "--judge", "-", "-"]):
         out = cli(*args)
-        assert out.returncode == 2 and out.stdout == ""
+        assert out.returncode == 2
+        assert out.stdout == ""
         assert out.stderr == f"corvu {args[0]}: '-' (read from stdin) may stand for one hand or range only\n"
     assert stream.tell() == 0  # refused before anything was read
 

@@ -28,6 +28,8 @@ def test_top_fraction(cli):
     assert out.returncode == 0, out.stderr
     assert out.stdout.splitlines() == ["8 classes: AA KK QQ JJ TT 99 88 AKs", "46 combos, total weight 46.0"]
     listed = cli("range", "--top", "0.15", "--list").stdout.splitlines()
-    assert listed[0].startswith("25 classes: AA KK QQ") and listed[1] == "166 combos, total weight 166.0"
-    assert len(listed) == 2 + 166 and all(line.endswith(" 1.0") for line in listed[2:])
+    assert listed[0].startswith("25 classes: AA KK QQ")
+    assert listed[1] == "166 combos, total weight 166.0"
+    assert len(listed) == 2 + 166
+    assert all(line.endswith(" 1.0") for line in listed[2:])
     assert cli("range", "--top", "0.001").stdout.splitlines() == ["0 classes:", "0 combos, total weight 0.0"]

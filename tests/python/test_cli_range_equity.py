@@ -1,3 +1,5 @@
+import json
+
 import pytest
 
 from _corvu.range import Range
@@ -50,3 +52,12 @@ def test_dead_cards_leave_combos_and_boards_out(run):
     )
     assert out.stdout.splitlines()[0].split()[2] == f"{100 * expected.hero_aggregate_equity:.3f}"
     assert out.stdout.splitlines()[2] == "trials: 1081 (exact: every board)"  # C(47, 2): two cards fewer
+
+
+def test_every_omaha_hand_against_every_omaha_hand_on_the_river(run):
+    # The strength sweep keeps memory per combo, not per pair: exact, and even by symmetry.
+    out = run("****", "****", "--game", "plo", "--board", "2c7d9hTsJs", "--json")
+    assert out.returncode == 0, out.stderr
+    document = json.loads(out.stdout)
+    assert (document["trials"], document["exact"]) == (1, True)
+    assert document["hero"]["equity"] == pytest.approx(0.5, abs=1e-12)

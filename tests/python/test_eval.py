@@ -32,13 +32,13 @@ def test_hand_value_has_no_constructor_comparison_or_pickling():
         HandValue()
     value = evaluate_mask(mask("AsKsQsJsTs"))
     with pytest.raises(TypeError):
-        value < evaluate_mask(mask("AsKsQsJs9s"))
+        value < evaluate_mask(mask("AsKsQsJs9s"))  # noqa: B015 - the comparison itself raises
     with pytest.raises(TypeError):
         pickle.dumps(value)
 
 
 @pytest.mark.parametrize(
-    "text, category, kickers, description",
+    ("text", "category", "kickers", "description"),
     [
         ("AsKsQsJsTs", HandCategory.StraightFlush, [14], "Straight Flush [14]"),
         ("Ac2d3h4s5h", HandCategory.Straight, [5], "Straight [5]"),
@@ -62,12 +62,12 @@ def test_evaluate_mask_ignores_high_bits():
 
 
 @pytest.mark.parametrize(
-    "call, error, message",
+    ("call", "error", "message"),
     [
         (lambda: evaluate_cards([]), RuntimeError, "evaluate_cards requires 5 to 7 cards"),
         (lambda: evaluate_cards(cards("AsKsQsJsTs9s8s7s")), RuntimeError, "evaluate_cards requires 5 to 7 cards"),
         (lambda: evaluate_cards(cards("AsAsKdQcJh")), ValueError, "evaluate_cards: duplicate cards in input"),
-        (lambda: evaluate_cards(cards("AsKdQcJh") + [Card.from_id(255)]), ValueError, "cards_to_mask: invalid Card id"),
+        (lambda: evaluate_cards([*cards("AsKdQcJh"), Card.from_id(255)]), ValueError, "cards_to_mask: invalid Card id"),
         (lambda: evaluate_mask(mask("AsKsQsJs")), RuntimeError, "evaluate_mask requires 5 to 7 cards"),
         (lambda: evaluate_hand(mask("AsKs"), mask("2c3c")), RuntimeError, "evaluate_hand requires 3 to 5 board cards"),
         (

@@ -34,7 +34,8 @@ def test_one_version_everywhere():
 
 
 def test_module_attributes_and_layout():
-    assert "corvu" in _corvu.__doc__ and "experimental python binding" in _corvu.__doc__.lower()
+    assert "corvu" in _corvu.__doc__
+    assert "experimental python binding" in _corvu.__doc__.lower()
     registered = [name for name, value in vars(_corvu).items() if type(value) is type(_corvu)]
     assert registered == list(SUBMODULES)
     for name, doc in SUBMODULES.items():

@@ -31,12 +31,13 @@ def test_evaluate_many_equals_single_evaluations(rng, cards):
 def test_evaluate_many_on_millions_splits_and_agrees(rng):
     masks = numpy.tile(random_masks(rng, 1000, 7), 2500)  # 2.5 million: more than one thread's share
     strengths = corvu.evaluate_many(masks)
-    assert strengths.dtype == numpy.uint32 and strengths.shape == masks.shape
+    assert strengths.dtype == numpy.uint32
+    assert strengths.shape == masks.shape
     assert (strengths == numpy.tile(corvu.evaluate_many(masks[:1000], threads=1), 2500)).all()
 
 
 @pytest.mark.parametrize(
-    "masks, error, message",
+    ("masks", "error", "message"),
     [
         ([31, 3, 127], ValueError, r"masks\[1\] must hold 5 to 7 cards"),
         ([31, 127, 255], ValueError, r"masks\[2\] must hold 5 to 7 cards"),
@@ -70,6 +71,46 @@ def test_evaluate_many_into_a_given_array(rng):
         corvu.evaluate_many(masks, out=numpy.zeros(100, dtype=numpy.int64))
 
 
+@pytest.mark.parametrize(
+    ("bad", "threads"),
+    [
+        (0, 1),
+        (700, 1),
+        (2_500_001, 1),
+        (10, 2),  # in the first thread's part of a round
+        (65_536 + 10, 2),  # in the second thread's part: the first part is kept
+        (2_097_152 + 5, 2),  # in a later round
+        (3_145_727, 2),  # the very last mask
+    ],
+)
+def test_a_bad_mask_leaves_out_untouched_from_its_index_on(bad, threads):
+    """out[:i] may hold strengths (the right ones), out[i:] keeps what it held."""
+    masks = numpy.tile(numpy.array([127, 0b11111 << 20, 0b1111111 << 45], dtype=numpy.uint64), 1_048_576)
+    masks[bad] = 0b1111  # four cards
+    if bad + 1 < len(masks):
+        masks[-1] = 0  # a later bad mask: the first is named
+    sentinel = numpy.uint32(0xDEADBEEF)
+    out = numpy.full(len(masks), sentinel, dtype=numpy.uint32)
+    with pytest.raises(ValueError, match=rf"masks\[{bad}\] must hold 5 to 7 cards"):
+        corvu.evaluate_many(masks, threads=threads, out=out)
+    assert (out[bad:] == sentinel).all()
+    written = out[:bad] != sentinel
+    expected = corvu.evaluate_many(masks[:bad], threads=1) if bad else out[:0]
+    assert (out[:bad][written] == expected[written]).all()
+
+
+def test_a_bad_omaha_hand_leaves_out_untouched_from_its_index_on():
+    hole, board = corvu.mask("AhKhQdJd"), corvu.mask("QhJhTh3c4c")
+    holes = numpy.full(2_500_000, hole, dtype=numpy.uint64)
+    boards = numpy.full(2_500_000, board, dtype=numpy.uint64)
+    boards[1_000_000] = corvu.mask("QhJhAh3c4c")  # shares Ah with its hole
+    out = numpy.zeros(2_500_000, dtype=numpy.uint32)
+    with pytest.raises(ValueError, match=r"holes\[1000000\] and boards\[1000000\] share a card"):
+        corvu.evaluate_plo_many(holes, boards, threads=2, out=out)
+    assert not out[1_000_000:].any()
+    assert set(numpy.unique(out[:1_000_000]).tolist()) <= {0, 0x9E0000}
+
+
 def test_evaluate_many_of_nothing():
     assert corvu.evaluate_many(numpy.zeros(0, dtype=numpy.uint64)).tolist() == []
 
@@ -78,7 +119,7 @@ def test_evaluate_plo_many_equals_single_evaluations(rng):
     nine = numpy.argsort(rng.random((2000, 52)), axis=1)[:, :9].astype(numpy.uint64)
     holes = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, :4], axis=1)
     boards = numpy.bitwise_or.reduce(numpy.uint64(1) << nine[:, 4:], axis=1)
-    expected = [corvu.evaluate(int(h), int(b), game="plo").strength for h, b in zip(holes, boards)]
+    expected = [corvu.evaluate(int(h), int(b), game="plo").strength for h, b in zip(holes, boards, strict=False)]
     assert corvu.evaluate_plo_many(holes, boards).tolist() == expected
     boards[7] = holes[7]
     with pytest.raises(ValueError, match=r"\[7\]"):
@@ -89,11 +130,12 @@ def test_evaluate_plo_many_equals_single_evaluations(rng):
 
 def test_canonical_situations_are_the_engines():
     array = corvu.canonical_situations(3)
-    assert array.shape == (1_286_792, 2) and array.dtype == numpy.uint64
+    assert array.shape == (1_286_792, 2)
+    assert array.dtype == numpy.uint64
     listed = _corvu.canonicalize.generate_canonical_situations(3)
     assert len(listed) == len(array)
     assert set(map(tuple, array.tolist())) == set(listed)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"^board_size must be 3, 4 or 5, got 6$"):
         corvu.canonical_situations(6)
     with pytest.raises(TypeError):
         corvu.canonical_situations("3")
@@ -103,9 +145,11 @@ def test_random_masks_hold_distinct_live_cards():
     dead = corvu.mask("AsAhKd")
     for cards in (1, 2, 5, 7, 25, 26, 49):
         hands = corvu.random_masks(20_000, cards=cards, seed=cards, dead="AsAh Kd")
-        assert hands.dtype == numpy.uint64 and hands.shape == (20_000,)
+        assert hands.dtype == numpy.uint64
+        assert hands.shape == (20_000,)
         assert {int(hand).bit_count() for hand in hands} == {cards}
-        assert not (hands & dead).any() and not (hands >> numpy.uint64(52)).any()
+        assert not (hands & dead).any()
+        assert not (hands >> numpy.uint64(52)).any()
 
 
 def test_random_masks_are_uniform():
@@ -135,7 +179,7 @@ def test_random_masks_repeat_for_a_seed():
 
 
 @pytest.mark.parametrize(
-    "kwargs, error, message",
+    ("kwargs", "error", "message"),
     [
         ({"n": -1}, ValueError, "n must not be negative, got -1"),
         ({"n": 1.5}, TypeError, "n must be an int, not float"),

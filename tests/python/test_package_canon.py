@@ -28,7 +28,9 @@ def test_a_board_and_every_renaming_of_its_suits_share_one_canonical_form(board)
     assert canonical == sorted(canonical, key=lambda card: (card.id // 13, -card.rank))
 
 
-@pytest.mark.parametrize("hero, board", [("AdAh", "4c3d2h"), ("9h8h", "Th7h2c"), ("KsAs", ""), ("7c2d", "7h7s2c2h")])
+@pytest.mark.parametrize(
+    ("hero", "board"), [("AdAh", "4c3d2h"), ("9h8h", "Th7h2c"), ("KsAs", ""), ("7c2d", "7h7s2c2h")]
+)
 def test_hero_and_board_are_renamed_together(hero, board):
     canonical = corvu.canonical_hand(hero, board)
     both = corvu.cards(hero) + corvu.cards(board)
@@ -45,7 +47,8 @@ def test_hand_classes_of_every_two_cards():
         sizes[name] = sizes.get(name, 0) + 1
     assert len(sizes) == 169
     assert all(count == {2: 6}.get(len(name), 4 if name.endswith("s") else 12) for name, count in sizes.items())
-    assert corvu.hand_class("Ah Kh") == "AKs" and corvu.hand_class("2d7c") == "72o"
+    assert corvu.hand_class("Ah Kh") == "AKs"
+    assert corvu.hand_class("2d7c") == "72o"
 
 
 def test_situations_are_in_canonical_form_and_counted():
@@ -57,7 +60,7 @@ def test_situations_are_in_canonical_form_and_counted():
 
 
 @pytest.mark.parametrize(
-    "call, message",
+    ("call", "message"),
     [
         (lambda: corvu.canonical_board("2c3c4c5c6c7c"), "the board has 6 cards; give 0, 1, 2, 3, 4 or 5"),
         (lambda: corvu.canonical_hand("As"), "the hero has 1 card; a Hold'em hand has 2"),
@@ -76,5 +79,5 @@ def test_errors_name_the_piece(call, message):
 def test_situation_count_takes_a_board_size():
     with pytest.raises(TypeError, match="board_size must be an int, not str"):
         corvu.canonical_situation_count("3")
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"board_size must be 3 \(flop\), 4 \(turn\), or 5 \(river\)$"):
         corvu.canonical_situation_count(6)

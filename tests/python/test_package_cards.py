@@ -43,12 +43,13 @@ def test_order_is_kept_for_text_and_ascending_for_masks():
     assert corvu.cards("Kh Ah 2c") == [KH, AH, Card.from_string("2c")]
     assert corvu.cards(corvu.mask("Kh Ah 2c")) == [Card.from_string("2c"), KH, AH]
     assert corvu.cards(AH) == [AH]
-    assert corvu.cards("") == [] and corvu.mask([]) == 0
+    assert corvu.cards("") == []
+    assert corvu.mask([]) == 0
     assert corvu.mask(card for card in ("Ah", KH)) == cards_to_mask([AH, KH])
 
 
 @pytest.mark.parametrize(
-    "written, message",
+    ("written", "message"),
     [
         ("AhZs", "'Zs' is not a card"),
         ("AhK", "'K' is not a card"),
@@ -74,7 +75,7 @@ def test_wrong_kinds_are_type_errors(written):
 
 
 @pytest.mark.parametrize(
-    "game, expected",
+    ("game", "expected"),
     [("holdem", GameType.Holdem), ("PLO", GameType.Plo), ("hold'em", GameType.Holdem), (GameType.Plo, GameType.Plo)],
 )
 def test_games(game, expected):
@@ -91,16 +92,22 @@ def test_game_errors():
 @pytest.mark.parametrize("written", ["Ah", "ah", " AH ", ("Ah",), (14, "h"), (14, "H")])
 def test_a_card_from_text_or_rank_and_suit(written):
     card = corvu.Card(*written) if isinstance(written, tuple) else corvu.Card(written)
-    assert card == AH and card.id == 38 and str(card) == "Ah"
-    assert isinstance(card, corvu.Card) and isinstance(card, Card)
+    assert card == AH
+    assert card.id == 38
+    assert str(card) == "Ah"
+    assert isinstance(card, corvu.Card)
+    assert isinstance(card, Card)
     # One card type throughout: the cards the package hands out are Cards, and pickle as before.
-    assert isinstance(corvu.cards("Kh")[0], corvu.Card) and issubclass(Card, corvu.Card)
-    assert pickle.dumps(card) == pickle.dumps(Card(14, "h")) and pickle.loads(pickle.dumps(card)) == AH
-    assert corvu.Card.from_string("Ah") == card and corvu.Card.from_id(38) == card
+    assert isinstance(corvu.cards("Kh")[0], corvu.Card)
+    assert issubclass(Card, corvu.Card)
+    assert pickle.dumps(card) == pickle.dumps(Card(14, "h"))
+    assert pickle.loads(pickle.dumps(card)) == AH
+    assert corvu.Card.from_string("Ah") == card
+    assert corvu.Card.from_id(38) == card
 
 
 @pytest.mark.parametrize(
-    "arguments, error, message",
+    ("arguments", "error", "message"),
     [
         (("AhKh",), ValueError, "'AhKh' is not one card"),
         (("Zs",), ValueError, "'Zs' is not a card"),
@@ -130,14 +137,21 @@ def test_a_lone_surrogate_is_no_card():
 
 def test_masks_say_they_are_masks_and_stay_ints():
     hand = corvu.mask("Ah") | corvu.mask("Kh")
-    assert isinstance(hand, corvu.Mask) and isinstance(hand, int) and hand == cards_to_mask([AH, KH])
-    assert isinstance(hand & corvu.mask("Ah"), corvu.Mask) and isinstance(hand ^ 1, corvu.Mask)
-    assert isinstance(1 | hand, corvu.Mask) and type(hand + 1) is int
+    assert isinstance(hand, corvu.Mask)
+    assert isinstance(hand, int)
+    assert hand == cards_to_mask([AH, KH])
+    assert isinstance(hand & corvu.mask("Ah"), corvu.Mask)
+    assert isinstance(hand ^ 1, corvu.Mask)
+    assert isinstance(1 | hand, corvu.Mask)
+    assert type(hand + 1) is int
     assert repr(hand) == str(hand) == str(cards_to_mask([AH, KH]))
     assert json.loads(json.dumps({"hand": hand})) == {"hand": int(hand)}
-    assert pickle.loads(pickle.dumps(hand)) == hand and type(pickle.loads(pickle.dumps(hand))) is corvu.Mask
-    assert corvu.mask(cards_to_mask([AH])) == corvu.mask("Ah") and isinstance(corvu.mask(5), corvu.Mask)
+    assert pickle.loads(pickle.dumps(hand)) == hand
+    assert type(pickle.loads(pickle.dumps(hand))) is corvu.Mask
+    assert corvu.mask(cards_to_mask([AH])) == corvu.mask("Ah")
+    assert isinstance(corvu.mask(5), corvu.Mask)
     # NumPy takes a Mask as the plain int it is.
     masks = numpy.array([hand, corvu.mask("2c3c")], dtype=numpy.uint64)
     assert ((masks & corvu.mask("Ah")) != 0).tolist() == [True, False]
-    assert (masks == hand).tolist() == [True, False] and int(numpy.uint64(hand) & hand) == hand
+    assert (masks == hand).tolist() == [True, False]
+    assert int(numpy.uint64(hand) & hand) == hand

@@ -9,7 +9,7 @@ GAME_NAMES = "holdem, plo, plo5, plo6, shortdeck, shortdeck-straight, plo8, bigo
 
 
 @pytest.mark.parametrize(
-    "players, game, kwargs, hole, board",
+    ("players", "game", "kwargs", "hole", "board"),
     [
         (3, "holdem", {}, 2, 5),
         (2, "plo", {}, 4, 5),
@@ -24,7 +24,8 @@ def test_a_seeded_deal_is_the_top_of_the_seeded_deck(players, game, kwargs, hole
     deck.shuffle(2024)
     expected = deck.deal(players * hole + board)
     assert [card for hand in hands for card in hand] + dealt_board == expected
-    assert [len(hand) for hand in hands] == [hole] * players and len(dealt_board) == board
+    assert [len(hand) for hand in hands] == [hole] * players
+    assert len(dealt_board) == board
     assert corvu.deal(players, game, seed=2024, **kwargs) == (hands, dealt_board)
 
 
@@ -38,7 +39,7 @@ def test_deck_is_exported_and_unseeded_deals_differ():
 
 
 @pytest.mark.parametrize(
-    "args, kwargs, error, message",
+    ("args", "kwargs", "error", "message"),
     [
         ((0,), {}, ValueError, "players must be at least 1, got 0"),
         (("2",), {}, TypeError, "players must be an int, not str"),
@@ -60,4 +61,5 @@ def test_impossible_deals_are_refused(args, kwargs, error, message):
 
 def test_the_whole_deck_can_be_dealt():
     hands, board = corvu.deal(13, "plo", seed=1, board=0)
-    assert len({card for hand in hands for card in hand}) == 52 and board == []
+    assert len({card for hand in hands for card in hand}) == 52
+    assert board == []

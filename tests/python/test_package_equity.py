@@ -23,7 +23,7 @@ def seeded(iterations, seed):
 
 
 @pytest.mark.parametrize(
-    "hands, board, game, options, kwargs",
+    ("hands", "board", "game", "options", "kwargs"),
     [
         (["AhKh", "QsQd"], "", "holdem", SimulationOptions(), {}),
         (["AsAd", "KhKd", "QcQs"], "2c 7d 9h", "holdem", SimulationOptions(), {}),
@@ -57,7 +57,8 @@ def test_two_ranges_match_calculate_range_equity():
     )
     assert exact.equity == [engine.hero_aggregate_equity, engine.villain_aggregate_equity]
     assert (exact.trials, exact.exact) == (1176, True)
-    assert exact.win is not None and exact.tie is not None
+    assert exact.win is not None
+    assert exact.tie is not None
     sampled = corvu.equity(hero, corvu.Range(villain), iterations=20_000, seed=3)
     engine = simulation.calculate_range_equity(
         NativeRange.from_string(hero),
@@ -66,8 +67,10 @@ def test_two_ranges_match_calculate_range_equity():
         seeded(20_000, 3),
         RangeEquityMode.AggregateOnly,
     )
-    assert sampled.equity[0] == engine.hero_aggregate_equity and sampled.std_error[0] == engine.aggregate_std_error
-    assert not sampled.exact and sampled.trials == 20_000
+    assert sampled.equity[0] == engine.hero_aggregate_equity
+    assert sampled.std_error[0] == engine.aggregate_std_error
+    assert not sampled.exact
+    assert sampled.trials == 20_000
     assert sampled.players == [hero, villain]
     assert corvu.equity("AhKh", corvu.Range("QQ") | corvu.Range("KK"), board=FLOP).players == ["AhKh", "12 combos"]
 
@@ -88,7 +91,7 @@ def test_hand_against_a_range_is_the_weighted_mean_over_its_combos():
 
 
 @pytest.mark.parametrize(
-    "hand, villain, board",
+    ("hand", "villain", "board"),
     [("AhKh", "QQ+,AKs:0.5,JsTs", FLOP), ("AhKh", "QQ+,AKs", ""), ("AhKd", "AK,22:0.25", "Ac 7d 2h 9s")],
 )
 def test_hand_against_a_range_wins_and_splits_pair_by_pair(hand, villain, board):
@@ -105,20 +108,21 @@ def test_hand_against_a_range_wins_and_splits_pair_by_pair(hand, villain, board)
     hero_win, villain_win, split, weight = totals
     assert result.win == pytest.approx([hero_win / weight, villain_win / weight], abs=1e-12)
     assert result.tie == pytest.approx([split / weight] * 2, abs=1e-12)
-    for equity, win, tie in zip(result.equity, result.win, result.tie):
+    for equity, win, tie in zip(result.equity, result.win, result.tie, strict=False):
         assert equity == pytest.approx(win + tie, abs=1e-12)
 
 
 def test_sampled_range_questions_count_wins_and_splits():
     result = corvu.equity("AA**", "KK**", game="plo", iterations=50_000, seed=4)
-    assert not result.exact and result.tie[0] == result.tie[1] > 0
+    assert not result.exact
+    assert result.tie[0] == result.tie[1] > 0
     assert sum(result.win) + 2 * result.tie[0] == pytest.approx(1, abs=1e-12)
     assert result.equity[0] == pytest.approx(result.win[0] + result.tie[0], abs=1e-12)
     assert json.loads(json.dumps(result.to_dict()))["win"] == result.win
 
 
 @pytest.mark.parametrize(
-    "players, board, dead, iterations",
+    ("players", "board", "dead", "iterations"),
     [
         (["AhKh", "QsQd"], "", "", 0),
         (["AhKh", "QsQd"], "", "2c", 0),
@@ -155,12 +159,15 @@ def test_the_engines_plan_what_they_run(players, board, dead, iterations):
 
 def test_default_rule_samples_only_costly_range_questions():
     cheap = corvu.equity("AhKh", "QQ+", board=FLOP)
-    assert cheap.exact and cheap.trials == 1176
+    assert cheap.exact
+    assert cheap.trials == 1176
     # Hold'em ranges on an empty board come from the table of every preflop pair, however wide.
     preflop = corvu.equity("AhKh", "22+,AKs")
-    assert preflop.exact and preflop.equity[0] == pytest.approx(0.4577, abs=1e-4)
+    assert preflop.exact
+    assert preflop.equity[0] == pytest.approx(0.4577, abs=1e-4)
     costly = corvu.equity("AhAdKsKc", "QQ**", game="plo", seed=1)
-    assert not costly.exact and costly.trials == _plan.SAMPLES
+    assert not costly.exact
+    assert costly.trials == _plan.SAMPLES
     refused = r"^this request would allocate ~\d+ MB of evaluation cache \(limit 512 MB\): sample fewer boards"
     with pytest.raises(ValueError, match=refused):
         corvu.equity("AA**", "KK**", game="plo", iterations=0)
@@ -173,12 +180,14 @@ def test_dead_cards_reach_every_engine():
     direct = simulation.calculate_equity(
         [corvu.mask("AhKh"), corvu.mask("QsQd")], board, SimulationOptions(), dead_mask=corvu.mask(dead)
     )
-    assert hands.equity == [p.equity for p in direct.players] and hands.trials == 861
+    assert hands.equity == [p.equity for p in direct.players]
+    assert hands.trials == 861
     heads_up = corvu.equity("AhKh", "QQ", board=FLOP, dead=dead)
     assert heads_up.equity[0] == pytest.approx(hands.equity[0], abs=1e-12)  # QsQd is the one QQ combo left
     multiway = corvu.equity("AhKh", "QQ", "8s7s", board=FLOP, dead=dead)
     alone = corvu.equity("AhKh", "QsQd", "8s7s", board=FLOP, dead=dead)
-    assert multiway.equity == pytest.approx(alone.equity, abs=1e-12) and multiway.win == pytest.approx(alone.win)
+    assert multiway.equity == pytest.approx(alone.equity, abs=1e-12)
+    assert multiway.win == pytest.approx(alone.win)
 
 
 def test_three_players_with_ranges_use_the_multiway_engine():
@@ -186,11 +195,15 @@ def test_three_players_with_ranges_use_the_multiway_engine():
     result = corvu.equity(*players, board=FLOP)
     ranges = [NativeRange.from_string(text, GameType.Holdem) for text in players]
     direct = simulation.calculate_multiway_range_equity(ranges, corvu.mask(FLOP), SimulationOptions())
-    assert result.exact and result.equity == [p.equity for p in direct.players]
-    assert result.win == [p.winrate for p in direct.players] and sum(result.equity) == pytest.approx(1)
-    assert result.split_pots == direct.chop_rate and result.to_dict()["split_pots"] == direct.chop_rate
+    assert result.exact
+    assert result.equity == [p.equity for p in direct.players]
+    assert result.win == [p.winrate for p in direct.players]
+    assert sum(result.equity) == pytest.approx(1)
+    assert result.split_pots == direct.chop_rate
+    assert result.to_dict()["split_pots"] == direct.chop_rate
     costly = corvu.equity("AhKh", "22+", "A2s+", seed=1, threads=1)
-    assert not costly.exact and costly.trials == _plan.SAMPLES
+    assert not costly.exact
+    assert costly.trials == _plan.SAMPLES
 
 
 def test_target_std_error_and_progress():
@@ -204,7 +217,9 @@ def test_target_std_error_and_progress():
         target_std_error=0.002,
         progress=lambda done, total: reports.append((done, total)),
     )
-    assert result.trials < 10**7 and result.trials % 65536 == 0 and max(result.std_error) <= 0.002
+    assert result.trials < 10**7
+    assert result.trials % 65536 == 0
+    assert max(result.std_error) <= 0.002
     assert all(total == 10**7 and done <= result.trials for done, total in reports)
 
 
@@ -214,7 +229,7 @@ def test_progress_true_draws_a_bar_on_stderr(capsys):
 
 
 @pytest.mark.parametrize(
-    "players, kwargs, error, message",
+    ("players", "kwargs", "error", "message"),
     [
         (("AhKh", "QsQd"), {"board": "Ah 7d 2c"}, ValueError, "player 1 and the board share Ah"),
         (("AhKh", "QsQd"), {"board": "2h 7d Qd"}, ValueError, "player 2 and the board share Qd"),
@@ -278,9 +293,12 @@ def test_equity_result_is_a_value():
     assert pickle.loads(pickle.dumps(result)) == result
     lines = repr(result).splitlines()
     assert lines[0].split() == ["player", "equity", "win", "tie", "std", "err"]
-    assert lines[1].startswith("AhKh") and lines[-1] == "exact: 990 boards"
+    assert lines[1].startswith("AhKh")
+    assert lines[-1] == "exact: 990 boards"
     page = result._repr_html_()
-    assert page.count("<tr>") == 4 and ">AhKh</td>" in page and "exact: 990 boards" in page  # with the legend
+    assert page.count("<tr>") == 4
+    assert ">AhKh</td>" in page
+    assert "exact: 990 boards" in page
     ranged = repr(corvu.equity("AhKh", "QQ+", board=FLOP)).splitlines()
     assert all(cell.endswith("%") for cell in ranged[2].split()[1:])  # win and tie too
 
@@ -305,11 +323,21 @@ def test_range_equity_matches_the_engine_combo_by_combo():
     assert json.loads(json.dumps(result.to_dict()))["hero_equity"] == result.hero_equity
 
 
+def test_wide_ranges_on_a_flop_are_enumerated():
+    # Swept at a cost per combo and board, so every board is scored by default.
+    result = corvu.range_equity("50%", "50%", FLOP)
+    assert (result.trials, result.exact) == (1176, True)
+    exact = corvu.range_equity("50%", "50%", FLOP, iterations=0)
+    assert result.hero == exact.hero
+    assert result.hero_equity == exact.hero_equity == pytest.approx(0.5, abs=1e-12)
+
+
 def test_range_equity_grid_and_sampled_boards():
     result = corvu.range_equity("AA,KK", "QQ", seed=5)
     assert result.exact  # preflop Hold'em: from the table, whatever the ranges
     sampled = corvu.range_equity("AA**", "KK**", game="plo", seed=5)
-    assert not sampled.exact and sampled.std_error is None
+    assert not sampled.exact
+    assert sampled.std_error is None
     aces, kings = corvu.Range("AA**", "plo").weights(), corvu.Range("KK**", "plo").weights()
     assert sampled.trials == _plan.sampled_boards(len(aces.keys() | kings.keys()), len(aces) * len(kings))
     lines = result.grid().splitlines()
@@ -333,7 +361,8 @@ def test_range_equity_leaves_dead_combos_out():
         SimulationOptions(),
         dead_mask=corvu.mask("Ks 8d"),
     )
-    assert result.hero_equity == direct.hero_aggregate_equity and result.trials == 1081
+    assert result.hero_equity == direct.hero_aggregate_equity
+    assert result.trials == 1081
     assert not any("Ks" in combo or "8d" in combo for combo, _, _ in result.hero + result.villain)
 
 
@@ -366,7 +395,7 @@ def test_masks_made_as_masks_are_players():
 
 
 @pytest.mark.parametrize(
-    "call, message",
+    ("call", "message"),
     [
         pytest.param(
             lambda: corvu.equity(*(corvu.cards(list(range(4 * i, 4 * i + 4))) for i in range(12)), game="plo"),

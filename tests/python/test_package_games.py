@@ -23,7 +23,8 @@ def test_every_game_name_evaluates_a_hand():
 def test_short_deck_orders_flush_over_full_house_and_rulings_differ_on_trips():
     flush = corvu.evaluate("AhJh", "Kh 9h 7h Ts 7c", game="shortdeck")
     boat = corvu.evaluate("KcKd", "Kh 9h 7h Ts 7c", game="shortdeck")
-    assert flush.category == corvu.HandCategory.Flush and boat.category == corvu.HandCategory.FullHouse
+    assert flush.category == corvu.HandCategory.Flush
+    assert boat.category == corvu.HandCategory.FullHouse
     assert flush > boat
     straight, trips = "JcTd", "9c9d"
     board = "9h 8s 7c Ad Ks"
@@ -51,7 +52,8 @@ def test_a_card_below_six_is_refused_in_short_deck(call):
 def test_hi_lo_hands_and_showdowns():
     hand = corvu.evaluate("As2d5c9h", "3h 4d Kc 8s Qd", game="plo8")
     assert isinstance(hand, corvu.HiLoHand)
-    assert hand.low.ranks == (8, 4, 3, 2, 1) and hand.low.name == "8-4-3-2-A low"
+    assert hand.low.ranks == (8, 4, 3, 2, 1)
+    assert hand.low.name == "8-4-3-2-A low"
     assert corvu.evaluate("As2d5c9h", "9s Td Kc 8s Qd", game="plo8").low is None
     assert corvu.evaluate("As2d5c9h3c", "6s 7d Kc 8s Qd", game="bigo").low.name == "8-7-6-2-A low"
     # Quartered: both hold A-2 for the low, the first also the high.
@@ -64,7 +66,7 @@ def test_batches_match_single_evaluations():
     hands = [int(corvu.mask(" ".join(rng.choice(SHORT_DECK_CARDS, 7, replace=False)))) for _ in range(50)]
     strengths = corvu.evaluate_many(numpy.array(hands, dtype=numpy.uint64), game="shortdeck")
     assert [int(s) for s in strengths] == [corvu.evaluate(hand, game="shortdeck").strength for hand in hands]
-    for game, hole_cards in (("plo5", 5), ("plo6", 6), ("plo8", 4), ("bigo", 5)):
+    for game, _hole_cards in (("plo5", 5), ("plo6", 6), ("plo8", 4), ("bigo", 5)):
         deals = [corvu.deal(1, game, seed=seed) for seed in range(30)]
         holes = numpy.array([corvu.mask(d.hands[0]) for d in deals], dtype=numpy.uint64)
         boards = numpy.array([corvu.mask(d.board) for d in deals], dtype=numpy.uint64)
@@ -80,7 +82,8 @@ def test_batches_match_single_evaluations():
 def test_short_deck_deals_thirty_six_cards():
     hands, board = corvu.deal(4, "shortdeck", seed=11)
     cards = [str(card) for hand in hands for card in hand] + [str(card) for card in board]
-    assert len(set(cards)) == 13 and set(cards) <= set(SHORT_DECK_CARDS)
+    assert len(set(cards)) == 13
+    assert set(cards) <= set(SHORT_DECK_CARDS)
     assert corvu.deal(4, "shortdeck", seed=11) == (hands, board)
     with pytest.raises(ValueError, match="a deck has 36"):
         corvu.deal(16, "shortdeck", board=5)
@@ -119,7 +122,8 @@ def test_exact_equity_matches_every_river(game, holes, board):
     assert result.exact
     assert result.equity == pytest.approx(_rivers_equity(holes, board, game), abs=1e-12)
     if game in ("plo8", "bigo"):
-        assert result.scoop == result.win and len(result.win_high) == len(holes)
+        assert result.scoop == result.win
+        assert len(result.win_high) == len(holes)
         assert "scoop" in repr(result)
     else:
         assert result.scoop is None
@@ -145,7 +149,8 @@ def test_ranges_of_new_games_are_refused():
 def test_command_line_plo5_equity(cli):
     out = cli("equity", "AsKsQhJd9c", "8h8d7c6c5s", "--board", "Ts9s2d", "--game", "plo5")
     assert out.returncode == 0, out.stderr
-    assert "84.211" in out.stdout and "exact" in out.stdout
+    assert "84.211" in out.stdout
+    assert "exact" in out.stdout
 
 
 def test_command_line_takes_every_game_name(cli):

@@ -73,7 +73,8 @@ def test_holdem_strength_matches_the_engine_and_a_brute_force():
         assert (hand.category, list(hand.kickers)) == (value.category, value.kickers)
         assert hand.strength == brute_holdem(cards)
         best = hand.best
-        assert len(best) == 5 and set(best) <= set(cards)
+        assert len(best) == 5
+        assert set(best) <= set(cards)
         assert brute_strength(best) == hand.strength
 
 
@@ -87,7 +88,8 @@ def test_omaha_strength_and_best_cards():
         assert (hand.category, list(hand.kickers)) == (value.category, value.kickers)
         assert hand.strength == brute_omaha(hole, board)
         best = hand.best
-        assert len(set(best) & set(hole)) == 2 and len(set(best) & set(board)) == 3
+        assert len(set(best) & set(hole)) == 2
+        assert len(set(best) & set(board)) == 3
         assert brute_strength(best) == hand.strength
 
 
@@ -99,7 +101,7 @@ def test_holdem_with_a_board_is_the_best_of_all_cards():
 
 
 @pytest.mark.parametrize(
-    "cards, name, best",
+    ("cards", "name", "best"),
     [
         ("7c 5s 4h 3d 2c 9d", "High card, nine, seven, five, four, three", "9d 7c 5s 4h 3d"),
         ("Ac Ad 3c 4d 5h", "One pair, aces, five, four, three kickers", "Ad Ac 5h 4d 3c"),
@@ -135,10 +137,17 @@ def test_hands_order_hash_and_compare_by_strength():
     hands = [corvu.evaluate(deal(rng, 7)) for _ in range(200)]
     assert [h.strength for h in sorted(hands)] == sorted(h.strength for h in hands)
     a, b = corvu.evaluate("AhKd", "Qs Js Ts 2d 3c"), corvu.evaluate("AcKh", "Qs Js Ts 2d 3c")
-    assert a == b and hash(a) == hash(b) and len({a, b}) == 1 and a <= b and a >= b
+    assert a == b
+    assert hash(a) == hash(b)
+    assert len({a, b}) == 1
+    assert a <= b
+    assert a >= b
     weaker = corvu.evaluate("2h3d", "Qs Js Ts 2d 3c")
-    assert weaker < a and a > weaker and max(weaker, a) is a
-    assert a != "AhKd" and (a == 1) is False
+    assert weaker < a
+    assert a > weaker
+    assert max(weaker, a) is a
+    assert a != "AhKd"
+    assert (a == 1) is False
     with pytest.raises(TypeError):
         a < 1  # noqa: B015
 
@@ -158,7 +167,7 @@ def test_pickling_round_trip(hand):
 
 
 @pytest.mark.parametrize(
-    "args, kwargs, message",
+    ("args", "kwargs", "message"),
     [
         (("AhKhQh2c",), {}, "a hand is made of 5 to 7 cards, got 4"),
         (("AhKhQhJh",), {"game": "plo"}, "an Omaha hand needs a board: evaluate(hole, board, game='plo')"),
@@ -190,7 +199,7 @@ def test_showdown_matches_judge():
 
 
 @pytest.mark.parametrize(
-    "hands, board, message",
+    ("hands", "board", "message"),
     [
         (["AhKh", "QsAh"], "2c 7d 9h", "player 1 and player 2 share Ah"),
         (["AhKh", "QsQd"], "Qd 7d 9h", "player 2 and the board share Qd"),

@@ -35,11 +35,16 @@ def test_equity_scale_diverges_around_one_half():
         return [int(colour[i : i + 2], 16) for i in (1, 3, 5)]
 
     low, middle, high = (rgb(_colors.equity_colour(value)) for value in (0.0, 0.5, 1.0))
-    assert low[0] > low[1] and high[1] > high[0] and middle[0] > 200 and middle[1] > 200  # red, yellow, green
+    assert low[0] > low[1]
+    assert high[1] > high[0]
+    assert middle[0] > 200
+    assert middle[1] > 200
     # Equal steps either side of 50 % move as far from the middle colour.
     for delta in (0.1, 0.2, 0.4):
         below, above = rgb(_colors.equity_colour(0.5 - delta)), rgb(_colors.equity_colour(0.5 + delta))
-        assert below != above and below[0] >= above[0] and below[1] <= above[1]
+        assert below != above
+        assert below[0] >= above[0]
+        assert below[1] <= above[1]
     assert _colors.equity_colour(-1.0) == _colors.equity_colour(0.0)
 
 
@@ -53,8 +58,11 @@ def test_range_html_is_a_bordered_grid_of_equal_cells():
     held = corvu.Range("QQ+,AKs:0.5,T9s:0.25")
     page = held._repr_html_()
     found = cells(page)
-    assert len(found) == 169 and page.count("<tr>") == 13
-    assert "table-layout:fixed" in page and "sans-serif" in page and "border:1px solid" in page
+    assert len(found) == 169
+    assert page.count("<tr>") == 13
+    assert "table-layout:fixed" in page
+    assert "sans-serif" in page
+    assert "border:1px solid" in page
     assert len(set(re.findall(r"width:(\d+)px;height:(\d+)px", page))) == 1  # every cell the same size
     shown = {text.split("<br>")[0]: (background, text) for background, _colour, text in found}
     assert shown["AA"] == (_colors.weight_colour(1.0), "AA<br>1.00")
@@ -76,16 +84,22 @@ def test_range_equity_html_shows_both_grids_aggregates_and_a_legend():
     ]
     for side, grid in (("hero", found[2:171]), ("villain", found[171:340])):
         values = result.class_equities(side)
-        for (background, _colour, text), name in zip(grid, (n for row in _grid.LABELS for n in row)):
+        for (background, _colour, text), name in zip(grid, (n for row in _grid.LABELS for n in row), strict=False):
             if name in values:
                 assert background == _colors.equity_colour(values[name])
                 assert text == f"{name}<br>{100 * values[name]:.1f}%"
-    assert f"{100 * result.hero_equity:.2f}%" in page and f"{100 * result.villain_equity:.2f}%" in page
-    assert "0%" in page and "50%" in page and "100%" in page and "red below 50 %" in page
+    assert f"{100 * result.hero_equity:.2f}%" in page
+    assert f"{100 * result.villain_equity:.2f}%" in page
+    assert "0%" in page
+    assert "50%" in page
+    assert "100%" in page
+    assert "red below 50 %" in page
     for background, colour, _text in found:
         assert _colors.contrast(background, colour) >= 4.5
     omaha = corvu.range_equity(*OMAHA, FLOP, game="plo")._repr_html_()
-    assert "<td" in omaha and "hero" in omaha and "villain" in omaha
+    assert "<td" in omaha
+    assert "hero" in omaha
+    assert "villain" in omaha
 
 
 def test_equity_html_colours_each_equity_and_escapes_names():
@@ -95,7 +109,8 @@ def test_equity_html_colours_each_equity_and_escapes_names():
     assert f"background:{_colors.equity_colour(result.equity[0])}" in page
     assert "exact: 1,176 boards" in page
     hostile = corvu.Equity(["<b>x</b>", "y"], [0.5, 0.5], [0.5, 0.5], [0.0, 0.0], [0.0, 0.0], 1, True)._repr_html_()
-    assert "<b>x</b>" not in hostile and "&lt;b&gt;x&lt;/b&gt;" in hostile
+    assert "<b>x</b>" not in hostile
+    assert "&lt;b&gt;x&lt;/b&gt;" in hostile
 
 
 @pytest.fixture
@@ -130,10 +145,12 @@ def test_range_plot_is_a_heat_map_of_weights(pyplot):
 def test_range_equity_plot_draws_the_grid_and_both_curves(pyplot):
     result = corvu.range_equity("QQ+,AKs", "JJ-88,AQs+", FLOP)
     grid_ax, curve_ax = result.plot()
-    assert grid_ax.get_images() and len(curve_ax.patches) == 2  # one stairs curve per range
+    assert grid_ax.get_images()
+    assert len(curve_ax.patches) == 2
     hero_curve = curve_ax.patches[0]
     heights = list(hero_curve.get_data().values)
-    assert heights == sorted(heights, reverse=True) and len(heights) == len(result.hero)
+    assert heights == sorted(heights, reverse=True)
+    assert len(heights) == len(result.hero)
     assert heights[0] == pytest.approx(100 * max(value for _text, value, _weight in result.hero))
     _figure, given = pyplot.subplots()
     assert result.plot(ax=given, kind="distribution") is given
@@ -199,3 +216,79 @@ def test_progress_on_a_terminal_draws_a_tqdm_auto_bar(monkeypatch):
     monkeypatch.setattr(tqdm.auto, "tqdm", Recording)
     run_with_progress(True, monkeypatch, terminal=True)
     assert made == ["equity"]
+
+
+def bar_rows(axes):
+    """(row name, [(left, width, colour), ...]) per bar of a breakdown plot, top to bottom."""
+    names = {
+        round(tick): label.get_text() for tick, label in zip(axes.get_yticks(), axes.get_yticklabels(), strict=True)
+    }
+    rows = {}
+    for patch in axes.patches:
+        place = round(patch.get_y() + patch.get_height() / 2)
+        rows.setdefault(place, []).append((patch.get_x(), patch.get_width(), patch.get_facecolor()[:3]))
+    return [(names[place], sorted(rows[place])) for place in sorted(rows)]
+
+
+def rgb_of(colour):
+    return pytest.approx([c / 255 for c in bytes.fromhex(colour[1:])])
+
+
+def test_breakdown_plot_stacks_each_rows_share_by_its_equity(pyplot):
+    result = corvu.breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs")
+    ax = result.plot()
+    drawn = bar_rows(ax)
+    rows = [*result.made, *result.draws]
+    assert [name for name, _bars in drawn] == [row.name for row in rows]
+    assert len(result.draws) == 2
+    for (_name, bars), row in zip(drawn, rows, strict=True):
+        (won_left, won, won_colour), (rest_left, rest, rest_colour) = bars
+        assert won_left == 0
+        assert rest_left == pytest.approx(won)
+        assert won == pytest.approx(100 * row.fraction * row.equity)
+        assert won + rest == pytest.approx(100 * row.fraction)
+        assert list(won_colour) == rgb_of(_colors.equity_colour(row.equity))
+        assert list(rest_colour) != list(won_colour)
+    assert "against JJ,TT,AQs" in ax.get_title()
+    assert png_of(ax).startswith(b"\x89PNG")
+    assert not [container for container in ax.containers if getattr(container, "errorbar", None)]
+    sampled = corvu.breakdown("QQ+,AK,KQs,JTs", "Ks Td 2c", villain="JJ,TT,AQs", iterations=20_000, seed=1)
+    whiskers = [container.errorbar for container in sampled.plot().containers if getattr(container, "errorbar", None)]
+    rows = [*sampled.made, *sampled.draws]
+    assert len(whiskers) == len(rows)
+    for whisker, row in zip(whiskers, rows, strict=True):
+        ((low, high),) = [segment[:, 0] for segment in whisker.lines[2][0].get_segments()]
+        assert high - low == pytest.approx(2 * 2 * 100 * row.fraction * row.std_error)
+        assert (low + high) / 2 == pytest.approx(100 * row.fraction * row.equity)
+
+
+def test_breakdown_plot_without_a_villain_and_on_a_given_axes(pyplot):
+    result = corvu.breakdown("AA**,KKQQ,JT98ds", "Ts 9h 2d", game="plo")
+    _figure, given = pyplot.subplots()
+    assert result.plot(ax=given) is given
+    drawn = bar_rows(given)
+    rows = [*result.made, *result.draws]
+    assert [name for name, _bars in drawn] == [row.name for row in rows]
+    for (_name, bars), row in zip(drawn, rows, strict=True):
+        assert [(left, width) for left, width, _colour in bars] == [(0, pytest.approx(100 * row.fraction))]
+    made_only = corvu.breakdown("AA", "Ks 7d 2c").plot()
+    assert [name for name, _bars in bar_rows(made_only)] == ["overpair"]
+
+
+def test_plots_draw_headless_in_a_fresh_process(tmp_path):
+    import os
+    import subprocess
+
+    pytest.importorskip("matplotlib", reason="the plot extra (matplotlib) is not installed")
+    script = (
+        "import corvu, matplotlib; "
+        "ax = corvu.breakdown('QQ+,AK', 'Ks 7d 2c', villain='JJ').plot(); "
+        "assert matplotlib.get_backend().lower() == 'agg', matplotlib.get_backend(); "
+        "ax.figure.savefig(__import__('sys').argv[1])"
+    )
+    environment = {
+        key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "MPLBACKEND")
+    }
+    shot = tmp_path / "breakdown.png"
+    subprocess.run([sys.executable, "-P", "-c", script, str(shot)], env=environment, check=True, timeout=120)
+    assert shot.read_bytes().startswith(b"\x89PNG")

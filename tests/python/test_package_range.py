@@ -17,31 +17,39 @@ def native_pairs(r):
 
 
 @pytest.mark.parametrize(
-    "text, game",
+    ("text", "game"),
     [("QQ+,AKs:0.5,T9s-76s", "holdem"), ("AhKh,22:0.25", "holdem"), ("", "holdem"), ("AA**:0.5,KKQQds", "plo")],
 )
 def test_contents_match_the_engine(text, game):
     r = corvu.Range(text, game)
     engine = native.Range.from_string(text, corvu.GameType.Plo if game == "plo" else corvu.GameType.Holdem)
     assert list(r) == native_pairs(engine)
-    assert len(r) == engine.size() and r.total_weight == engine.total_weight()
+    assert len(r) == engine.size()
+    assert r.total_weight == engine.total_weight()
     assert r.game == engine.game
 
 
 def test_weights_of_hands_and_classes():
     r = corvu.Range("QQ+,AKs:0.5,AhKd")
     assert (r["AhKh"], r[corvu.mask("KdAh")], r["AcKd"], r["QsQh"]) == (0.5, 1.0, 0.0, 1.0)
-    assert r["AKs"] == 0.5 and r["AK"] == pytest.approx((4 * 0.5 + 1) / 16) and r["QQ+"] == 1.0
+    assert r["AKs"] == 0.5
+    assert r["AK"] == pytest.approx((4 * 0.5 + 1) / 16)
+    assert r["QQ+"] == 1.0
     assert r["72o"] == 0.0
-    assert "AhKh" in r and "AKo" in r and "AcKd" not in r and "72o" not in r
+    assert "AhKh" in r
+    assert "AKo" in r
+    assert "AcKd" not in r
+    assert "72o" not in r
     with pytest.raises(ValueError, match="'AhKhQh' has 3 cards; a Hold'em hand has 2"):
         r[["Ah", "Kh", "Qh"]]
     plo = corvu.Range("AA**", "plo")
-    assert plo["AsAhKdQc"] == 1.0 and plo["KKQQ"] == 0.0 and plo["AAKK"] == 1.0
+    assert plo["AsAhKdQc"] == 1.0
+    assert plo["KKQQ"] == 0.0
+    assert plo["AAKK"] == 1.0
 
 
 @pytest.mark.parametrize(
-    "left, right",
+    ("left", "right"),
     [("QQ+,AKs:0.5", "KK,AKs,AQs:0.25"), ("AA:0.5", "AA"), ("22+", "")],
 )
 def test_set_operations_match_the_engine(left, right):
@@ -62,15 +70,17 @@ def test_set_operations_need_ranges_of_one_game():
 def test_from_combos_and_wrapping():
     r = corvu.Range([("AhKh", 0.5), "AsKs", (corvu.mask("AdKd"), 0.25), ["Ac", "Kc"]])
     assert list(r) == [("AhKh", 0.5), ("AsKs", 1.0), ("AdKd", 0.25), ("AcKc", 1.0)]
-    assert r == corvu.Range("AhKh:0.5,AsKs,AdKd:0.25,AcKc") and r != corvu.Range("AKs")
+    assert r == corvu.Range("AhKh:0.5,AsKs,AdKd:0.25,AcKc")
+    assert r != corvu.Range("AKs")
     engine = native.Range.from_string("AA")
     wrapped = corvu.Range(engine)
-    assert wrapped.native is engine and corvu.Range(wrapped).native is engine
+    assert wrapped.native is engine
+    assert corvu.Range(wrapped).native is engine
     assert corvu.Range([("AsAhKdQc", 0.5)], "plo").game == GameType.Plo
 
 
 @pytest.mark.parametrize(
-    "text, game, message",
+    ("text", "game", "message"),
     [
         ("QQ+ KK", "holdem", "'QQ+ KK': unexpected characters"),
         ("AAx", "holdem", "'AAx': unexpected characters"),
@@ -91,7 +101,7 @@ def test_text_errors_name_the_item(text, game, message):
 
 
 @pytest.mark.parametrize(
-    "combos, message",
+    ("combos", "message"),
     [
         (["AhKhQh"], "combo AhKhQh has 3 cards; a Hold'em hand has 2"),
         ([("AhKh", 1.5)], "combo AhKh: weight 1.5 is not in (0, 1]"),
@@ -117,7 +127,8 @@ def test_wrong_kinds():
 )
 def test_pickling_and_repr(r):
     again = pickle.loads(pickle.dumps(r))
-    assert again == r and repr(again) == repr(r)
+    assert again == r
+    assert repr(again) == repr(r)
 
 
 def test_reprs():
@@ -134,7 +145,8 @@ def test_grid_of_a_known_range():
     assert lines[2].startswith("AQo    - KQo 1.00 QQ     -")
     assert lines[12].endswith("32o    - 22     -")
     cells = [line[i : i + 8] for line in lines for i in range(0, len(line), 9)]
-    assert len(cells) == 169 and sum(not cell.endswith("-") for cell in cells) == 4
+    assert len(cells) == 169
+    assert sum(not cell.endswith("-") for cell in cells) == 4
 
 
 def test_grid_is_for_holdem_and_html_shades_cells():
@@ -142,12 +154,14 @@ def test_grid_is_for_holdem_and_html_shades_cells():
         corvu.Range("AA**", "plo").grid()
     page = corvu.Range("AA,AKs:0.5")._repr_html_()
     assert page.count("<td") == 169
-    assert f"background:{weight_colour(1.0)}" in page and f"background:{weight_colour(0.5)}" in page
+    assert f"background:{weight_colour(1.0)}" in page
+    assert f"background:{weight_colour(0.5)}" in page
 
 
 def test_starting_hands_rank_the_classes():
     every = corvu.starting_hands()
-    assert len(every) == len(set(every)) == 169 and every[:3] == ["AA", "KK", "QQ"]
+    assert len(every) == len(set(every)) == 169
+    assert every[:3] == ["AA", "KK", "QQ"]
     # A larger fraction extends a smaller one; the count is the fraction of 169, truncated.
     for top in (0.01, 0.05, 0.15, 0.5, 0.999):
         chosen = corvu.starting_hands(top)
@@ -159,7 +173,7 @@ def test_starting_hands_rank_the_classes():
 
 
 @pytest.mark.parametrize(
-    "top, game, message",
+    ("top", "game", "message"),
     [
         (0.2, "plo", "only Hold'em starting hands are ranked"),
         (1.5, "holdem", "top_percent must be in (0.0, 1.0], got 1.500000"),
@@ -194,7 +208,10 @@ def test_holdem_percentages_take_the_ranked_classes_nearest_the_share(share):
 
 def test_holdem_fifteen_percent():
     r = corvu.Range("15%")
-    assert len(r) == 200 and r["A6s"] == 1.0 and r["A8o"] == 0.0 and r["66"] == 1.0
+    assert len(r) == 200
+    assert r["A6s"] == 1.0
+    assert r["A8o"] == 0.0
+    assert r["66"] == 1.0
     assert corvu.Range("random") == corvu.Range("any") == corvu.Range("100%") == corvu.Range(native.Range.all())
 
 
@@ -211,24 +228,28 @@ def test_omaha_percentages_are_whole_suit_classes_nearest_the_share():
         assert previous <= hands
         previous = hands
     top = corvu.Range("1%", "plo")
-    assert "AsAhKsKh" in top and "AsKdQhJc" not in top and "2s2h2d2c" not in corvu.Range("99.9%", "plo")
+    assert "AsAhKsKh" in top
+    assert "AsKdQhJc" not in top
+    assert "2s2h2d2c" not in corvu.Range("99.9%", "plo")
     assert len(corvu.Range("random", "plo")) == 270725
 
 
 def test_percentages_and_random_mix_with_the_notation():
     mixed = corvu.Range("15%,A2s+")
     assert mixed == corvu.Range("15%") | corvu.Range("A2s+")
-    assert mixed.text == "15%,A2s+" and repr(mixed) == "Range('15%,A2s+')"
+    assert mixed.text == "15%,A2s+"
+    assert repr(mixed) == "Range('15%,A2s+')"
     assert pickle.loads(pickle.dumps(mixed)) == mixed
     r = corvu.Range("15%:0.5, AA, 72o:25%")
     assert (r["AsAh"], r["KsKh"], r["7s2h"], r["7s2s"]) == (1.0, 0.5, 0.25, 0.0)
     assert corvu.Range("AKs:50%,QQ:100%") == corvu.Range("AKs:0.5,QQ")
     assert corvu.Range("AA**:50%,1%", "plo")["AsAh3c2d"] == 0.5
-    assert corvu.Range("random")["15%"] == 1.0 and corvu.Range("15%")["random"] == pytest.approx(200 / 1326)
+    assert corvu.Range("random")["15%"] == 1.0
+    assert corvu.Range("15%")["random"] == pytest.approx(200 / 1326)
 
 
 @pytest.mark.parametrize(
-    "text, game, message",
+    ("text", "game", "message"),
     [
         ("15x%", "holdem", "'15x%': a share of hands is a number followed by '%', as in 15%"),
         ("AA,150%", "holdem", "'150%': a share of hands must be above 0% and at most 100%"),

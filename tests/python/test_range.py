@@ -25,15 +25,20 @@ def test_combo_record():
 
 def test_empty_range():
     r = Range()
-    assert r.size() == 0 and r.empty() and r.game == GameType.Holdem and r.combos() == []
-    assert r.total_weight() == 0.0 and repr(r) == "<Range Holdem, 0 combos>"
+    assert r.size() == 0
+    assert r.empty()
+    assert r.game == GameType.Holdem
+    assert r.combos() == []
+    assert r.total_weight() == 0.0
+    assert repr(r) == "<Range Holdem, 0 combos>"
 
 
 def test_range_from_combos():
     r = Range([Combo(3), Combo(5, 0.5)], GameType.Holdem)
     assert combos(r) == [(3, 1.0), (5, 0.5)]
     p = Range([Combo(15, 2.0)], game=GameType.Plo)
-    assert p.game == GameType.Plo and combos(p) == [(15, 2.0)]  # weights are not range-checked
+    assert p.game == GameType.Plo
+    assert combos(p) == [(15, 2.0)]
     with pytest.raises(ValueError) as error:
         Range([Combo()], GameType.Holdem)
     assert str(error.value) == "Range: combo  has 0 cards, expected 2 for this GameType"
@@ -48,24 +53,29 @@ def test_range_from_combos():
 
 def test_from_string_and_all():
     ak = Range.from_string("AK")
-    assert ak.size() == 16 and ak.game == GameType.Holdem
+    assert ak.size() == 16
+    assert ak.game == GameType.Holdem
     aces = Range.from_string(text="AA")
     assert [m for m, _ in combos(aces)] == [mask(t) for t in ["AcAd", "AcAh", "AdAh", "AcAs", "AdAs", "AhAs"]]
     plo = Range.from_string("AA**", GameType.Plo)
-    assert plo.size() == 6961 and plo.game == GameType.Plo
+    assert plo.size() == 6961
+    assert plo.game == GameType.Plo
     assert Range.from_string("AA", game=GameType.Holdem).size() == 6
-    assert Range.all().size() == 1326 and Range.all().game == GameType.Holdem
+    assert Range.all().size() == 1326
+    assert Range.all().game == GameType.Holdem
     everything = Range.all(GameType.Plo)
-    assert everything.size() == 270725 and everything.game == GameType.Plo
+    assert everything.size() == 270725
+    assert everything.game == GameType.Plo
     first = everything.combos()
-    assert len(first) == 270725 and (first[0].mask, first[-1].mask) == (15, mask("JsQsKsAs"))
+    assert len(first) == 270725
+    assert (first[0].mask, first[-1].mask) == (15, mask("JsQsKsAs"))
     assert everything.combos()[1].mask == 23  # from the cache, as fresh Combo objects
     first[0].weight = 0.0
     assert everything.combos()[0].weight == 1.0
 
 
 @pytest.mark.parametrize(
-    "text, game, message",
+    ("text", "game", "message"),
     [
         ("AA:2", GameType.Holdem, "range weight must be in (0.0, 1.0]"),
         ("AK,AK", GameType.Holdem, "range contains duplicate combo"),
@@ -88,7 +98,8 @@ def test_dead_cards():
     r = Range.all()
     assert r.total_weight() == r.total_weight(0) == 1326.0
     live = r.valid_combos(1)
-    assert len(live) == 1275 and live[0].mask == mask("3c4c")
+    assert len(live) == 1275
+    assert live[0].mask == mask("3c4c")
     assert r.total_weight(dead_mask=1) == 1275.0
     assert r.valid_combos(dead_mask=2**64 - 1) == []
     with pytest.raises(TypeError):
@@ -112,7 +123,7 @@ def test_set_operations_and_operators():
 
 
 @pytest.mark.parametrize(
-    "operation, name",
+    ("operation", "name"),
     [
         (lambda a, b: a | b, "range_union"),
         (lambda a, b: a.union(b), "range_union"),
@@ -154,13 +165,18 @@ def test_operators_with_other_types(other):
 
 def test_try_parse_range():
     r = try_parse_range("AK:0.5")
-    assert r is not None and r.size() == 16 and {w for _, w in combos(r)} == {0.5}
+    assert r is not None
+    assert r.size() == 16
+    assert {w for _, w in combos(r)} == {0.5}
     assert try_parse_range("AK:5") is None
     assert try_parse_range("AK,AK") is None
     aces = try_parse_range(text="AA**")  # always the Hold'em reading
-    assert aces is not None and aces.size() == 6 and aces.game == GameType.Holdem
+    assert aces is not None
+    assert aces.size() == 6
+    assert aces.game == GameType.Holdem
     empty = try_parse_range("")
-    assert empty is not None and empty.empty()
+    assert empty is not None
+    assert empty.empty()
 
 
 def test_rank_starting_hands():
@@ -168,7 +184,8 @@ def test_rank_starting_hands():
     assert rank_starting_hands(0.004) == []
     assert rank_starting_hands(top_percent=0.01, game=GameType.Holdem) == ["AA"]
     everything = rank_starting_hands(1.0)
-    assert len(everything) == len(set(everything)) == 169 and everything[-1] == "32o"
+    assert len(everything) == len(set(everything)) == 169
+    assert everything[-1] == "32o"
     with pytest.raises(ValueError) as error:
         rank_starting_hands(0.5, GameType.Plo)
     assert str(error.value).startswith("rank_starting_hands: only Hold'em starting hands are ranked in corvu 0.1")
@@ -182,9 +199,11 @@ def test_rank_starting_hands():
 
 def test_generate_top_percent_range():
     top = generate_top_percent_range(0.05)
-    assert top.size() == 46 and top.game == GameType.Holdem
+    assert top.size() == 46
+    assert top.game == GameType.Holdem
     masks = [m for m, w in combos(top)]
-    assert masks == sorted(masks) and {w for _, w in combos(top)} == {1.0}
+    assert masks == sorted(masks)
+    assert {w for _, w in combos(top)} == {1.0}
     assert generate_top_percent_range(top_percent=0.1).size() == 104
     assert generate_top_percent_range(1.0).size() == 1326
     assert generate_top_percent_range(0.005).empty()

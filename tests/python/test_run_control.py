@@ -52,7 +52,8 @@ def test_dead_cards_match_the_deal_with_them_removed_by_hand():
     dead = mask("Kd6s")
     result = calculate_equity(holes, FLOP, SimulationOptions(), dead_mask=dead)
     expected, boards = brute_force_equity(holes, FLOP, dead)
-    assert result.exact and result.trials == boards == 820  # C(41, 2)
+    assert result.exact
+    assert result.trials == boards == 820
     assert [p.equity for p in result.players] == pytest.approx(expected, abs=1e-12)
     assert result.players[2].equity != pytest.approx(
         calculate_equity(holes, FLOP, SimulationOptions()).players[2].equity
@@ -82,7 +83,8 @@ def test_multiway_of_two_ranges_equals_the_range_aggregate(board):
     options = SimulationOptions()
     aggregate = calculate_range_equity(hero, villain, board, options, RangeEquityMode.AggregateOnly)
     multiway = calculate_multiway_range_equity([hero, villain], board, options)
-    assert multiway.exact and len(multiway.players) == 2
+    assert multiway.exact
+    assert len(multiway.players) == 2
     assert multiway.players[0].equity == pytest.approx(aggregate.hero_aggregate_equity, abs=1e-12)
     assert multiway.players[1].equity == pytest.approx(aggregate.villain_aggregate_equity, abs=1e-12)
 
@@ -92,7 +94,7 @@ def test_multiway_one_combo_ranges_equal_player_equity():
     ranges = [Range([Combo(mask(hand), 1.0)], GameType.Holdem) for hand in hands]
     multiway = calculate_multiway_range_equity(ranges, FLOP, SimulationOptions())
     players = calculate_equity([mask(hand) for hand in hands], FLOP, SimulationOptions()).players
-    for got, want in zip(multiway.players, players):
+    for got, want in zip(multiway.players, players, strict=False):
         assert (got.equity, got.winrate) == pytest.approx((want.equity, want.winrate), abs=1e-12)
 
 
@@ -103,7 +105,7 @@ def test_multiway_arguments_are_checked():
         calculate_multiway_range_equity([holdem("AA"), holdem("KK")], 0, SimulationOptions(), 0)  # keyword-only
     with pytest.raises(OverflowError, match=r"^calculate_multiway_range_equity: dead_mask must be in"):
         calculate_multiway_range_equity([holdem("AA"), holdem("KK")], 0, SimulationOptions(), dead_mask=-1)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"target_std_error must be >= 0$"):
         calculate_equity([mask("AhKh"), mask("QsQd")], 0, SimulationOptions(), target_std_error=-1.0)
 
 
@@ -150,7 +152,7 @@ def test_an_exception_in_progress_stops_the_run_and_comes_out(run):
         raise Stop("enough")
 
     start = time.monotonic()
-    with pytest.raises(Stop, match="^enough$"):
+    with pytest.raises(Stop, match=r"^enough$"):
         run(progress=progress)
     assert time.monotonic() - start < 30  # each would run for minutes
     [(done, total)] = reports
@@ -174,7 +176,8 @@ def test_target_std_error_stops_at_the_same_trials_for_any_thread_count(run):
         options.threads = threads
         results.append(run(options, target_std_error=0.001))
     first, second = results
-    assert first.trials == second.trials < 600_000 and first.trials % 65536 == 0
+    assert first.trials == second.trials < 600_000
+    assert first.trials % 65536 == 0
     assert [(p.equity, p.std_error) for p in first.players] == [(p.equity, p.std_error) for p in second.players]
     assert max(p.std_error for p in first.players) <= 0.001
 
@@ -204,26 +207,27 @@ CHILD = textwrap.dedent(
 
 def interrupted(argv, cwd, settle):
     """Starts argv, sends SIGINT ``settle`` seconds after it is under way and returns
-    (seconds to exit, the process)."""
-    child = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        if argv[1] == "-c":
-            assert child.stdout.readline().strip() == "ready"
-        time.sleep(settle)
-        assert child.poll() is None, child.communicate()
-        child.send_signal(signal.SIGINT)
-        start = time.monotonic()
-        child.wait(timeout=60)
-        return time.monotonic() - start, child
-    finally:
-        child.kill()
-        child.wait()
+    (seconds to exit, the finished process with its ``out`` and ``err`` text)."""
+    with subprocess.Popen(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as child:
+        try:
+            if argv[1] == "-c":
+                assert child.stdout.readline().strip() == "ready"
+            time.sleep(settle)
+            assert child.poll() is None, child.communicate()
+            child.send_signal(signal.SIGINT)
+            start = time.monotonic()
+            child.wait(timeout=60)
+            seconds = time.monotonic() - start
+            child.out, child.err = child.communicate()
+            return seconds, child
+        finally:
+            child.kill()
 
 
 @pytest.mark.parametrize("engine", ["ranges", "multiway"])
 def test_ctrl_c_stops_a_long_sampled_omaha_run(engine, request):
     seconds, child = interrupted([sys.executable, "-c", CHILD, engine], request.path.parent, 1.0)
-    assert child.stdout.read().strip() == "KeyboardInterrupt", child.stderr.read()
+    assert child.out.strip() == "KeyboardInterrupt", child.err
     assert seconds < 5
 
 
@@ -231,7 +235,7 @@ def test_ctrl_c_stops_the_command_line_with_one_line(request):
     argv = [sys.executable, "-m", "corvu", "equity", "AA**", "KK**", "****ds", "--game", "plo"]
     seconds, child = interrupted([*argv, "--iterations", "2000000000"], request.path.parent, 3.0)
     assert child.returncode == 130
-    assert child.stderr.read() == "corvu: interrupted\n"
+    assert child.err == "corvu: interrupted\n"
     assert seconds < 5
 
 
@@ -251,7 +255,7 @@ CANON_CHILD = textwrap.dedent(
 def test_ctrl_c_stops_canonical_generation_in_the_package(request):
     # The river takes minutes: only a generation that heeds Ctrl-C ends in time.
     seconds, child = interrupted([sys.executable, "-c", CANON_CHILD], request.path.parent, 0.5)
-    assert child.stdout.read().strip() == "KeyboardInterrupt", child.stderr.read()
+    assert child.out.strip() == "KeyboardInterrupt", child.err
     assert seconds < 5
 
 
@@ -259,5 +263,5 @@ def test_ctrl_c_stops_canonical_counting_on_the_command_line(request):
     argv = [sys.executable, "-m", "corvu", "canon", "--count", "5"]
     seconds, child = interrupted(argv, request.path.parent, 2.0)
     assert child.returncode == 130
-    assert child.stderr.read() == "corvu: interrupted\n"
+    assert child.err == "corvu: interrupted\n"
     assert seconds < 5

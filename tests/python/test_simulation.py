@@ -41,7 +41,8 @@ def test_options():
 
 def test_known_preflop_answer():
     result = calculate_equity([mask("AhKh"), mask("QsQd")], 0, SimulationOptions())
-    assert result.exact and result.trials == 1712304
+    assert result.exact
+    assert result.trials == 1712304
     assert result.players[0].equity == pytest.approx(0.462144572, abs=5e-10)
     assert result.players[1].equity == pytest.approx(0.537855428, abs=5e-10)
     assert round(result.chop_rate * result.trials) == 6732
@@ -52,8 +53,10 @@ def test_results_are_read_only_values():
     assert isinstance(result, EquityResult)
     assert (result.players, result.trials, result.exact, result.chop_rate) == ([], 0, False, 0.0)
     river = calculate_equity([mask("AhAd"), mask("KhKd")], mask("2c7d9hJcQs"), SimulationOptions())
-    assert river.trials == 1 and river.exact
-    assert isinstance(river.players[0], PlayerEquity) and river.players[0].equity == 1.0
+    assert river.trials == 1
+    assert river.exact
+    assert isinstance(river.players[0], PlayerEquity)
+    assert river.players[0].equity == 1.0
     with pytest.raises(AttributeError):
         river.trials = 5
     with pytest.raises(AttributeError):
@@ -66,7 +69,8 @@ def test_results_are_read_only_values():
 def test_omaha_and_game_argument():
     holes = [mask("AsKsQh2d"), mask("JcTc9d8d")]
     result = calculate_equity(holes, mask("Js9s2c3h"), SimulationOptions(), game=GameType.Plo)
-    assert result.exact and result.trials == 40
+    assert result.exact
+    assert result.trials == 40
     with pytest.raises(RuntimeError, match="invalid hole mask card count"):
         calculate_equity(holes, mask("Js9s2c3h"), SimulationOptions())
     with pytest.raises(TypeError):
@@ -74,7 +78,7 @@ def test_omaha_and_game_argument():
 
 
 @pytest.mark.parametrize(
-    "holes, board, error, message",
+    ("holes", "board", "error", "message"),
     [
         (["AhKh", "AhQd"], "", RuntimeError, "calculate_equity: overlapping cards between players or board"),
         (["AhKh"] * 11, "", ValueError, "calculate_equity: at most 10 players supported for Hold'em (got 11)"),
@@ -146,11 +150,11 @@ def test_other_threads_run_during_a_calculation():
 
 def holdem(*hands, weights=None):
     weights = weights or [1.0] * len(hands)
-    return Range([Combo(mask(h), w) for h, w in zip(hands, weights)], GameType.Holdem)
+    return Range([Combo(mask(h), w) for h, w in zip(hands, weights, strict=False)], GameType.Holdem)
 
 
 def test_range_equity_mode_aliases():
-    assert RangeEquityMode.PER_COMBO == RangeEquityMode.PerCombo
+    assert RangeEquityMode.PerCombo == RangeEquityMode.PER_COMBO
     assert int(RangeEquityMode.AGGREGATE_ONLY) == 1
     assert int(RangeEquityMode.PerCombo) == 0
 
@@ -164,7 +168,9 @@ def test_river_range_equity_values_and_types():
     assert isinstance(hero, RangeEquityEntry)
     assert (hero.combo_mask, hero.equity, hero.weight) == (mask("AhAd"), 1.0, 1.0)
     assert (villain.combo_mask, villain.equity) == (mask("KhKd"), 0.0)
-    assert type(hero.combo_mask) is int and type(result.trials) is int and type(result.exact) is bool
+    assert type(hero.combo_mask) is int
+    assert type(result.trials) is int
+    assert type(result.exact) is bool
     with pytest.raises(AttributeError):
         result.trials = 3
     with pytest.raises(AttributeError):
@@ -193,7 +199,8 @@ def test_range_equity_entries_follow_the_ranges():
         mode=RangeEquityMode.AggregateOnly,
     )
     assert (aggregate.hero, aggregate.villain) == ([], [])
-    assert aggregate.hero_aggregate_equity == result.hero_aggregate_equity and aggregate.exact
+    assert aggregate.hero_aggregate_equity == result.hero_aggregate_equity
+    assert aggregate.exact
 
 
 def test_sampled_range_equity_repeats_and_agrees_with_exact():
@@ -215,11 +222,12 @@ def test_sampled_range_equity_repeats_and_agrees_with_exact():
         SimulationOptions.mc_seeded(20000, 1),
         RangeEquityMode.AggregateOnly,
     )
-    assert 0.5 < omaha.hero_aggregate_equity < 0.8 and omaha.aggregate_std_error > 0
+    assert 0.5 < omaha.hero_aggregate_equity < 0.8
+    assert omaha.aggregate_std_error > 0
 
 
 @pytest.mark.parametrize(
-    "hero, villain, board, iterations, mode, error, message",
+    ("hero", "villain", "board", "iterations", "mode", "error", "message"),
     [
         ("AA", "KK", "", -1, 0, RuntimeError, "calculate_range_equity: iterations must be >= 0"),
         (
@@ -279,6 +287,7 @@ def test_other_threads_run_during_a_range_calculation():
 def test_multiway_omaha_deals_any_number_of_random_hands(players):
     anything = Range.from_string("****", GameType.Plo)
     result = calculate_multiway_range_equity([anything] * players, 0, SimulationOptions.mc_seeded(20_000, 1))
-    assert result.trials == 20_000 and not result.exact
+    assert result.trials == 20_000
+    assert not result.exact
     assert sum(p.equity for p in result.players) == pytest.approx(1)
     assert all(abs(p.equity - 1 / players) < 5 * p.std_error for p in result.players)

@@ -3,6 +3,7 @@ workers), resume after a killed worker, a damaged part or a manifest that does
 not match the layout, the villain rule, lookups, and failures reported on one
 line."""
 
+import contextlib
 import errno
 import hashlib
 import itertools
@@ -25,8 +26,8 @@ import _corvu
 pytest.importorskip("pyarrow")
 pytest.importorskip("distributed")
 
-from corvu import tables  # noqa: E402
-from corvu.tables.builder import BuildSpec, build, check_spec  # noqa: E402
+from corvu import tables
+from corvu.tables.builder import BuildSpec, build, check_spec
 
 canon = _corvu.canonicalize
 ALL = _corvu.range.Range.all()
@@ -52,7 +53,8 @@ def one_combo_equity(hero, board, villain=ALL):
 
 def test_binding_returns_column_buffers():
     flops = canon.canonical_boards(3)
-    assert len(flops) == 1755 and flops == sorted(flops)
+    assert len(flops) == 1755
+    assert flops == sorted(flops)
     boards = canon.canonical_boards(5)[:3]
     villain = _corvu.range.Range.from_string("QQ+,AKs:0.5,76s")
     heroes, board_column, equities, ehs2, histograms = canon.strength_table_rows(boards, villain, bins=4)
@@ -60,7 +62,7 @@ def test_binding_returns_column_buffers():
     assert (len(board_column), len(equities), len(ehs2), len(histograms)) == (8 * n, 8 * n, 8 * n, 16 * n)
     hero_masks = struct.unpack(f"<{n}Q", heroes)
     board_masks = struct.unpack(f"<{n}Q", board_column)
-    assert sorted(zip(board_masks, hero_masks)) == list(zip(board_masks, hero_masks))
+    assert sorted(zip(board_masks, hero_masks, strict=False)) == list(zip(board_masks, hero_masks, strict=False))
     assert set(board_masks) == set(boards)
     values = struct.unpack(f"<{n}d", equities)
     for row in (0, n // 2, n - 1):
@@ -116,14 +118,16 @@ def reference(cluster, tmp_path_factory):
 
 def test_limited_build_and_lookup_in_any_suit_form(reference):
     out, manifest = reference
-    assert manifest["complete"] and len(manifest["parts"]) == 6
+    assert manifest["complete"]
+    assert len(manifest["parts"]) == 6
     flops = canon.canonical_boards(3)[:12]
     table = tables.open(out)
     assert len(table) == manifest["rows"] == sum(len(canon.strength_table_rows([b], ALL)[0]) // 8 for b in flops)
     arrow = table.to_arrow()
     assert arrow.column_names == ["hero", "board", "equity", "ehs2", "histogram"]
-    keys = list(zip(arrow["board"].to_pylist(), arrow["hero"].to_pylist()))
-    assert keys == sorted(keys) and sorted(set(b for b, _ in keys)) == flops
+    keys = list(zip(arrow["board"].to_pylist(), arrow["hero"].to_pylist(), strict=False))
+    assert keys == sorted(keys)
+    assert sorted(set(b for b, _ in keys)) == flops
 
     rng = random.Random(7)
     for row in rng.sample(range(arrow.num_rows), 4):
@@ -135,7 +139,8 @@ def test_limited_build_and_lookup_in_any_suit_form(reference):
             found = table.lookup(*form)
             assert (found["hero"], found["board"]) == (hero, board)
             assert found["equity"] == arrow["equity"][row].as_py()
-            assert len(found["histogram"]) == 10 and sum(found["histogram"]) == pytest.approx(1.0, abs=1e-6)
+            assert len(found["histogram"]) == 10
+            assert sum(found["histogram"]) == pytest.approx(1.0, abs=1e-6)
         assert found["equity"] == pytest.approx(one_combo_equity(hero, board), abs=1e-12)
     with pytest.raises(KeyError):
         table.lookup("AsKs", "AhAdAc")  # a flop beyond the limited build
@@ -211,7 +216,7 @@ def test_lookup_command(reference):
 
 
 @pytest.mark.parametrize(
-    "args, message",
+    ("args", "message"),
     [
         (["--street", "preflop"], "invalid choice: 'preflop'"),
         (["--street", "flop", "--villain", "AKx"], "corvu table build: "),
@@ -233,7 +238,8 @@ def test_bad_build_arguments_exit_2_before_any_work(tmp_path, args, message):
     out = tmp_path / "table"
     result = run_cli("build", "--out", str(out), *args)
     assert result.returncode == 2, result.stderr
-    assert message in result.stderr and len(result.stderr.strip().splitlines()) == 1, result.stderr
+    assert message in result.stderr, result.stderr
+    assert len(result.stderr.strip().splitlines()) == 1, result.stderr
     assert not out.exists()
 
 
@@ -255,9 +261,8 @@ def test_build_command_on_its_own_local_cluster_then_resumes_without_work(tmp_pa
     assert [part["boards"] for part in manifest["parts"]] == [[0, 20], [20, 40]]
     again = run_cli(*args)
     assert again.returncode == 0
-    assert (
-        again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows") and len(again.stderr.splitlines()) == 1
-    )
+    assert again.stderr.startswith(f"corvu table build: 2/2 parts, {rows:,} rows")
+    assert len(again.stderr.splitlines()) == 1
 
 
 # ---- The layout a manifest is checked against --------------------------------
@@ -354,7 +359,8 @@ def test_resume_rebuilds_every_part_whose_record_or_file_does_not_match_the_layo
     edit_manifest(copy, lambda m: tamper(copy, m))
     rebuilt = build(spec(copy), client=cluster)
     assert checksums(rebuilt) == checksums(manifest)
-    assert rebuilt["rows"] == manifest["rows"] and rebuilt["complete"]
+    assert rebuilt["rows"] == manifest["rows"]
+    assert rebuilt["complete"]
     assert json.loads((copy / "manifest.json").read_text())["parts"] == manifest["parts"]
     assert not any(path.is_symlink() for path in copy.iterdir())
     assert len(tables.open(copy).to_arrow()) == manifest["rows"]
@@ -423,7 +429,8 @@ def test_open_refuses_a_manifest_that_does_not_match_its_layout(reference, tmp_p
     edit_manifest(copy, lambda m: change(copy, m))
     with pytest.raises(ValueError) as refused:
         tables.open(copy)
-    assert message in str(refused.value) and "\n" not in str(refused.value)
+    assert message in str(refused.value)
+    assert "\n" not in str(refused.value)
     assert str(refused.value).startswith(str(copy / "manifest.json"))
 
 
@@ -436,7 +443,8 @@ def test_lookup_command_refuses_a_bad_manifest_on_one_line(reference, tmp_path, 
     board = texts(canon.canonical_boards(3)[5])
     result = cli("table", "lookup", str(copy), "--hero", "AsKd" if "As" not in board else "QsJd", "--board", board)
     assert result.returncode == 2
-    assert result.stderr.startswith("corvu table lookup: ") and message in result.stderr, result.stderr
+    assert result.stderr.startswith("corvu table lookup: "), result.stderr
+    assert message in result.stderr, result.stderr
     assert len(result.stderr.splitlines()) == 1, result.stderr
 
 
@@ -604,9 +612,8 @@ def test_a_full_disk_stops_the_build_with_one_line(tmp_path):
     )
     assert result.returncode == 1, result.stderr
     *progress, last = result.stderr.splitlines()
-    assert len(progress) == 1 and re.fullmatch(r"corvu table build: 0/4 parts, 0 rows, \d+ s", progress[0]), (
-        result.stderr
-    )
+    assert len(progress) == 1, result.stderr
+    assert re.fullmatch(r"corvu table build: 0/4 parts, 0 rows, \d+ s", progress[0]), result.stderr
     assert re.fullmatch(
         rf"corvu table build: cannot write part-0000[0-3]\.parquet in {re.escape(str(out))}: No space left on device "
         r"\(rerun the same build to complete the table\)",
@@ -638,10 +645,8 @@ def listener():
             connections.append(connection)
             if kind == "http":
                 connection.settimeout(0.5)
-                try:
+                with contextlib.suppress(TimeoutError):
                     connection.recv(4096)
-                except TimeoutError:
-                    pass
                 connection.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
 
     threads = []

@@ -81,6 +81,26 @@ def test_health_lists_every_game_of_the_package(client):
             lambda: corvu.range_equity("QQ+,AKs", "JJ-88,AQs+", FLOP),
         ),
         (
+            "/api/breakdown",
+            {"range": "QQ+,AK,KQs,JTs", "board": "KsTd2c"},
+            lambda: corvu.breakdown("QQ+,AK,KQs,JTs", "KsTd2c"),
+        ),
+        (
+            "/api/breakdown",
+            {"range": "QQ+,AK,KQs,JTs", "board": "KsTd2c", "dead": "Ah", "villain": "JJ,TT,AQs"},
+            lambda: corvu.breakdown("QQ+,AK,KQs,JTs", "KsTd2c", dead="Ah", villain="JJ,TT,AQs"),
+        ),
+        (
+            "/api/breakdown",
+            {"range": "QQ+,AK", "board": "Kh9h4c7d", "villain": "JJ-66,AQs+", "iterations": 20_000, "seed": 5},
+            lambda: corvu.breakdown("QQ+,AK", "Kh9h4c7d", villain="JJ-66,AQs+", iterations=20_000, seed=5),
+        ),
+        (
+            "/api/breakdown",
+            {"range": "AA**,KKQQ", "board": "Ts9h2d", "game": "plo", "villain": "JT98", "seed": 2},
+            lambda: corvu.breakdown("AA**,KKQQ", "Ts9h2d", game="plo", villain="JT98", seed=2),
+        ),
+        (
             "/api/evaluate",
             {"cards": "AhKh", "board": "QhJhTh2c2d"},
             lambda: corvu.evaluate("AhKh", "QhJhTh2c2d"),
@@ -91,7 +111,20 @@ def test_health_lists_every_game_of_the_package(client):
             lambda: corvu.evaluate("AsKsQsJs", "Ts9s2d", game="plo"),
         ),
     ],
-    ids=["hands", "hand-range", "dead", "multiway-seeded", "plo", "range-equity", "evaluate", "evaluate-plo"],
+    ids=[
+        "hands",
+        "hand-range",
+        "dead",
+        "multiway-seeded",
+        "plo",
+        "range-equity",
+        "breakdown",
+        "breakdown-villain",
+        "breakdown-sampled",
+        "breakdown-plo",
+        "evaluate",
+        "evaluate-plo",
+    ],
 )
 def test_answers_are_the_package_to_dict(client, path, body, expected):
     response = client.post(path, json=body)
@@ -105,7 +138,8 @@ def test_range_answers_the_combos_the_package_reads(client):
     assert answer["weights"] == plain(list(found))
     assert (answer["combos"], answer["total_weight"], answer["game"]) == (22, found.total_weight, "holdem")
     omaha = client.post("/api/range", json={"text": "AA**", "game": "plo"}).json()
-    assert omaha["weights"] is None and omaha["combos"] == len(corvu.Range("AA**", "plo"))
+    assert omaha["weights"] is None
+    assert omaha["combos"] == len(corvu.Range("AA**", "plo"))
 
 
 def package_message(call):
@@ -130,10 +164,34 @@ def package_message(call):
             lambda: corvu.equity("AhKh", "QsQd", game="stud"),
         ),
         ("/api/range-equity", {"hero": "AA", "villain": "ZZ"}, lambda: corvu.range_equity("AA", "ZZ")),
+        ("/api/breakdown", {"range": "QQ+ KK", "board": FLOP}, lambda: corvu.breakdown("QQ+ KK", FLOP)),
+        ("/api/breakdown", {"range": "QQ+", "board": "Ts9s"}, lambda: corvu.breakdown("QQ+", "Ts9s")),
+        (
+            "/api/breakdown",
+            {"range": "QQ+", "board": FLOP, "villain": "ZZ"},
+            lambda: corvu.breakdown("QQ+", FLOP, villain="ZZ"),
+        ),
+        (
+            "/api/breakdown",
+            {"range": "KK", "board": "KsKh2d", "dead": "Kd"},
+            lambda: corvu.breakdown("KK", "KsKh2d", dead="Kd"),
+        ),
         ("/api/evaluate", {"cards": "AhKh"}, lambda: corvu.evaluate("AhKh")),
         ("/api/range", {"text": "QQ+ KK"}, lambda: corvu.Range("QQ+ KK")),
     ],
-    ids=["range-text", "board-card", "shared-card", "game", "range-equity", "evaluate", "range"],
+    ids=[
+        "range-text",
+        "board-card",
+        "shared-card",
+        "game",
+        "range-equity",
+        "breakdown-range",
+        "breakdown-board",
+        "breakdown-villain",
+        "breakdown-no-combo-left",
+        "evaluate",
+        "range",
+    ],
 )
 def test_bad_input_is_422_with_the_package_message(client, path, body, call):
     response = client.post(path, json=body)
@@ -148,10 +206,15 @@ def test_bad_input_is_422_with_the_package_message(client, path, body, call):
         ({"players": ["AhKh", "QsQd"], "iterations": -1}, "iterations"),
         ({"players": ["AhKh", "QsQd"], "colour": "red"}, "colour"),
         ({"board": FLOP}, "players"),
+        ({"board": FLOP}, "range"),
+        ({"range": "QQ+"}, "board"),
+        ({"range": "QQ+", "board": FLOP, "iterations": -5}, "iterations"),
+        ({"range": "QQ+", "board": FLOP, "hero": "AA"}, "hero"),
     ],
 )
 def test_malformed_bodies_are_422_naming_the_field(client, body, piece):
-    response = client.post("/api/equity", json=body)
+    path = "/api/equity" if "players" in body or piece == "players" else "/api/breakdown"
+    response = client.post(path, json=body)
     assert response.status_code == 422
     assert piece in response.json()["detail"]
 
@@ -183,9 +246,11 @@ def test_other_hosts_and_other_sites_pages_are_refused(client):
 
 def test_page_is_served_with_a_strict_policy_and_stays_small(client):
     page = client.get("/")
-    assert page.status_code == 200 and '<script type="module" src="/static/js/main.js">' in page.text
+    assert page.status_code == 200
+    assert '<script type="module" src="/static/js/main.js">' in page.text
     policy = page.headers["content-security-policy"]
-    assert "default-src 'self'" in policy and "frame-ancestors 'none'" in policy
+    assert "default-src 'self'" in policy
+    assert "frame-ancestors 'none'" in policy
     static = files("corvu.web") / "static"
     assets = [path for path in _walk(static) if path.name.endswith((".html", ".css", ".js", ".svg"))]
     assert sum(len(path.read_bytes()) for path in assets) < 300 * 1024
@@ -194,7 +259,8 @@ def test_page_is_served_with_a_strict_policy_and_stays_small(client):
         outside = [url for url in re.findall(r"https?://[^\s\"')]+", text) if "www.w3.org/2000/svg" not in url]
         assert outside == [], f"{path.name} refers to {outside}"
         if path.name.endswith(".js"):
-            assert ".innerHTML" not in text and "eval(" not in text, f"{path.name} writes markup from text"
+            assert ".innerHTML" not in text, f"{path.name} writes markup from text"
+            assert "eval(" not in text, f"{path.name} runs text as code"
         name = path.relative_to(static).as_posix() if hasattr(path, "relative_to") else path.name
         assert client.get(f"/static/{name}").status_code == 200
     assert client.get("/static/../app.py").status_code == 404
@@ -210,10 +276,25 @@ def _walk(folder):
 
 def test_openapi_documents_each_endpoint(client):
     paths = client.get("/openapi.json").json()["paths"]
-    assert {"/api/equity", "/api/range-equity", "/api/evaluate", "/api/range", "/api/health"} <= set(paths)
-    assert "/api/breakdown" not in paths or hasattr(corvu, "breakdown")
-    answer = paths["/api/equity"]["post"]["responses"]["200"]["content"]["application/json"]["schema"]
-    assert answer["$ref"].endswith("/EquityAnswer")
+    endpoints = {"/api/equity", "/api/range-equity", "/api/breakdown", "/api/evaluate", "/api/range", "/api/health"}
+    assert endpoints <= set(paths)
+    assert set(client.get("/api/health").json()["endpoints"]) == endpoints
+    for path, model in (("/api/equity", "EquityAnswer"), ("/api/breakdown", "BreakdownAnswer")):
+        answer = paths[path]["post"]["responses"]["200"]["content"]["application/json"]["schema"]
+        assert answer["$ref"].endswith(f"/{model}")
+    schemas = client.get("/openapi.json").json()["components"]["schemas"]
+    documented = corvu.breakdown("QQ+,AK", FLOP, villain="JJ").to_dict()
+    assert set(schemas["BreakdownAnswer"]["properties"]) == set(documented)
+    assert set(schemas["ClassRowAnswer"]["properties"]) == set(documented["made"][0])
+    assert set(schemas["BreakdownRequest"]["properties"]) == {
+        "range",
+        "board",
+        "dead",
+        "game",
+        "villain",
+        "iterations",
+        "seed",
+    }
     assert client.get("/docs").status_code == 200
 
 
@@ -235,7 +316,8 @@ def test_events_report_progress_then_the_package_result():
             assert response.headers["content-type"].startswith("text/event-stream")
             seen = list(events(response))
     progress = [data for name, data in seen if name == "progress"]
-    assert progress and all(0 <= item["done"] <= item["total"] == 4_000_000 for item in progress if item["total"])
+    assert progress
+    assert all(0 <= item["done"] <= item["total"] == 4_000_000 for item in progress if item["total"])
     assert seen[-1] == ("result", plain(corvu.equity("AhKh", "QQ+", "JJ-99", iterations=4_000_000, seed=3).to_dict()))
 
 
@@ -252,9 +334,14 @@ def load(http):
     return http.get("/api/health").json()["load"]
 
 
-def test_a_run_past_the_time_limit_is_stopped_with_503():
+# A breakdown that samples two billion deals for each of its rows.
+LONG_BREAKDOWN = {"range": "22+,A2s+,K9o+", "board": FLOP, "villain": "K2s+,QTo+", "iterations": 2_000_000_000}
+
+
+@pytest.mark.parametrize(("path", "body"), [("/api/equity", LONG), ("/api/breakdown", LONG_BREAKDOWN)])
+def test_a_run_past_the_time_limit_is_stopped_with_503(path, body):
     with running_server(workers=1, max_seconds=0.3) as url, httpx.Client(base_url=url, timeout=30) as http:
-        response = http.post("/api/equity", json=LONG)
+        response = http.post(path, json=body)
         assert response.status_code == 503
         assert "limit of 0.3 s" in response.json()["detail"]
         assert wait_until(lambda: load(http) == {"running": 0, "waiting": 0})
@@ -288,7 +375,8 @@ def test_a_full_server_answers_503_and_frees_its_places():
             thread.start()
         assert wait_until(lambda: load(http) == {"running": 1, "waiting": 1})
         refused = http.post("/api/equity", json={"players": ["AhKh", "QsQd"]})
-        assert refused.status_code == 503 and "busy" in refused.json()["detail"]
+        assert refused.status_code == 503
+        assert "busy" in refused.json()["detail"]
         assert refused.headers["retry-after"] == "1"
         stop.set()
         for thread in holders:
@@ -384,4 +472,5 @@ def test_open_waits_for_the_server_then_opens_the_page(monkeypatch):
     corvu.web._open_when_ready(server, "http://127.0.0.1:8765/")
     assert not opened.wait(0.3)  # not before the server listens
     server.started = True
-    assert opened.wait(5) and seen == ["http://127.0.0.1:8765/"]
+    assert opened.wait(5)
+    assert seen == ["http://127.0.0.1:8765/"]

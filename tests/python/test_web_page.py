@@ -119,7 +119,8 @@ def test_grid_board_and_run_give_the_package_figures(browser, server):
     assert finished(browser) == "done"
     expected = corvu.equity("AhKh", "QQ+,AKs", board=FLOP)
     assert table_values(browser, 0) == expected.equity
-    assert "p=QQ%2B%2CAKs" in browser.current_url and "board=Ts9s2d" in browser.current_url
+    assert "p=QQ%2B%2CAKs" in browser.current_url
+    assert "board=Ts9s2d" in browser.current_url
 
 
 def test_a_shared_link_runs_on_load_and_equals_the_package(browser, server):
@@ -140,7 +141,8 @@ def test_a_shared_link_runs_on_load_and_equals_the_package(browser, server):
     open_page(browser, server, link(["AhKh", "QQ+", "JJ-99"], FLOP))
     assert finished(browser) == "done"
     multiway = corvu.equity("AhKh", "QQ+", "JJ-99", board=FLOP)
-    assert table_values(browser, 0) == multiway.equity and table_values(browser, 1) == multiway.win
+    assert table_values(browser, 0) == multiway.equity
+    assert table_values(browser, 1) == multiway.win
 
 
 def test_text_and_grid_stay_in_sync(browser, server):
@@ -267,3 +269,67 @@ def test_screenshots_at_desktop_and_phone_sizes(browser, server, tmp_path):
             assert 0 < loaded < 300 * 1024
     finally:
         browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def breakdown_rows(browser):
+    """(name, combos, fraction, equity) of each row of the breakdown panel: made classes, then draws."""
+    found = []
+    for group in ("made", "draws"):
+        for row in browser.find_elements(By.CSS_SELECTOR, f"#breakdown-table tbody.{group} tr[data-name]"):
+            values = [cell.get_attribute("data-value") for cell in row.find_elements(By.CSS_SELECTOR, "td")]
+            equity = float(values[2]) if len(values) > 2 and values[2] is not None else None
+            found.append((group, row.get_attribute("data-name"), float(values[0]), float(values[1]), equity))
+    return found
+
+
+def test_a_range_on_a_flop_shows_its_breakdown(browser, server):
+    hero, villain, board = "QQ+,AK,KQs,JTs", "JJ,TT,AQs", "KsTd2c"
+    open_page(browser, server, link([hero, villain], board))
+    assert finished(browser) == "done"
+    panel = browser.find_element(By.ID, "breakdown")
+    assert panel.is_displayed()
+    expected = corvu.breakdown(hero, board, villain=villain)
+    assert breakdown_rows(browser) == [
+        (group, row.name, row.combos, row.fraction, row.equity)
+        for group, rows in (("made", expected.made), ("draws", expected.draws))
+        for row in rows
+    ]
+    caption = browser.find_element(By.CSS_SELECTOR, "#breakdown-table caption").text
+    assert caption.startswith(f"{hero} on {expected.board}: 33 combos; {100 * expected.equity:.2f}% against {villain}")
+    for row in expected.made:
+        box = browser.find_element(By.CSS_SELECTOR, f'#breakdown-table tr[data-name="{row.name}"] td.equity')
+        assert rgb(box.value_of_css_property("background-color")) == _colors.equity_colour(row.equity)
+        assert (
+            _colors.contrast(
+                rgb(box.value_of_css_property("background-color")), rgb(box.value_of_css_property("color"))
+            )
+            >= 4.5
+        )
+    # Keyboard: Tab from Run reaches the first class (a bounded walk); Enter opens its combos.
+    summary = browser.find_element(By.CSS_SELECTOR, '#breakdown-table tr[data-name="set"] summary')
+    hands = browser.find_element(By.CSS_SELECTOR, '#breakdown-table tr[data-name="set"] .hands')
+    assert not hands.is_displayed()
+    browser.find_element(By.ID, "run").send_keys("")  # focuses it
+    for _ in range(400):
+        if browser.switch_to.active_element == summary:
+            break
+        ActionChains(browser).send_keys(Keys.TAB).perform()
+    assert browser.switch_to.active_element == summary
+    ActionChains(browser).send_keys(Keys.ENTER).perform()
+    assert hands.text == " ".join(expected["set"].hands)
+
+    # No breakdown without a board, or for a single hand.
+    open_page(browser, server, link([hero, villain]))
+    assert finished(browser) == "done"
+    assert not browser.find_element(By.ID, "breakdown").is_displayed()
+    open_page(browser, server, link(["AhKh", villain], board))
+    assert finished(browser) == "done"
+    assert not browser.find_element(By.ID, "breakdown").is_displayed()
+    # Three players: the breakdown of player 1's range, with no equities.
+    open_page(browser, server, link([hero, villain, "AA"], board))
+    assert finished(browser) == "done"
+    alone = corvu.breakdown(hero, board)
+    assert [row[1:4] for row in breakdown_rows(browser)] == [
+        (row.name, row.combos, row.fraction) for row in (*alone.made, *alone.draws)
+    ]
+    assert all(row[4] is None for row in breakdown_rows(browser))

@@ -46,7 +46,8 @@ def test_wheel_installs_into_a_fresh_venv(tmp_path):
     )
     assert built.returncode == 0, built.stderr
     wheel = Path(built.stdout.strip().splitlines()[-1])
-    assert "manylinux" in wheel.name and wheel.exists()
+    assert "manylinux" in wheel.name
+    assert wheel.exists()
 
     venv = tmp_path / "venv"
     subprocess.run([sys.executable, "-m", "venv", "--without-pip", str(venv)], check=True)
@@ -67,4 +68,5 @@ def test_wheel_installs_into_a_fresh_venv(tmp_path):
     assert json.loads(command.stdout)["name"] == "Royal flush"
     # Without the web extra, `serve` says what to install.
     serve = subprocess.run([str(venv / "bin" / "corvu"), "serve"], capture_output=True, text=True)
-    assert serve.returncode == 2 and "pip install 'corvu[web]'" in serve.stderr
+    assert serve.returncode == 2
+    assert "pip install 'corvu[web]'" in serve.stderr

@@ -2,6 +2,7 @@
 // Run and Stop, and the results. The whole state lives in the URL query
 // (?p=AhKh&p=QQ%2B%2CAKs&board=Ts9s2d&game=holdem), and a link runs on load.
 import { ApiError, calculate, getJson, postJson } from "./api.js";
+import { breakdownTable } from "./breakdown.js";
 import { cardFace, cardName, cardPicker, parseCards } from "./cards.js";
 import { rangeEditor } from "./grid.js";
 import { rangeText } from "./range.js";
@@ -352,6 +353,15 @@ function request() {
   return { board: state.board.join(""), dead: state.dead.join(""), game: state.game, iterations, seed };
 }
 
+// The hero's range (not a single hand) on a flop, turn or river gets a breakdown,
+// with equities against the villain when there are exactly two players.
+function needsBreakdown() {
+  const [hero, villain] = state.players;
+  return health.features.breakdown && state.board.length >= 3 && hero.trim() !== "" && !handOf(hero)
+    ? { range: hero, villain: state.players.length === 2 && villain.trim() ? villain : null }
+    : null;
+}
+
 function needsRangeResults() {
   const ranged = state.players.some((text) => !handOf(text));
   return game().class_grid && state.players.length === 2 && ranged;
@@ -374,6 +384,7 @@ async function run() {
     );
     resultTable($("#result-table"), result, health.scales);
     $("#range-results").hidden = true;
+    $("#breakdown").hidden = true;
     if (needsRangeResults()) {
       shownSide = handOf(state.players[0]) ? "villain" : "hero";
       $("#status").textContent = "Equity per combo";
@@ -384,6 +395,18 @@ async function run() {
         { signal: controller.signal, onProgress: showProgress("Equity per combo") },
       );
       showRangeResults();
+    }
+    const wanted = needsBreakdown();
+    if (wanted) {
+      $("#status").textContent = "Breakdown";
+      const breakdown = await calculate(
+        "/api/breakdown",
+        { ...wanted, ...common },
+        { signal: controller.signal, onProgress: showProgress("Breakdown") },
+      );
+      breakdownTable($("#breakdown-table"), breakdown, health.scales);
+      $("#breakdown-side").textContent = `player 1 (${wanted.range})`;
+      $("#breakdown").hidden = false;
     }
     $("#status").textContent = `Done in ${((performance.now() - started) / 1000).toFixed(2)} s`;
     $("#results").dataset.state = "done";
@@ -458,8 +481,6 @@ async function start() {
   equityLegend($("#equity-legend"), health.scales);
   $("#iterations").value = state.iterations;
   $("#seed").value = state.seed;
-  // The range breakdown panel (POST /api/breakdown) shows once the package has corvu.breakdown.
-  $("#breakdown").hidden = !health.features.breakdown;
 
   $("#game").addEventListener("change", () => {
     state.game = $("#game").value;
