@@ -10,12 +10,27 @@
 
 namespace corvu::internal {
 
-// The game's name in messages: "PLO" or "Hold'em".
-constexpr const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+// The game's name in messages: "Hold'em", "PLO", "PLO5", "PLO6", "short deck",
+// "short deck (straight over trips)", "PLO8" or "Big O".
+constexpr const char* game_name(GameType game) noexcept {
+  switch (game) {
+    case GameType::Plo: return "PLO";
+    case GameType::Plo5: return "PLO5";
+    case GameType::Plo6: return "PLO6";
+    case GameType::ShortDeck: return "short deck";
+    case GameType::ShortDeckStraight: return "short deck (straight over trips)";
+    case GameType::Plo8: return "PLO8";
+    case GameType::BigO: return "Big O";
+    default: return "Hold'em";
+  }
+}
 
-// Most players one showdown or player-equity call takes: 10 Hold'em, 32 Omaha
-// (the winners travel as a 32-bit mask).
+// Most players one showdown or player-equity call takes: 32 in PLO (the
+// winners travel as a 32-bit mask), 10 in every other game.
 constexpr size_t max_players(GameType game) noexcept { return game == GameType::Plo ? 32 : 10; }
+
+// Whether the value names one of the games (a C caller may pass any number).
+constexpr bool known_game_value(int game) noexcept { return game >= 0 && game < kGameCount; }
 
 // kBinomial[n][k] = C(n, k) for n <= 52 and k <= 5: every count of boards and
 // of hands up to five cards.

@@ -10,6 +10,7 @@
 
 #include "constants.h"
 #include "corvu/equity.h"
+#include "game_rules.h"
 #include "player_equity.h"
 
 namespace corvu {
@@ -40,7 +41,7 @@ EquityPlan plan_players(const EquityRequest& request) {
   const int hand_cards = hole_card_count(request.game) * static_cast<int>(request.players);
   check_dead_cards(request.board, request.dead, hand_cards, kName);
   const int missing = 5 - bit_count(request.board);
-  const int remaining = kNumCards - bit_count(request.board) - bit_count(request.dead) - hand_cards;
+  const int remaining = bit_count(deck_of(request.game) & ~(request.board | request.dead)) - hand_cards;
   const uint64_t completions = board_completions(remaining, missing);
   const bool sampled = samples_boards(request.options.iterations, completions);
   plan.exact = !sampled;
@@ -143,7 +144,9 @@ EquityPlan plan_equity(const EquityRequest& request) {
     throw std::invalid_argument(std::string(kName) + ": unknown engine");
   }
   EquityRequest checked = request;
-  checked.game = request.game == GameType::Plo ? GameType::Plo : GameType::Holdem;
+  // Player equity serves every game; the range engines Hold'em and PLO.
+  const bool any_game = engine == EquityEngine::Players && is_added_game(request.game);
+  checked.game = request.game == GameType::Plo || any_game ? request.game : GameType::Holdem;
   checked.board &= kFullDeckMask;
   checked.dead &= kFullDeckMask;
   if (engine != EquityEngine::Players) {

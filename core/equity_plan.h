@@ -20,7 +20,7 @@ constexpr bool samples_boards(int iterations, uint64_t completions) noexcept {
 // Heads-up Hold'em with every board scored is read from the preflop table
 // when the board is empty and no card is dead (dead cards change the deck).
 constexpr bool reads_preflop_table(GameType game, uint64_t board, uint64_t dead, bool boards_sampled) noexcept {
-  return game != GameType::Plo && board == 0 && dead == 0 && !boards_sampled;
+  return game == GameType::Holdem && board == 0 && dead == 0 && !boards_sampled;
 }
 
 // Throws std::invalid_argument "<name>: between 2 and 10 ranges supported

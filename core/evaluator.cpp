@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvu/evaluation.h"
+#include "game_rules.h"
 #include "hand_score.h"
 
 namespace corvu {
@@ -98,6 +99,8 @@ void evaluate_id_strengths(std::span<const uint8_t> ids, int cards_per_hand, std
 }
 
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game) {
+  if (internal::is_added_game(game)) [[unlikely]]
+    return internal::evaluate_added_hand(board_mask, hole_mask, game);
   const int board = card_count(board_mask);
   if (board < 3 || board > 5) throw std::runtime_error("evaluate_hand requires 3 to 5 board cards");
   const int hole = card_count(hole_mask);

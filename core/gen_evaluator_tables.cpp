@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "generated_source.h"
 #include "hand_score.h"
+#include "rank_hash_packing.h"
 
 namespace corvu::internal {
 namespace {
@@ -122,69 +124,22 @@ std::vector<Multiset> all_multisets() {
   }
 }
 
-// Packs the rows of the rank hash: rows sorted by size, largest first, each at
-// the lowest base where all its members land on free slots. Returns the
-// offset of every row and the strength of every slot; the slot array ends
-// with a full row's width of zeros, so that any row's slots stay inside it.
+// The rank hash: the offset of every row and the strength of every slot.
 struct RankHash {
   std::array<uint32_t, kRankRows> row_offset{};
   std::vector<uint16_t> strength;
 };
 
 RankHash build_rank_hash(const std::vector<Multiset>& sets, const std::map<uint32_t, uint16_t>& strength_of) {
-  constexpr uint32_t width = uint32_t{1} << kRankRowBits;
-  std::vector<std::vector<Multiset>> rows(kRankRows);
-  for (const auto& s : sets) rows[s.key_sum >> kRankRowBits].push_back(s);
-  std::vector<size_t> order(kRankRows);
-  for (size_t r = 0; r < kRankRows; ++r) order[r] = r;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].size() > rows[b].size(); });
-
-  RankHash hash;
-  for (size_t r = 0; r < kRankRows; ++r) hash.row_offset[r] = static_cast<uint32_t>(0 - (r << kRankRowBits));
-  std::vector<bool> used;
-  size_t first_free = 0;
-  for (const size_t r : order) {
-    const auto& members = rows[r];
-    if (members.empty()) break;  // empty rows keep base 0: their slots are the first row's width
-    while (first_free < used.size() && used[first_free]) ++first_free;
-    uint32_t lowest_column = width;
-    for (const auto& m : members) lowest_column = std::min(lowest_column, m.key_sum & (width - 1));
-    size_t base = first_free >= lowest_column ? first_free - lowest_column : 0;
-    auto fits = [&](size_t b) {
-      return std::none_of(members.begin(), members.end(), [&](const Multiset& m) {
-        const size_t slot = b + (m.key_sum & (width - 1));
-        return slot < used.size() && used[slot];
-      });
-    };
-    while (!fits(base)) ++base;
-    for (const auto& m : members) {
-      const size_t slot = base + (m.key_sum & (width - 1));
-      if (slot >= used.size()) used.resize(slot + 1), hash.strength.resize(slot + 1);
-      used[slot] = true;
-      hash.strength[slot] = strength_of.at(m.strength);
-    }
-    hash.row_offset[r] = static_cast<uint32_t>(base - (r << kRankRowBits));  // mod 2^32
-  }
-  hash.strength.resize(hash.strength.size() + width);
+  std::vector<uint32_t> sums;
+  for (const auto& s : sets) sums.push_back(s.key_sum);
+  const RowPacking packing = pack_rows(sums, kRankRowBits, kRankRows);
+  RankHash hash{{}, std::vector<uint16_t>(packing.slot_count + (size_t{1} << kRankRowBits))};
+  // The offset turns a sum, row bits included, into its slot (mod 2^32).
+  for (size_t r = 0; r < kRankRows; ++r)
+    hash.row_offset[r] = packing.row_base[r] - static_cast<uint32_t>(r << kRankRowBits);
+  for (size_t i = 0; i < sets.size(); ++i) hash.strength[packing.slot[i]] = strength_of.at(sets[i].strength);
   return hash;
-}
-
-// Writes "v0, v1, ...", twelve hexadecimal values per line.
-template <class Values>
-void write_values(FILE* out, const Values& values) {
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::fputs(i == 0 ? "\n    " : i % 12 == 0 ? ",\n    " : ", ", out);
-    std::fprintf(out, "0x%lx", static_cast<unsigned long>(values[i]));
-  }
-  std::fputs("\n", out);
-}
-
-// Writes "{{v0, v1, ...}}".
-template <class T, size_t N>
-void write_array(FILE* out, const std::array<T, N>& values) {
-  std::fputs("{{", out);
-  write_values(out, values);
-  std::fputs("}}", out);
 }
 
 }  // namespace
@@ -192,11 +147,7 @@ void write_array(FILE* out, const std::array<T, N>& values) {
 
 int main(int argc, char** argv) {
   using namespace corvu::internal;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_evaluator_tables OUTPUT.cpp\n");
-    return 1;
-  }
-  try {
+  return run_generator(argc, argv, "gen_evaluator_tables", [](const std::string& path) {
     // Every packed strength a hand can have, renumbered from 1 upwards.
     const std::vector<Multiset> sets = all_multisets();
     std::vector<uint32_t> sums, packed;
@@ -224,24 +175,6 @@ int main(int argc, char** argv) {
     for (uint32_t set = 0; set < 8192; ++set) flush[set] = flush_packed[set] ? strength_of.at(flush_packed[set]) : 0;
     const RankHash hash = build_rank_hash(sets, strength_of);
 
-    const std::string path = argv[1];
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) throw std::runtime_error("cannot write " + path);
-    std::fprintf(out,
-                 "// Generated at build time by gen_evaluator_tables from the scoring rule. Do not edit.\n"
-                 "#include \"hand_score.h\"\n\nnamespace corvu::internal {\n\n");
-    std::fprintf(out, "constinit const std::array<uint8_t, 8192> kStraightHigh = ");
-    write_array(out, straight_high_table);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint16_t, 8192> kFlushStrength = ");
-    write_array(out, flush);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kSuitSetKey = ");
-    write_array(out, suit_key);
-    std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, kRankRows> kRankRowOffset = ");
-    write_array(out, hash.row_offset);
-    std::fprintf(out, ";\n\nconstinit const uint16_t kRankStrength[%zu] = {", hash.strength.size());
-    write_values(out, hash.strength);
-    std::fprintf(out, "};\n\nconstinit const std::array<uint32_t, kStrengthCount> kPackedStrength = ");
-    write_array(out, packed_of);
     // HandValue bytes of each strength: category, the five kicker nibbles,
     // and the count up to the last non-zero one.
     std::array<uint64_t, kStrengthCount> value_bytes{};
@@ -256,13 +189,26 @@ int main(int argc, char** argv) {
       }
       value_bytes[s] = bytes | uint64_t(count) << 48;
     }
-    std::fprintf(out, ";\n\nconstinit const std::array<uint64_t, kStrengthCount> kHandValueBytes = ");
-    write_array(out, value_bytes);
-    std::fprintf(out, ";\n\n}  // namespace corvu::internal\n");
-    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gen_evaluator_tables: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    const auto write = [&](FILE* out) {
+      std::fprintf(out, "constinit const std::array<uint8_t, 8192> kStraightHigh = ");
+      write_array(out, straight_high_table);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint16_t, 8192> kFlushStrength = ");
+      write_array(out, flush);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, 8192> kSuitSetKey = ");
+      write_array(out, suit_key);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint32_t, kRankRows> kRankRowOffset = ");
+      write_array(out, hash.row_offset);
+      std::fprintf(out, ";\n\nconstinit const uint16_t kRankStrength[%zu] = {", hash.strength.size());
+      write_values(out, hash.strength);
+      std::fprintf(out, "};\n\nconstinit const std::array<uint32_t, kStrengthCount> kPackedStrength = ");
+      write_array(out, packed_of);
+      std::fprintf(out, ";\n\nconstinit const std::array<uint64_t, kStrengthCount> kHandValueBytes = ");
+      write_array(out, value_bytes);
+      std::fprintf(out, ";\n\n");
+    };
+    write_source(path,
+                 "// Generated at build time by gen_evaluator_tables from the scoring rule. Do not edit.\n"
+                 "#include \"hand_score.h\"\n",
+                 write);
+  });
 }

@@ -3,9 +3,11 @@
 #include <bit>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 #include "constants.h"
 #include "corvu/evaluation.h"
+#include "game_rules.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 
@@ -31,8 +33,54 @@ std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t 
   return internal::judge_hands(player_hole_masks, board_mask, game);
 }
 
+namespace {
+
+std::vector<int> indices_of(uint32_t winners) {
+  std::vector<int> indices;
+  indices.reserve(static_cast<size_t>(std::popcount(winners)));
+  for (; winners != 0; winners &= winners - 1) indices.push_back(std::countr_zero(winners));
+  return indices;
+}
+
+// The checked hands of an added game, masked to the deck.
+std::vector<uint64_t> checked_added_game(std::span<const uint64_t> player_hole_masks, uint64_t board_mask,
+                                         GameType game, const char* what) {
+  const std::string name = std::string(what) + " (" + internal::game_name(game) + ")";
+  validate_players(player_hole_masks, board_mask, hole_card_count(game), name);
+  if (player_hole_masks.size() > internal::max_players(game)) {
+    throw std::runtime_error(name + ": at most " + std::to_string(internal::max_players(game)) + " players");
+  }
+  std::vector<uint64_t> holes(player_hole_masks.begin(), player_hole_masks.end());
+  uint64_t cards = board_mask;
+  for (uint64_t& hole : holes) cards |= hole &= kFullDeckMask;
+  internal::require_game_deck(cards, game);
+  return holes;
+}
+
+}  // namespace
+
+std::vector<int> judge_low(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game) {
+  return internal::judge_low_hands(player_hole_masks, board_mask, game);
+}
+
+std::vector<int> internal::judge_low_hands(std::span<const uint64_t> player_hole_masks, uint64_t board_mask,
+                                           GameType game) {
+  if (!is_hi_lo(game)) throw std::invalid_argument(std::string("judge_low: ") + game_name(game) + " has no low hand");
+  const std::vector<uint64_t> holes = checked_added_game(player_hole_masks, board_mask, game, "judge_low");
+  std::array<uint32_t, 10> lows{};
+  for (size_t p = 0; p < holes.size(); ++p) lows[p] = score_low(board_mask & kFullDeckMask, holes[p]);
+  const uint32_t winners = winners_of(lows.data(), holes.size());
+  return lows[static_cast<size_t>(std::countr_zero(winners))] == 0 ? std::vector<int>{} : indices_of(winners);
+}
+
 std::vector<int> internal::judge_hands(std::span<const uint64_t> player_hole_masks, uint64_t board_mask,
                                        GameType game) {
+  if (is_added_game(game)) {
+    const std::vector<uint64_t> holes = checked_added_game(player_hole_masks, board_mask, game, "judge");
+    std::array<uint32_t, 10> highs{};
+    for (size_t p = 0; p < holes.size(); ++p) highs[p] = game_high_strength(board_mask & kFullDeckMask, holes[p], game);
+    return indices_of(winners_of(highs.data(), holes.size()));
+  }
   const bool plo = game == GameType::Plo;
   validate_players(player_hole_masks, board_mask, hole_card_count(game), plo ? "judge (PLO)" : "judge (Hold'em)");
   std::vector<uint64_t> holes(player_hole_masks.begin(), player_hole_masks.end());

@@ -27,6 +27,9 @@ inline uint32_t winners_of(const uint32_t* strengths, size_t players) noexcept {
 // so the checks stop at the first bad one (the C interface's entry).
 std::vector<int> judge_hands(std::span<const uint64_t> player_hole_masks, uint64_t board_mask, GameType game);
 
+// judge_low over hands read as judge_hands reads them.
+std::vector<int> judge_low_hands(std::span<const uint64_t> player_hole_masks, uint64_t board_mask, GameType game);
+
 // Without card validation: bit i of the result is set when player i holds a
 // best hand; 0 for no players.
 // Throws std::runtime_error above 10 Hold'em or 32 Omaha players.

@@ -11,6 +11,8 @@
 #include "corvu/evaluation.h"
 #include "equity_plan.h"
 #include "exact_equity.h"
+#include "game_equity.h"
+#include "game_rules.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 #include "preflop_table.h"
@@ -302,7 +304,8 @@ EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t 
   const uint64_t board = board_mask & kFullDeckMask;
   const uint64_t dead = dead_mask & kFullDeckMask;
   reject_dead_cards(used, dead, "calculate_equity");
-  const RemainingCards remaining(used | dead);
+  if (is_short_deck(game)) require_game_deck(used | dead, game);
+  const RemainingCards remaining(used | dead | (kFullDeckMask & ~deck_of(game)));
   const int missing = 5 - std::popcount(board);
   if (static_cast<int>(remaining.count) < missing) {
     throw std::runtime_error("calculate_equity: not enough cards left to complete the board (" +
@@ -315,6 +318,10 @@ EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t 
   const uint64_t completions = board_completions(static_cast<int>(remaining.count), missing);
   const bool may_sample = samples_boards(options.iterations, completions);
   RunMonitor monitor(control, "calculate_equity", may_sample ? static_cast<uint64_t>(options.iterations) : completions);
+  if (is_added_game(game)) {
+    return added_game_equity(holes, board, remaining, may_sample, options.iterations, master_seed, options.threads,
+                             game, monitor);
+  }
   if (game != GameType::Plo && holes.size() == 2) {
     const auto [win, tie] = simulate_heads_up(holes[0], holes[1], options.iterations, board, dead, remaining,
                                               master_seed, options.threads, monitor, result.trials, result.exact);

@@ -21,14 +21,14 @@ except ImportError as error:
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-from corvu._batch import canonical_situations, evaluate_many, evaluate_plo_many, random_masks
+from corvu._batch import canonical_situations, evaluate_many, evaluate_omaha_many, evaluate_plo_many, random_masks
 from corvu._breakdown import Breakdown, ClassRow, breakdown
 from corvu._canon import canonical_board, canonical_hand, canonical_situation_count, hand_class
 from corvu._cards import Card, CardsLike, Mask, cards, mask
 from corvu._classify import DRAW_FLAGS, MADE_CLASSES, HandClass, classify, classify_many
 from corvu._dealer import Deal, deal
 from corvu._equity import Equity, equity
-from corvu._hand import Hand, evaluate, showdown
+from corvu._hand import Hand, HiLoHand, LowHand, evaluate, showdown
 from corvu._outs import Outs, OutsRow, outs
 from corvu._range import Range
 from corvu._range_equity import RangeEquity, range_equity
@@ -36,7 +36,22 @@ from corvu._ranking import starting_hands
 
 # Public classes live in private modules; pickles and reprs name them by their
 # public home, so moving code between modules never breaks a saved pickle.
-for _public in (Breakdown, Card, ClassRow, Deal, Equity, Hand, HandClass, Mask, Outs, OutsRow, Range, RangeEquity):
+for _public in (
+    Breakdown,
+    Card,
+    ClassRow,
+    Deal,
+    Equity,
+    Hand,
+    HandClass,
+    HiLoHand,
+    LowHand,
+    Mask,
+    Outs,
+    OutsRow,
+    Range,
+    RangeEquity,
+):
     _public.__module__ = __name__
 del _public
 
@@ -54,6 +69,8 @@ __all__ = [
     "Hand",
     "HandCategory",
     "HandClass",
+    "HiLoHand",
+    "LowHand",
     "Mask",
     "Outs",
     "OutsRow",
@@ -71,6 +88,7 @@ __all__ = [
     "equity",
     "evaluate",
     "evaluate_many",
+    "evaluate_omaha_many",
     "evaluate_plo_many",
     "hand_class",
     "mask",

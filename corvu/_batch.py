@@ -9,6 +9,7 @@ import numpy.typing as npt
 
 from corvu import _native
 from corvu._cards import CardsLike, mask
+from corvu._game import GameLike, game_key, game_type, is_hi_lo, is_omaha, is_short_deck
 
 
 def _mask_array(values: npt.ArrayLike, name: str) -> npt.NDArray[numpy.uint64]:
@@ -40,9 +41,17 @@ def _out_array(out: npt.NDArray[numpy.uint32] | None) -> npt.NDArray[numpy.uint3
 
 
 def evaluate_many(
-    masks: npt.ArrayLike, *, threads: int = 0, out: npt.NDArray[numpy.uint32] | None = None
+    masks: npt.ArrayLike,
+    *,
+    threads: int = 0,
+    out: npt.NDArray[numpy.uint32] | None = None,
+    game: GameLike = "holdem",
 ) -> npt.NDArray[numpy.uint32]:
     """The packed strength of every 5- to 7-card Hold'em mask of a 1-D array (larger wins).
+
+    ``game="shortdeck"`` (or ``"shortdeck-straight"``) scores short-deck hands
+    instead: strengths equal ``corvu.evaluate(mask, game=...).strength``, and a
+    card below six raises ValueError ("'5h' is not in the short deck").
 
     A contiguous ``uint64`` array is read in place; the interpreter lock is
     released, and large arrays are split over ``threads`` threads (0: as
@@ -61,7 +70,48 @@ def evaluate_many(
     >>> strengths.dtype, bool(strengths[0] > strengths[1])
     (dtype('uint32'), True)
     """
+    kind = game_type(game)
+    if is_short_deck(kind):
+        high, _ = _native.game_strengths(int(kind), _mask_array(masks, "masks"))
+        return _into(high, _out_array(out))
+    if kind != game_type("holdem"):
+        raise ValueError(f"evaluate_many scores Hold'em and short deck; use evaluate_omaha_many for {game_key(kind)}")
     return _native.evaluate_many(_mask_array(masks, "masks"), _threads(threads), _out_array(out))
+
+
+def _into(strengths: npt.NDArray[numpy.uint32], out: npt.NDArray[numpy.uint32] | None) -> npt.NDArray[numpy.uint32]:
+    if out is None:
+        return strengths
+    if out.shape != strengths.shape:
+        raise ValueError(f"out must be a writeable 1-D array of {len(strengths)} uint32")
+    out[:] = strengths
+    return out
+
+
+def evaluate_omaha_many(
+    holes: npt.ArrayLike, boards: npt.ArrayLike, *, game: GameLike = "plo"
+) -> npt.NDArray[numpy.uint32] | tuple[npt.NDArray[numpy.uint32], npt.NDArray[numpy.uint32]]:
+    """Strengths of every (hole, 5-card board) pair of two 1-D arrays in an Omaha game.
+
+    ``game`` is "plo" (4 hole cards), "plo5", "plo6", or a hi-lo game ("plo8",
+    "bigo"): those return two arrays, the high strengths and the low strengths
+    (0 for no qualifying low; a larger one is a better low). High strengths
+    are packed strengths, as ``corvu.evaluate(hole, board, game=...).strength``.
+
+    >>> import numpy
+    >>> from corvu import mask
+    >>> holes = numpy.array([mask("AhKhQdJd9c")], dtype=numpy.uint64)
+    >>> boards = numpy.array([mask("QhJhTh3c4c")], dtype=numpy.uint64)
+    >>> [hex(int(s)) for s in evaluate_omaha_many(holes, boards, game="plo5")]
+    ['0x9e0000']
+    """
+    kind = game_type(game)
+    if not is_omaha(kind):
+        raise ValueError(f"evaluate_omaha_many scores the Omaha games, not {game_key(kind)}")
+    high, low = _native.game_strengths(int(kind), _mask_array(holes, "holes"), _mask_array(boards, "boards"))
+    if low is None or not is_hi_lo(kind):
+        return high
+    return high, low
 
 
 def evaluate_plo_many(

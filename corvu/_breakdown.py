@@ -19,6 +19,7 @@ from corvu._classify import (
     FLAG_MASK,
     FLAG_SHIFT,
     MADE_CLASSES,
+    class_game,
     class_order,
     classify_many,
     flag_order,
@@ -323,7 +324,7 @@ def breakdown(
     >>> print(repr(b).splitlines()[1])
     set                              3   9.1%   92.7%
     """
-    kind = game_type(game)
+    kind = class_game(game)
     board_mask = mask(board)
     check_board(board_mask, (3, 4, 5))
     dead_mask = 0 if dead is None else mask(dead)

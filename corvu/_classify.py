@@ -14,7 +14,7 @@ from corvu import _native
 from corvu._batch import _mask_array, _out_array, _threads
 from corvu._cards import CardsLike, mask
 from corvu._deal import check_board, check_deal
-from corvu._game import GameLike, game_type, is_plo
+from corvu._game import GameLike, game_key, game_type, is_classic, is_plo
 
 MADE_CLASSES: tuple[str, ...] = tuple(_native.hand_class_names())
 """Every made-hand class, by class number (bits 0..7 of a class code)."""
@@ -29,6 +29,14 @@ _NUTS = DRAW_FLAGS.index("nuts")
 
 
 @cache
+def class_game(game: GameLike) -> GameType:
+    """The game of a class question: Hold'em or PLO, the games hands are classed in."""
+    kind = game_type(game)
+    if not is_classic(kind):
+        raise ValueError(f"hand classes are worked out for holdem and plo, not {game_key(kind)}")
+    return kind
+
+
 def class_order(game: GameType) -> tuple[int, ...]:
     """The class numbers a game's hands can get, strongest first in the game's order."""
     return tuple(_native.hand_class_order(int(game)))
@@ -68,7 +76,7 @@ class HandClass:
         >>> HandClass.from_code(10 | 1 << 8)
         HandClass(made='overpair', draws=('flush draw',), nuts=None, straight_outs=None)
         """
-        kind = game_type(game)
+        kind = class_game(game)
         flags = code >> FLAG_SHIFT & FLAG_MASK
         draws = tuple(DRAW_FLAGS[flag] for flag in flag_order(kind) if flag != _NUTS and flags >> flag & 1)
         if not is_plo(kind):
@@ -124,7 +132,7 @@ def classify(hand: CardsLike, board: CardsLike, game: GameLike = "holdem") -> Ha
     >>> classify("KsKd7c7d", "Kh 7h 2c", game="plo").nuts
     True
     """
-    kind = game_type(game)
+    kind = class_game(game)
     hole, board_mask = mask(hand), mask(board)
     check_board(board_mask, (3, 4, 5))
     check_deal([("the hand", hole)], kind, board=board_mask)
@@ -159,6 +167,6 @@ def classify_many(
     >>> HandClass.from_code(int(codes[1])).draws
     ('combo draw', 'flush draw', 'open-ended straight draw')
     """
-    kind = game_type(game)
+    kind = class_game(game)
     holes_array, boards_array = _mask_array(holes, "holes"), _mask_array(boards, "boards")
     return _native.classify_many(holes_array, boards_array, int(kind), _threads(threads), _out_array(out))

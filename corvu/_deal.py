@@ -10,7 +10,7 @@ from collections.abc import Sequence
 
 from _corvu.simulation import GameType
 from corvu._cards import spaced_text
-from corvu._game import game_label, hole_count, is_plo
+from corvu._game import check_in_deck, deck_size, game_label, hole_count, is_plo
 
 MAX_HOLDEM_PLAYERS = 10
 
@@ -26,13 +26,15 @@ def check_deal(hands: Sequence[tuple[str, int]], game: GameType, *, board: int =
     """Each labelled hand holds the game's hole count; no card is held twice."""
     need = hole_count(game)
     if not is_plo(game) and len(hands) > MAX_HOLDEM_PLAYERS:
-        raise ValueError(f"Hold'em takes at most {MAX_HOLDEM_PLAYERS} players, got {len(hands)}")
+        raise ValueError(f"{game_label(game)} takes at most {MAX_HOLDEM_PLAYERS} players, got {len(hands)}")
     for label, cards in hands:
         held = cards.bit_count()
         if held != need:
             noun = "card" if held == 1 else "cards"
             raise ValueError(f"{label} has {held} {noun}; a {game_label(game)} hand has {need}")
     everything = [*hands, ("the board", board), ("the dead cards", dead)]
+    for _, cards in everything:
+        check_in_deck(cards, game)
     for later, (label, cards) in enumerate(everything):
         for earlier_label, earlier in everything[:later]:
             shared = cards & earlier
@@ -43,10 +45,10 @@ def check_deal(hands: Sequence[tuple[str, int]], game: GameType, *, board: int =
 def check_card_count(players: int, game: GameType, *, dead: int = 0) -> None:
     """The players' hands, a full board and the dead cards fit in one deck."""
     need = players * hole_count(game) + 5 + dead.bit_count()
-    if need > 52:
+    if need > deck_size(game):
         hands = f"{players} {game_label(game)} hands"
         parts = f"{hands}, a full board and {dead.bit_count()} dead cards" if dead else f"{hands} and a full board"
-        raise ValueError(f"{parts} need {need} cards; a deck has 52")
+        raise ValueError(f"{parts} need {need} cards; a deck has {deck_size(game)}")
 
 
 def player_labels(count: int) -> list[str]:

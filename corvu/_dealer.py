@@ -7,9 +7,7 @@ from typing import NamedTuple
 from _corvu.card import Card
 from _corvu.deck import Deck
 from corvu import _plan
-from corvu._game import GameLike, game_type, hole_count
-
-DECK_SIZE = 52
+from corvu._game import GameLike, deck_of, deck_size, game_type, hole_count
 
 
 class Deal(NamedTuple):
@@ -46,7 +44,9 @@ def deal(
     ``cards`` says how many; ``board`` may be 0 to 5. ``seed`` (0 to
     2**64 - 1) makes the deal reproducible, the same on every machine;
     without one the deck is shuffled from system entropy. The cards come off
-    the top of a :class:`corvu.Deck` shuffled by that seed, hands first.
+    the top of a :class:`corvu.Deck` shuffled by that seed, hands first; a
+    short-deck game (36 cards, six to ace) deals the cards of that order that
+    are in its deck.
 
     >>> hands, board = deal(3, seed=42)
     >>> [" ".join(map(str, hand)) for hand in hands]
@@ -59,18 +59,22 @@ def deal(
     ValueError: 8 hands of 6 cards and a board of 5 need 53 cards; a deck has 52
     """
     _count("players", players, 1)
-    per_hand = hole_count(game_type(game)) if cards is None else _count("cards", cards, 1)
+    kind = game_type(game)
+    per_hand = hole_count(kind) if cards is None else _count("cards", cards, 1)
     if _count("board", board, 0) > 5:
         raise ValueError(f"board must be 0 to 5 cards, got {board}")
     _plan.check_seed(seed)
     needed = players * per_hand + board
-    if needed > DECK_SIZE:
+    size = deck_size(kind)
+    if needed > size:
         with_board = f" and a board of {board}" if board else ""
-        raise ValueError(f"{players} hands of {per_hand} cards{with_board} need {needed} cards; a deck has {DECK_SIZE}")
+        raise ValueError(f"{players} hands of {per_hand} cards{with_board} need {needed} cards; a deck has {size}")
     deck = Deck()
     if seed is None:
         deck.shuffle()
     else:
         deck.shuffle(seed)
-    hands = [deck.deal(per_hand) for _ in range(players)]
-    return Deal(hands, deck.deal(board) if board else [])
+    in_game = deck_of(kind)
+    order = iter([card for card in deck.deal(52) if in_game >> card.id & 1])
+    hands = [[next(order) for _ in range(per_hand)] for _ in range(players)]
+    return Deal(hands, [next(order) for _ in range(board)])

@@ -12,11 +12,12 @@ from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
 from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
-from corvu._game import GameLike, game_type
+from corvu._game import GameLike, game_label, game_type, is_classic, is_hi_lo
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
 
 _COLUMNS = ["player", "equity", "win", "tie", "std err"]
+_HI_LO_COLUMNS = ["player", "equity", "high", "low", "scoop", "tie", "std err"]
 
 
 @dataclass(frozen=True)
@@ -29,6 +30,13 @@ class Equity:
     ``std_error`` the standard error of ``equity`` (0 when exact). ``trials``
     is the number of boards (or deals) counted; ``exact`` says whether every
     one was. ``split_pots`` is the fraction of them that ended in a split pot.
+
+    In the hi-lo games ("plo8", "bigo") the pot splits in halves: ``equity`` is
+    the expected share of the pot, ``win_high`` and ``win_low`` the fractions
+    of boards whose high (low) half the player wins alone, ``scoop`` (also
+    ``win``) the fraction on which the player takes the whole pot alone, and
+    ``tie`` the share of the pot won otherwise (``equity - scoop``); the three
+    hi-lo lists are None in the other games.
 
     >>> result = equity("AhKh", "QsQd")
     >>> result
@@ -48,10 +56,13 @@ class Equity:
     trials: int
     exact: bool
     split_pots: float | None = None
+    win_high: list[float] | None = None
+    win_low: list[float] | None = None
+    scoop: list[float] | None = None
 
     def to_dict(self) -> dict[str, Any]:
         """The figures as plain data, ready for ``json.dumps``."""
-        return {
+        data: dict[str, Any] = {
             "players": list(self.players),
             "equity": list(self.equity),
             "win": list(self.win),
@@ -61,21 +72,30 @@ class Equity:
             "exact": self.exact,
             "split_pots": self.split_pots,
         }
+        if self.scoop is not None:
+            data |= {"win_high": self.win_high, "win_low": self.win_low, "scoop": self.scoop}
+        return data
+
+    @property
+    def _columns(self) -> list[str]:
+        return _COLUMNS if self.scoop is None else _HI_LO_COLUMNS
 
     def _rows(self) -> list[list[str]]:
-        def percent(values: list[float], i: int) -> str:
+        def percent(values: list[float] | None, i: int) -> str:
+            assert values is not None
             return f"{100 * values[i]:.2f}%"
 
-        return [
-            [name, percent(self.equity, i), percent(self.win, i), percent(self.tie, i), percent(self.std_error, i)]
-            for i, name in enumerate(self.players)
-        ]
+        if self.scoop is not None:
+            lists = [self.equity, self.win_high, self.win_low, self.scoop, self.tie, self.std_error]
+        else:
+            lists = [self.equity, self.win, self.tie, self.std_error]
+        return [[name, *(percent(values, i) for values in lists)] for i, name in enumerate(self.players)]
 
     def _summary(self) -> str:
         return f"{'exact' if self.exact else 'sampled'}: {self.trials:,} boards"
 
     def _repr_html_(self) -> str:
-        return _html.equity_page(_COLUMNS, self._rows(), self.equity, self._summary())
+        return _html.equity_page(self._columns, self._rows(), self.equity, self._summary())
 
     def plot(self, ax: Any = None) -> Any:
         """Bars of each player's equity, with whiskers of two standard errors when
@@ -84,7 +104,7 @@ class Equity:
         return _plot.equity_plot(self, ax)
 
     def __repr__(self) -> str:
-        columns, rows = _COLUMNS, self._rows()
+        columns, rows = self._columns, self._rows()
         widths = [max(len(row[c]) for row in [columns, *rows]) for c in range(len(columns))]
         lines = [
             "  ".join(cell.ljust(widths[0]) if c == 0 else cell.rjust(widths[c]) for c, cell in enumerate(row))
@@ -218,7 +238,11 @@ def equity(
         steer = Steering(dead_mask, report, target)
         if all(hand is not None for hand in hands):
             holes = [hand for hand in hands if hand is not None]
+            if not is_classic(kind):
+                return _game_hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
             return _hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
+        if not is_classic(kind):
+            raise ValueError(f"{game_label(kind)} equity takes hands, such as 'AhKh'; ranges are Hold'em and PLO only")
         if len(players) == 2:
             return _heads_up_ranges(labels, players[0], players[1], board_mask, kind, plan, auto, steer)
         return _multiway_ranges(labels, players, board_mask, kind, plan, auto, steer)
@@ -262,6 +286,46 @@ def _hands_equity(
         target_std_error=steer.target_std_error,
     )
     return _from_players(labels, result)
+
+
+def _game_hands_equity(
+    labels: list[str],
+    holes: list[int],
+    board: int,
+    game: GameType,
+    plan: simulation.SimulationOptions,
+    auto: bool,
+    steer: Steering,
+) -> Equity:
+    """Hands of the games beyond Hold'em and PLO, with the hi-lo figures."""
+    check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), game, board=board, dead=steer.dead)
+    if auto:
+        plan.iterations = _plan.player_iterations(len(holes), game, board, steer.dead)
+    result = _native.game_equity(
+        holes,
+        board,
+        steer.dead,
+        int(game),
+        plan.iterations,
+        plan.seed if plan.deterministic else None,
+        plan.threads,
+        progress=steer.progress,
+        target_std_error=steer.target_std_error,
+    )
+    hi_lo = is_hi_lo(game)
+    return Equity(
+        players=labels,
+        equity=result["equity"],
+        win=result["win"],
+        tie=[equity - win for equity, win in zip(result["equity"], result["win"], strict=False)],
+        std_error=result["std_error"],
+        trials=result["trials"],
+        exact=result["exact"],
+        split_pots=result["split_pots"],
+        win_high=result["win_high"] if hi_lo else None,
+        win_low=result["win_low"] if hi_lo else None,
+        scoop=result["win"] if hi_lo else None,
+    )
 
 
 def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:

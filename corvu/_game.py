@@ -1,12 +1,44 @@
-"""Games as the package accepts them: "holdem", "plo" or a ``GameType``."""
+"""Games as the package accepts them: a name such as "holdem", "plo5" or "shortdeck", or a ``GameType``."""
 
 from __future__ import annotations
 
+from typing import NamedTuple
+
 from _corvu.simulation import GameType
+from corvu._cards import spaced_text
 
 GameLike = str | GameType
 
-_BY_NAME = {"holdem": GameType.Holdem, "hold'em": GameType.Holdem, "plo": GameType.Plo, "omaha": GameType.Plo}
+
+class _Facts(NamedTuple):
+    key: str  # the name the package accepts back
+    label: str  # the name in messages and tables
+    hole: int  # hole cards per player
+
+
+_FACTS = {
+    GameType.Holdem: _Facts("holdem", "Hold'em", 2),
+    GameType.Plo: _Facts("plo", "PLO", 4),
+    GameType.Plo5: _Facts("plo5", "PLO5", 5),
+    GameType.Plo6: _Facts("plo6", "PLO6", 6),
+    GameType.ShortDeck: _Facts("shortdeck", "short deck", 2),
+    GameType.ShortDeckStraight: _Facts("shortdeck-straight", "short deck (straight over trips)", 2),
+    GameType.Plo8: _Facts("plo8", "PLO8", 4),
+    GameType.BigO: _Facts("bigo", "Big O", 5),
+}
+
+_BY_NAME = {facts.key: game for game, facts in _FACTS.items()} | {
+    "hold'em": GameType.Holdem,
+    "omaha": GameType.Plo,
+    "plo4": GameType.Plo,
+}
+
+GAME_NAMES = [facts.key for facts in _FACTS.values()]
+"""The names of the games, as every ``game`` argument and ``--game`` accept them."""
+
+# The 36 cards of the short deck: ranks six to ace of every suit.
+SHORT_DECK = sum(1 << (suit * 13 + rank) for suit in range(4) for rank in range(4, 13))
+FULL_DECK = (1 << 52) - 1
 
 
 def game_type(game: GameLike) -> GameType:
@@ -14,6 +46,8 @@ def game_type(game: GameLike) -> GameType:
 
     >>> game_type("plo")
     <GameType.Plo: 1>
+    >>> game_type("plo4") == game_type("omaha") == game_type("plo")
+    True
     >>> game_type(GameType.Holdem)
     <GameType.Holdem: 0>
     """
@@ -22,25 +56,69 @@ def game_type(game: GameLike) -> GameType:
     if isinstance(game, str):
         found = _BY_NAME.get(game.strip().lower())
         if found is None:
-            raise ValueError(f"{game!r} is not a game: use 'holdem' or 'plo'")
+            raise ValueError(f"{game!r} is not a game: use one of {', '.join(GAME_NAMES)}")
         return found
-    raise TypeError(f"game must be 'holdem', 'plo' or a GameType, not {type(game).__name__}")
+    raise TypeError(f"game must be a game name such as 'holdem' or 'plo', or a GameType, not {type(game).__name__}")
 
 
 def is_plo(game: GameType) -> bool:
+    """Four-card Omaha (high only)."""
     return game == GameType.Plo
 
 
+def is_omaha(game: GameType) -> bool:
+    """Exactly two hole cards and three board cards: PLO, PLO5, PLO6, PLO8, Big O."""
+    return hole_count(game) >= 4
+
+
+def is_short_deck(game: GameType) -> bool:
+    return game in (GameType.ShortDeck, GameType.ShortDeckStraight)
+
+
+def is_hi_lo(game: GameType) -> bool:
+    """Omaha hi-lo: half the pot to the best high hand, half to the best qualifying low."""
+    return game in (GameType.Plo8, GameType.BigO)
+
+
+def is_classic(game: GameType) -> bool:
+    """Hold'em or PLO, the games of the range engines."""
+    return game in (GameType.Holdem, GameType.Plo)
+
+
 def hole_count(game: GameType) -> int:
-    """Hole cards per player: 2 in Hold'em, 4 in Omaha."""
-    return 4 if is_plo(game) else 2
+    """Hole cards per player: 2 in Hold'em and short deck, 4, 5 or 6 in the Omaha games."""
+    return _FACTS[game].hole
 
 
 def game_label(game: GameType) -> str:
-    """The name used in messages and tables: "Hold'em" or "PLO"."""
-    return "PLO" if is_plo(game) else "Hold'em"
+    """The name used in messages and tables: "Hold'em", "PLO", "PLO5", "short deck"..."""
+    return _FACTS[game].label
 
 
 def game_key(game: GameType) -> str:
-    """The name the package accepts back: "holdem" or "plo"."""
-    return "plo" if is_plo(game) else "holdem"
+    """The name the package accepts back: "holdem", "plo", "plo5", "shortdeck"..."""
+    return _FACTS[game].key
+
+
+def deck_of(game: GameType) -> int:
+    """The mask of the cards the game deals from: 52, or the 36 of the short deck."""
+    return SHORT_DECK if is_short_deck(game) else FULL_DECK
+
+
+def deck_size(game: GameType) -> int:
+    return deck_of(game).bit_count()
+
+
+def check_in_deck(cards: int, game: GameType) -> None:
+    """Refuses the lowest card outside the game's deck: "'5h' is not in the short deck"."""
+    outside = cards & ~deck_of(game)
+    if outside:
+        raise ValueError(f"'{spaced_text(outside & -outside)}' is not in the short deck")
+
+
+def range_game(game: GameLike) -> GameType:
+    """The game of a range: Hold'em or PLO, the games the range engines serve."""
+    kind = game_type(game)
+    if not is_classic(kind):
+        raise ValueError(f"ranges are Hold'em and PLO only; {game_label(kind)} takes single hands, such as 'AhKh'")
+    return kind

@@ -3,8 +3,11 @@
 from __future__ import annotations
 
 from collections.abc import Iterator, Sequence
+from dataclasses import dataclass
 from itertools import combinations
-from typing import Any
+from typing import Any, Literal, overload
+
+import numpy
 
 import _corvu.eval
 from _corvu.card import Card
@@ -14,7 +17,7 @@ from _corvu.utils import mask_to_cards
 from corvu import _native
 from corvu._cards import CardsLike, mask
 from corvu._deal import check_board, check_deal, player_labels
-from corvu._game import GameLike, game_key, game_type, is_plo
+from corvu._game import GameLike, check_in_deck, game_key, game_type, is_classic, is_hi_lo, is_omaha, is_short_deck
 
 _SINGULAR = {
     2: "two",
@@ -75,7 +78,7 @@ def hand_name(strength: int) -> str:
     >>> hand_name(0x3A9800)
     'Two pair, tens and nines, eight kicker'
     """
-    category = HandCategory(strength >> 20)
+    category = HandCategory(strength >> 20 & 0xF)
     ranks = kickers_of(strength)
     if category == HandCategory.HighCard:
         return f"High card, {_list(ranks)}"
@@ -102,6 +105,13 @@ def _strength_of_mask(cards: int) -> int:
     return strength_of(_corvu.eval.evaluate_mask(cards))
 
 
+def _short_deck_strengths(game: GameType, masks: Sequence[int]) -> list[int]:
+    """Packed short-deck strengths of 5- to 7-card masks: the category's place in
+    the game's order in bits 24..27 above the usual packing, so larger wins."""
+    high, _ = _native.game_strengths(int(game), numpy.array(masks, dtype=numpy.uint64))
+    return [int(strength) for strength in high]
+
+
 def _high_first(cards: int) -> list[Card]:
     return sorted(mask_to_cards(cards), key=lambda card: (-card.rank, -card.id))
 
@@ -109,9 +119,11 @@ def _high_first(cards: int) -> list[Card]:
 def _in_playing_order(best: list[Card], strength: int) -> list[Card]:
     """Groups first (the pair before its kickers), high ranks first; a wheel ends with its ace."""
     counts = {rank: sum(card.rank == rank for card in best) for rank in {card.rank for card in best}}
-    is_wheel = kickers_of(strength)[0] == 5 and HandCategory(strength >> 20) in (
-        HandCategory.Straight,
-        HandCategory.StraightFlush,
+    # A-2-3-4-5, or A-6-7-8-9 in short deck: the ace plays low.
+    is_wheel = (
+        kickers_of(strength)[0] != 14
+        and any(card.rank == 14 for card in best)
+        and HandCategory(strength >> 20 & 0xF) in (HandCategory.Straight, HandCategory.StraightFlush)
     )
 
     def order(card: Card) -> tuple[int, int, int]:
@@ -140,7 +152,9 @@ class Hand:
 
     Made by :func:`evaluate`. ``strength`` is the packed strength (category in
     bits 20..23, one 4-bit rank per kicker below; larger wins), so equal hands
-    compare equal whatever their suits. ``best`` are the five cards played.
+    compare equal whatever their suits. ``best`` are the five cards played. In
+    short deck the category's place in the game's order sits in bits 24..27
+    (a flush beats a full house), so ``strength`` still orders the hands.
 
     >>> hand = evaluate("AhKh", "QhJhTh 2c 2d")
     >>> hand
@@ -169,7 +183,7 @@ class Hand:
     @property
     def category(self) -> HandCategory:
         """The ``HandCategory`` (``HighCard`` .. ``StraightFlush``)."""
-        return HandCategory(self._strength >> 20)
+        return HandCategory(self._strength >> 20 & 0xF)
 
     @property
     def kickers(self) -> tuple[int, ...]:
@@ -188,7 +202,7 @@ class Hand:
         In Omaha these are two hole cards and three board cards.
         """
         candidates: Iterator[tuple[Card, ...]]
-        if is_plo(self._game):
+        if is_omaha(self._game):
             candidates = (
                 holes + board
                 for holes in combinations(_high_first(self._hole), 2)
@@ -196,9 +210,15 @@ class Hand:
             )
         else:
             candidates = combinations(_high_first(self._hole | self._board), 5)
-        for five in candidates:
-            if _strength_of_mask(sum(1 << card.id for card in five)) == self._strength:
-                return _in_playing_order(list(five), self._strength)
+        fives = [list(five) for five in candidates]
+        masks = [sum(1 << card.id for card in five) for five in fives]
+        if is_short_deck(self._game):
+            strengths = _short_deck_strengths(self._game, masks)
+        else:
+            strengths = [_strength_of_mask(five) for five in masks]
+        for five, strength in zip(fives, strengths, strict=False):
+            if strength == self._strength:
+                return _in_playing_order(five, self._strength)
         raise ValueError("this Hand's cards do not make its strength")
 
     def to_dict(self) -> dict[str, Any]:
@@ -252,13 +272,88 @@ class Hand:
         return f"<Hand {self.name}: {' '.join(str(card) for card in self.best)}>"
 
 
-def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand:
+_LOW_NAMES = {1: "A", 2: "2", 3: "3", 4: "4", 5: "5", 6: "6", 7: "7", 8: "8"}
+
+
+@dataclass(frozen=True)
+class LowHand:
+    """The low hand of Omaha hi-lo (eight or better): five ranks, highest first, the ace 1.
+
+    Lows compare highest card first; the lower low wins (``better_than``).
+
+    >>> low = LowHand((8, 6, 4, 2, 1))
+    >>> low.name, low.better_than(LowHand((8, 7, 3, 2, 1)))
+    ('8-6-4-2-A low', True)
+    """
+
+    ranks: tuple[int, ...]
+
+    @property
+    def name(self) -> str:
+        """The low in words, such as "8-6-4-2-A low"."""
+        return "-".join(_LOW_NAMES[rank] for rank in self.ranks) + " low"
+
+    def better_than(self, other: LowHand) -> bool:
+        return self.ranks < other.ranks
+
+    def to_dict(self) -> dict[str, Any]:
+        return {"name": self.name, "ranks": list(self.ranks)}
+
+    def __str__(self) -> str:
+        return self.name
+
+
+@dataclass(frozen=True)
+class HiLoHand:
+    """A hand of Omaha hi-lo: the ``high`` :class:`Hand` and the ``low`` (a
+    :class:`LowHand`, or None when no low of eight or better qualifies).
+
+    >>> hand = evaluate("As2d5c9h", "3h 4d Kc 8s Qd", game="plo8")
+    >>> hand.high.name, hand.low.name
+    ('High card, ace, king, queen, nine, eight', '8-4-3-2-A low')
+    """
+
+    high: Hand
+    low: LowHand | None
+
+    @property
+    def name(self) -> str:
+        return f"{self.high.name}; {self.low.name if self.low else 'no low'}"
+
+    def to_dict(self) -> dict[str, Any]:
+        return {"high": self.high.to_dict(), "low": None if self.low is None else self.low.to_dict()}
+
+    def __str__(self) -> str:
+        return self.name
+
+
+def _game_strength(kind: GameType, hole: int, board: int) -> int:
+    """The packed strength of hole cards on a board (both checked) in the game."""
+    if is_short_deck(kind):
+        return _short_deck_strengths(kind, [hole | board])[0]
+    return strength_of(_corvu.eval.evaluate_hand(board, hole, game=kind))
+
+
+# The hi-lo games named as text give a HiLoHand (and a pair of winner lists);
+# typed that way, a program's `hand: corvu.Hand = corvu.evaluate(...)` keeps
+# checking for the other games.
+@overload
+def evaluate(  # type: ignore[overload-overlap]
+    cards: CardsLike, board: CardsLike | None = None, *, game: Literal["plo8", "bigo"]
+) -> HiLoHand: ...
+@overload
+def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand: ...
+def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike = "holdem") -> Hand | HiLoHand:
     """The best hand of ``cards`` (5 to 7 of them), or of hole ``cards`` on a ``board``.
 
     An empty ``board`` is the same as none.
 
-    Hold'em plays the best five of hole and board cards; Omaha (``game="plo"``)
-    needs a board of 3 to 5 cards and uses exactly two of the four hole cards.
+    Hold'em plays the best five of hole and board cards; the Omaha games
+    (``game="plo"``, ``"plo5"``, ``"plo6"``) need a board of 3 to 5 cards and
+    use exactly two of the hole cards. Short deck (``"shortdeck"``,
+    ``"shortdeck-straight"``) plays as Hold'em with the cards six to ace (A-6-7-8-9
+    is a straight; a flush beats a full house). The hi-lo games (``"plo8"``,
+    ``"bigo"``) give a :class:`HiLoHand`.
 
     >>> evaluate("Ah Kh Qh Jh Th").name
     'Royal flush'
@@ -266,6 +361,10 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     'Two pair, aces and kings, two kicker'
     >>> evaluate("AsKsQsJs", "Ts 9s 2d", game="plo").name
     'High card, ace, king, ten, nine, two'
+    >>> evaluate("AsKsQhJd9c", "Ts 9s 2d", game="plo5").name
+    'One pair, nines, ace, ten, two kickers'
+    >>> evaluate("Ah6c", "7d 8s 9h Kc Kd", game="shortdeck").name
+    'Straight, nine high'
     """
     if (type(game) is str and game == "holdem") or game is _HOLDEM:
         quick = _native.quick_holdem(cards, board)  # None: the checks below have something to say
@@ -275,24 +374,45 @@ def evaluate(cards: CardsLike, board: CardsLike | None = None, *, game: GameLike
     hole = mask(cards)
     board_mask = 0 if board is None else mask(board)
     if not board_mask:
-        if is_plo(kind):
-            raise ValueError("an Omaha hand needs a board: evaluate(hole, board, game='plo')")
+        if is_omaha(kind):
+            raise ValueError(f"an Omaha hand needs a board: evaluate(hole, board, game={game_key(kind)!r})")
         if not 5 <= hole.bit_count() <= 7:
             raise ValueError(f"a hand is made of 5 to 7 cards, got {hole.bit_count()}")
-        return Hand(_strength_of_mask(hole), hole, 0, kind)
+        check_in_deck(hole, kind)
+        strength = _short_deck_strengths(kind, [hole])[0] if is_short_deck(kind) else _strength_of_mask(hole)
+        return Hand(strength, hole, 0, kind)
     check_board(board_mask, (3, 4, 5))
     check_deal([("the hand", hole)], kind, board=board_mask)
-    value = _corvu.eval.evaluate_hand(board_mask, hole, game=kind)
-    return Hand(strength_of(value), hole, board_mask, kind)
+    if is_classic(kind):
+        value = _corvu.eval.evaluate_hand(board_mask, hole, game=kind)
+        return Hand(strength_of(value), hole, board_mask, kind)
+    high = Hand(_game_strength(kind, hole, board_mask), hole, board_mask, kind)
+    if not is_hi_lo(kind):
+        return high
+    ranks = _native.low_hand(board_mask, hole, int(kind))
+    return HiLoHand(high, None if ranks is None else LowHand(tuple(ranks)))
 
 
-def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem") -> list[int]:
+@overload
+def showdown(  # type: ignore[overload-overlap]
+    hands: Sequence[CardsLike], board: CardsLike, *, game: Literal["plo8", "bigo"]
+) -> tuple[list[int], list[int]]: ...
+@overload
+def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem") -> list[int]: ...
+def showdown(
+    hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "holdem"
+) -> list[int] | tuple[list[int], list[int]]:
     """The indices (from 0) of the hands that win on ``board``; several on a tie.
+
+    In the hi-lo games (``"plo8"``, ``"bigo"``) the answer is ``(high winners,
+    low winners)``, the low winners empty when no low qualifies.
 
     >>> showdown(["AhKh", "QsQd", "Tc9c"], "Ts 9s 2d")
     [2]
     >>> showdown(["AhKd", "AcKh"], "Qs Js Ts 2d 3c")
     [0, 1]
+    >>> showdown(["As2dKcKh", "Ac2cQd4h"], "5h 6d 8s Kd 9c", game="plo8")  # the low quartered
+    ([0], [0, 1])
     """
     if isinstance(hands, (str, int)):
         raise TypeError("hands must be a list of hands, such as ['AhKh', 'QsQd']")
@@ -303,4 +423,7 @@ def showdown(hands: Sequence[CardsLike], board: CardsLike, *, game: GameLike = "
     board_mask = mask(board)
     check_board(board_mask, (3, 4, 5))
     check_deal(list(zip(player_labels(len(holes)), holes, strict=False)), kind, board=board_mask)
-    return _corvu.eval.judge(holes, board_mask, game=kind)
+    high = _corvu.eval.judge(holes, board_mask, game=kind)
+    if is_hi_lo(kind):
+        return high, _native.judge_low(holes, board_mask, int(kind))
+    return high

@@ -92,6 +92,44 @@ def random_masks(
 ) -> numpy.typing.NDArray[numpy.uint64]:
     """n random hands of `cards` cards outside `dead` from the seed's stream, as a uint64 array."""
 
+def low_hand(
+    board: typing.SupportsInt | typing.SupportsIndex,
+    hole: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> list[int] | None:
+    """The five ranks of a hi-lo game's low (highest first, ace 1), or None when no low qualifies."""
+
+def judge_low(
+    holes: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex],
+    board: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+) -> list[int]:
+    """Indices of the best qualifying lows of a hi-lo game (empty when none qualifies)."""
+
+def game_strengths(
+    game: typing.SupportsInt | typing.SupportsIndex,
+    holes: numpy.typing.NDArray[numpy.uint64],
+    boards: numpy.typing.NDArray[numpy.uint64] | None = None,
+) -> tuple[numpy.typing.NDArray[numpy.uint32], numpy.typing.NDArray[numpy.uint32] | None]:
+    """(high, low) strength arrays of any game (corvu_evaluate_game_strengths); low is None but in hi-lo games."""
+
+def game_deck(game: typing.SupportsInt | typing.SupportsIndex) -> int:
+    """The mask of the cards a game deals from."""
+
+def game_equity(
+    holes: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex],
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex,
+    iterations: typing.SupportsInt | typing.SupportsIndex,
+    seed: typing.SupportsInt | typing.SupportsIndex | None,
+    threads: typing.SupportsInt | typing.SupportsIndex,
+    progress: collections.abc.Callable[[int, int], typing.Any] | None = None,
+    target_std_error: typing.SupportsFloat = 0.0,
+) -> dict[str, typing.Any]:
+    """Player equity (corvu_calculate_game_equity): a dict of win, equity, std_error, win_high, win_low (lists),
+    split_pots, trials and exact."""
+
 # ---- Hand classes
 
 def classify_hand(

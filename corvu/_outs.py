@@ -14,10 +14,10 @@ from _corvu.card import Card
 from _corvu.simulation import GameType
 from corvu import _native
 from corvu._cards import CardsLike, combo_text, mask, spaced_text
-from corvu._classify import HandClass, classify_many
+from corvu._classify import HandClass, class_game, classify_many
 from corvu._deal import check_board, check_deal
 from corvu._equity import player_label
-from corvu._game import GameLike, game_key, game_type
+from corvu._game import GameLike, game_key
 from corvu._hand import strength_of
 from corvu._range import RangeLike, as_range, one_hand
 
@@ -137,7 +137,7 @@ def outs(
     >>> result.outs
     ('6s', '6d', '6h', 'Js', 'Jd', 'Jh', '6c', 'Jc')
     """
-    kind = game_type(game)
+    kind = class_game(game)
     hero_mask, board_mask = mask(hero), mask(board)
     check_board(board_mask, (3, 4))
     dead_mask = 0 if dead is None else mask(dead)

@@ -11,7 +11,7 @@ from _corvu import range as native_range
 from _corvu.simulation import GameType
 from corvu import _grid, _html, _native, _plot
 from corvu._cards import CardsLike, Mask, check_player, combo_text, mask
-from corvu._game import GameLike, game_key, game_label, game_type, hole_count, is_plo
+from corvu._game import GameLike, game_key, game_label, hole_count, is_plo, range_game
 
 ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
@@ -115,10 +115,10 @@ class Range:
         elif isinstance(text_or_combos, native_range.Range):
             self._native = text_or_combos
         elif isinstance(text_or_combos, str):
-            self._native = _parse(text_or_combos, game_type(game))
+            self._native = _parse(text_or_combos, range_game(game))
             self._text = text_or_combos.strip()
         elif isinstance(text_or_combos, Iterable) and not isinstance(text_or_combos, (bytes, int)):
-            self._native = _from_combos(text_or_combos, game_type(game))
+            self._native = _from_combos(text_or_combos, range_game(game))
         else:
             raise TypeError(
                 f"a Range is made from range text or an iterable of combos, not {type(text_or_combos).__name__}"

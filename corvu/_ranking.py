@@ -3,7 +3,8 @@
 from __future__ import annotations
 
 from _corvu import range as native_range
-from corvu._game import GameLike, game_type, is_plo
+from _corvu.simulation import GameType
+from corvu._game import GameLike, game_type
 
 
 def starting_hands(top: float = 1.0, game: GameLike = "holdem") -> list[str]:
@@ -18,7 +19,7 @@ def starting_hands(top: float = 1.0, game: GameLike = "holdem") -> list[str]:
     >>> len(starting_hands())
     169
     """
-    if is_plo(game_type(game)):
+    if game_type(game) != GameType.Holdem:
         raise ValueError("only Hold'em starting hands are ranked; write an Omaha range as text, such as 'AA**,KKQQds'")
     if not isinstance(top, (int, float)) or isinstance(top, bool):
         raise TypeError(f"top must be a number, not {type(top).__name__}")

@@ -27,16 +27,29 @@ struct PyCard {
 };
 
 // Behind the Python enumeration GameType; same values as the C game ints.
-enum class PyGame : uint8_t { Holdem = 0, Plo = 1 };
+enum class PyGame : uint8_t {
+  Holdem = 0,
+  Plo = 1,
+  Plo5 = 2,
+  Plo6 = 3,
+  ShortDeck = 4,
+  ShortDeckStraight = 5,
+  Plo8 = 6,
+  BigO = 7
+};
 
 // The one conversion between the Python game and the C game int, both ways.
-inline int c_game(PyGame game) { return game == PyGame::Plo ? CORVU_GAME_PLO : CORVU_GAME_HOLDEM; }
-inline PyGame py_game(int game) { return game == CORVU_GAME_PLO ? PyGame::Plo : PyGame::Holdem; }
-// The game as messages name it.
-inline const char* game_name(PyGame game) { return game == PyGame::Plo ? "PLO" : "Hold'em"; }
-// The game as the enumeration GameType names its members.
-inline const char* game_member_name(PyGame game) { return game == PyGame::Plo ? "Plo" : "Holdem"; }
-
+inline int c_game(PyGame game) { return static_cast<int>(game); }
+inline PyGame py_game(int game) { return static_cast<PyGame>(game); }
+// The game as messages name it and as the enumeration GameType names its
+// members, by game value.
+inline constexpr const char* kGameNames[] = {"Hold'em", "PLO",        "PLO5",
+                                             "PLO6",    "short deck", "short deck (straight over trips)",
+                                             "PLO8",    "Big O"};
+inline constexpr const char* kGameMemberNames[] = {"Holdem", "Plo", "Plo5", "Plo6", "ShortDeck", "ShortDeckStraight",
+                                                   "Plo8",   "BigO"};
+inline const char* game_name(PyGame game) { return kGameNames[static_cast<int>(game)]; }
+inline const char* game_member_name(PyGame game) { return kGameMemberNames[static_cast<int>(game)]; }
 // The `game` argument, Hold'em by default; the default is spelled out so that
 // signatures and stub generators show a readable value.
 inline py::arg_v game_arg() { return py::arg_v("game", PyGame::Holdem, "_corvu.simulation.GameType.Holdem"); }
@@ -170,6 +183,7 @@ void register_canonicalize(py::module_& canonicalize);
 void register_strength_table(py::module_& canonicalize);  // into canonicalize
 // corvu._native's equity helpers.
 void register_native_equity(py::module_& native);
+void register_native_games(py::module_& native);
 // corvu._native's quick paths of the friendly layer.
 void register_native_quick(py::module_& native);
 

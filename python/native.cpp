@@ -305,6 +305,7 @@ PYBIND11_MODULE(_native, m) {
   using namespace corvu_py;
   m.doc() = "Compiled helpers of the corvu package.";
   register_native_equity(m);
+  register_native_games(m);
   register_native_quick(m);
   m.def(
       "canonical_situation_count",

@@ -180,16 +180,17 @@ py::object quick_hands_equity(const py::tuple& players, py::handle board, const 
     return list;
   };
   // Field names made once, and kept for the life of the process.
-  static const std::array<PyObject*, 8> names = [] {
-    std::array<PyObject*, 8> made{};
-    const char* texts[] = {"players", "equity", "win", "tie", "std_error", "trials", "exact", "split_pots"};
+  static const std::array<PyObject*, 11> names = [] {
+    std::array<PyObject*, 11> made{};
+    const char* texts[] = {"players", "equity",     "win",      "tie",     "std_error", "trials",
+                           "exact",   "split_pots", "win_high", "win_low", "scoop"};
     for (size_t i = 0; i < made.size(); ++i) {
       made[i] = PyUnicode_InternFromString(texts[i]);
       if (made[i] == nullptr) throw py::error_already_set();
     }
     return made;
   }();
-  const std::array<py::object, 8> values = {
+  const std::array<py::object, 11> values = {
       std::move(labels),
       figures([&](size_t i) { return equities[i]; }),
       figures([&](size_t i) { return wins[i]; }),
@@ -198,6 +199,9 @@ py::object quick_hands_equity(const py::tuple& players, py::handle board, const 
       py::int_(summary.trials),
       py::bool_(summary.exact != 0),
       py::float_(summary.chop_rate),
+      py::none(),  // win_high, win_low and scoop: hi-lo games only
+      py::none(),
+      py::none(),
   };
   // The result: an instance of result_type made as object.__new__ makes it,
   // its fields set as object.__setattr__ sets them (a frozen dataclass's

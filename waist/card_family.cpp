@@ -99,4 +99,11 @@ int corvu_cards_per_hand(int game, int* out_count) {
   return CORVU_OK;
 }
 
+int corvu_game_deck(int game, uint64_t* out_mask) {
+  CORVU_REQUIRE(out_mask);
+  CORVU_REQUIRE_GAME(game);
+  *out_mask = corvu::deck_of(corvu::waist::to_game(game));
+  return CORVU_OK;
+}
+
 }  // extern "C"

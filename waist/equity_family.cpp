@@ -21,11 +21,12 @@ void write_options(corvu_sim_options_t* out, int iterations, uint64_t seed, bool
 int calculate_equity(const char* name, const uint64_t* hole_masks, int num_players, uint64_t board_mask,
                      uint64_t dead_mask, const corvu_sim_options_t* options, const corvu_run_control_t* control,
                      int game, double* out_winrates, double* out_equities, double* out_std_errors, int players_capacity,
-                     corvu_equity_summary_t* out_summary) {
+                     corvu_equity_summary_t* out_summary, double* out_win_high = nullptr,
+                     double* out_win_low = nullptr) {
   CORVU_REQUIRE_IN(name, options);
   CORVU_REQUIRE_ARRAY_IN(name, hole_masks, num_players);
   CORVU_REQUIRE_GAME_IN(name, game);
-  const bool any_array = out_winrates || out_equities || out_std_errors;
+  const bool any_array = out_winrates || out_equities || out_std_errors || out_win_high || out_win_low;
   CORVU_REQUIRE_CAPACITY_IF_IN(name, any_array, players_capacity, num_players);
   CORVU_REQUIRE_CONTROL_IN(name, control);
   return guarded([&] {
@@ -36,6 +37,13 @@ int calculate_equity(const char* name, const uint64_t* hole_masks, int num_playe
                                              corvu::waist::to_game(game), dead_mask,
                                              corvu::waist::to_core_control(control));
     corvu::waist::write_equity(result, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
+    if (players_capacity > 0) {
+      using corvu::PlayerEquity;
+      using corvu::waist::column;
+      corvu::waist::fill_columns(std::span<const PlayerEquity>(result.players), static_cast<size_t>(players_capacity),
+                                 column(out_win_high, &PlayerEquity::win_high),
+                                 column(out_win_low, &PlayerEquity::win_low));
+    }
   });
 }
 
@@ -81,6 +89,16 @@ int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint6
                               corvu_equity_summary_t* out_summary) {
   return calculate_equity("corvu_calculate_equity_ex", hole_masks, num_players, board_mask, dead_mask, options, control,
                           game, out_winrates, out_equities, out_std_errors, players_capacity, out_summary);
+}
+
+int corvu_calculate_game_equity(const uint64_t* hole_masks, int num_players, uint64_t board_mask, uint64_t dead_mask,
+                                const corvu_sim_options_t* options, const corvu_run_control_t* control, int game,
+                                double* out_winrates, double* out_equities, double* out_std_errors,
+                                double* out_win_high, double* out_win_low, int players_capacity,
+                                corvu_equity_summary_t* out_summary) {
+  return calculate_equity("corvu_calculate_game_equity", hole_masks, num_players, board_mask, dead_mask, options,
+                          control, game, out_winrates, out_equities, out_std_errors, players_capacity, out_summary,
+                          out_win_high, out_win_low);
 }
 
 }  // extern "C"

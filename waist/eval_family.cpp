@@ -1,11 +1,15 @@
 // C evaluation family: hand values, strength arrays, showdowns and
 // descriptions.
+#include <array>
 #include <cstdio>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "corvu/evaluation.h"
 #include "frame.h"
+#include "game_rules.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 
@@ -118,6 +122,50 @@ int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
     // At most num_players winners, so the checked capacity always suffices.
     for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
     *out_count = static_cast<int>(winners.size());
+  });
+}
+
+int corvu_evaluate_low(uint64_t board_mask, uint64_t hole_mask, int game, int* out_ranks) {
+  CORVU_REQUIRE(out_ranks);
+  CORVU_REQUIRE_GAME(game);
+  return guarded([&] {
+    const std::array<int, 5> ranks = corvu::evaluate_low(board_mask, hole_mask, to_game(game));
+    for (size_t i = 0; i < ranks.size(); ++i) out_ranks[i] = ranks[i];
+  });
+}
+
+int corvu_judge_low(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
+                    int winners_capacity, int* out_count) {
+  CORVU_REQUIRE(out_count);
+  CORVU_REQUIRE_ARRAY(player_hole_masks, num_players);
+  CORVU_CHECK(out_winners || num_players == 0, "out_winners must not be NULL");
+  CORVU_REQUIRE_CAPACITY(winners_capacity, num_players);
+  CORVU_REQUIRE_GAME(game);
+  return guarded([&] {
+    const std::vector<int> winners =
+        corvu::internal::judge_low_hands(std::span<const uint64_t>(player_hole_masks, static_cast<size_t>(num_players)),
+                                         board_mask, to_game(game));
+    for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
+    *out_count = static_cast<int>(winners.size());
+  });
+}
+
+int corvu_evaluate_game_strengths(int game, const uint64_t* holes, const uint64_t* boards, int64_t count,
+                                  uint32_t* out_high, uint32_t* out_low) {
+  CORVU_REQUIRE_GAME(game);
+  CORVU_REQUIRE(holes);
+  CORVU_CHECK(boards || !corvu::is_omaha(to_game(game)), "boards must not be NULL");
+  CORVU_REQUIRE(out_high);
+  CORVU_CHECK(out_low || !corvu::is_hi_lo(to_game(game)), "out_low must not be NULL");
+  CORVU_REQUIRE_NOT_NEGATIVE(count);
+  return guarded([&] {
+    const auto n = static_cast<size_t>(count);
+    std::string problem;
+    // Every hand is checked before any strength is written.
+    if (corvu::internal::game_batch_problem(to_game(game), holes, boards, n, problem) < n) {
+      throw std::invalid_argument("corvu_evaluate_game_strengths: " + problem);
+    }
+    corvu::internal::game_batch_strengths(to_game(game), holes, boards, n, out_high, out_low);
   });
 }
 

@@ -53,8 +53,11 @@ int create_handle(Handle** out_handle, Make&& make) noexcept {
   return guarded([&] { *out_handle = new Handle{make()}; });
 }
 
-// The games the C interface knows: CORVU_GAME_HOLDEM and CORVU_GAME_PLO.
-constexpr bool known_game(int game) noexcept { return game == CORVU_GAME_HOLDEM || game == CORVU_GAME_PLO; }
+// The games the C interface knows: CORVU_GAME_HOLDEM .. CORVU_GAME_BIGO.
+constexpr bool known_game(int game) noexcept { return game >= CORVU_GAME_HOLDEM && game <= CORVU_GAME_BIGO; }
+// The games of ranges, rankings and the planner: Hold'em and PLO.
+constexpr bool range_game(int game) noexcept { return game == CORVU_GAME_HOLDEM || game == CORVU_GAME_PLO; }
+static_assert(CORVU_GAME_BIGO == static_cast<int>(GameType::BigO) && CORVU_GAME_BIGO + 1 == kGameCount);
 // A game that passed known_game.
 constexpr GameType to_game(int game) noexcept { return static_cast<GameType>(game); }
 
@@ -151,9 +154,15 @@ void write_columns(const std::vector<Item>& items, int capacity, int* out_total,
   } while (0)
 #define CORVU_REQUIRE_ARRAY(ptr, count) CORVU_REQUIRE_ARRAY_IN(__func__, ptr, count)
 
-// "unknown game" unless the game is CORVU_GAME_HOLDEM or CORVU_GAME_PLO.
+// "unknown game" unless the game is one of the CORVU_GAME_* codes.
 #define CORVU_REQUIRE_GAME_IN(function, game) CORVU_CHECK_IN(function, ::corvu::waist::known_game(game), "unknown game")
 #define CORVU_REQUIRE_GAME(game) CORVU_REQUIRE_GAME_IN(__func__, game)
+// The same, then "game not supported (Hold'em and PLO only)" for the others.
+#define CORVU_REQUIRE_RANGE_GAME(game)                                                          \
+  do {                                                                                          \
+    CORVU_REQUIRE_GAME(game);                                                                   \
+    CORVU_CHECK(::corvu::waist::range_game(game), "game not supported (Hold'em and PLO only)"); \
+  } while (0)
 
 // An output array whose element count is fixed in advance:
 // "<capacity> must be >= <count>". The _IF form checks only when `given`

@@ -28,8 +28,9 @@ int corvu_plan_equity(int engine, int game, int num_players, const corvu_range_t
   CORVU_REQUIRE(options);
   CORVU_CHECK(known_engine(engine), "unknown engine");
   CORVU_REQUIRE_GAME(game);
-  CORVU_REQUIRE_NOT_NEGATIVE(num_players);
   const bool of_ranges = engine != CORVU_ENGINE_PLAYERS;
+  CORVU_CHECK(!of_ranges || corvu::waist::range_game(game), "game not supported (Hold'em and PLO only)");
+  CORVU_REQUIRE_NOT_NEGATIVE(num_players);
   if (of_ranges) {
     // The count before the array is read.
     CORVU_CHECK(engine == CORVU_ENGINE_MULTIWAY || num_players == 2, "num_players must be 2 for range equity");

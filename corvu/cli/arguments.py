@@ -15,13 +15,14 @@ from dataclasses import dataclass
 from typing import Any, NoReturn
 
 import corvu
+from corvu._game import GAME_NAMES
 from corvu._progress import progress_bar
 
 EXIT_USAGE = 2
 EXIT_INTERRUPTED = 130  # 128 + SIGINT, as shells report it
 
 STDIN = "-"
-GAMES = ("holdem", "plo")
+GAMES = (*GAME_NAMES, "plo4")
 
 
 class UsageError(Exception):
@@ -108,7 +109,11 @@ def parents() -> Parents:
 
     game = Parser(add_help=False)
     game.add_argument(
-        "--game", choices=GAMES, default="holdem", help="holdem (Texas Hold'em, default) or plo (Pot-Limit Omaha)"
+        "--game",
+        choices=GAMES,
+        default="holdem",
+        help="holdem (Texas Hold'em, default), plo (Pot-Limit Omaha; also plo4), plo5, plo6, shortdeck, "
+        "shortdeck-straight (a straight beats trips), plo8 or bigo (Omaha hi-lo)",
     )
 
     simulation = Parser(add_help=False)

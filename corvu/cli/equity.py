@@ -59,6 +59,7 @@ def run(args: argparse.Namespace) -> int:
         )
     write_plot(args.plot, COMMAND, result.plot)
     players = list(enumerate(result.players))
+    hi_lo = result.scoop is not None
     if args.json:
         rows = [
             {
@@ -67,6 +68,15 @@ def run(args: argparse.Namespace) -> int:
                 "tie": _at(result.tie, i),
                 "equity": result.equity[i],
                 "std_error": result.std_error[i],
+                **(
+                    {
+                        "win_high": _at(result.win_high, i),
+                        "win_low": _at(result.win_low, i),
+                        "scoop": _at(result.scoop, i),
+                    }
+                    if hi_lo
+                    else {}
+                ),
             }
             for i, label in players
         ]
@@ -74,12 +84,21 @@ def run(args: argparse.Namespace) -> int:
             {"players": rows, "trials": result.trials, "exact": result.exact, "split_pots": result.split_pots}
         )
     width = max(4, *(len(label) for label in result.players))
-    print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
-    for i, label in players:
-        print(
-            f"{label:<{width}}  {_cell(_at(result.win, i), 8)}  {_cell(_at(result.tie, i), 8)}  "
-            f"{_cell(result.equity[i], 9)}  {_cell(result.std_error[i], 9)}"
-        )
+    if hi_lo:
+        # Hi-lo: the high half, the low half and the whole pot won alone.
+        print(f"{'hand':<{width}}  {'high %':>8}  {'low %':>8}  {'scoop %':>8}  {'equity %':>9}  {'std err %':>9}")
+        for i, label in players:
+            print(
+                f"{label:<{width}}  {_cell(_at(result.win_high, i), 8)}  {_cell(_at(result.win_low, i), 8)}  "
+                f"{_cell(_at(result.scoop, i), 8)}  {_cell(result.equity[i], 9)}  {_cell(result.std_error[i], 9)}"
+            )
+    else:
+        print(f"{'hand':<{width}}  {'win %':>8}  {'tie %':>8}  {'equity %':>9}  {'std err %':>9}")
+        for i, label in players:
+            print(
+                f"{label:<{width}}  {_cell(_at(result.win, i), 8)}  {_cell(_at(result.tie, i), 8)}  "
+                f"{_cell(result.equity[i], 9)}  {_cell(result.std_error[i], 9)}"
+            )
     kind = "exact enumeration" if result.exact else "Monte Carlo"
     split = "" if result.split_pots is None else f"; split pots: {100 * result.split_pots:.3f} %"
     print(f"trials: {result.trials} ({kind}){split}")

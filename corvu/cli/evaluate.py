@@ -8,6 +8,7 @@ from typing import Any
 
 import corvu
 from corvu._cards import spaced_text
+from corvu._game import game_type, is_classic, is_hi_lo
 from corvu.cli.arguments import Parents, UsageError, option_cards, option_mask, print_json
 
 COMMAND = "eval"
@@ -48,11 +49,50 @@ def _document(hand: corvu.Hand, found: corvu.HandClass | None = None) -> dict[st
     return document if found is None else {**document, "class": found.to_dict()}
 
 
+def _class_of(hole: int, board: int, game: str) -> corvu.HandClass | None:
+    """The class and draws of hole cards on a board, in the games that have them."""
+    return corvu.classify(hole, board, game=game) if is_classic(game_type(game)) else None
+
+
+def _hi_lo_document(hand: corvu.HiLoHand) -> dict[str, Any]:
+    return {**_document(hand.high), "low": None if hand.low is None else hand.low.name}
+
+
+def _judge_hi_lo(args: argparse.Namespace, board: int) -> int:
+    holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
+    result = corvu.showdown(holes, board, game=args.game)
+    assert isinstance(result, tuple)
+    high, low = result
+    hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
+    if args.json:
+        documents = [
+            {"cards": spaced_text(hole), **_hi_lo_document(hand)}
+            for hole, hand in zip(holes, hands, strict=False)
+            if isinstance(hand, corvu.HiLoHand)
+        ]
+        return print_json(
+            {"hands": documents, "high_winners": [i + 1 for i in high], "low_winners": [i + 1 for i in low]}
+        )
+    for number, (text, hand) in enumerate(zip(args.judge, hands, strict=False), start=1):
+        assert isinstance(hand, corvu.HiLoHand)
+        shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
+        low_name = "no low" if hand.low is None else hand.low.name
+        print(f"hand {number}: {shown:<14} {hand.high.name:<44} {low_name}")
+    print(f"high: {', '.join(f'hand {i + 1}' for i in high)}")
+    print(f"low:  {', '.join(f'hand {i + 1}' for i in low) if low else 'none qualifies'}")
+    return 0
+
+
 def _judge(args: argparse.Namespace, board: int) -> int:
+    if is_hi_lo(game_type(args.game)):
+        return _judge_hi_lo(args, board)
     holes = [option_mask(text, "--judge", COMMAND) for text in args.judge]
     winners = corvu.showdown(holes, board, game=args.game)
-    hands = [corvu.evaluate(hole, board, game=args.game) for hole in holes]
-    classes = [corvu.classify(hole, board, game=args.game) for hole in holes]
+    assert isinstance(winners, list)
+    hands = [
+        hand for hand in (corvu.evaluate(hole, board, game=args.game) for hole in holes) if isinstance(hand, corvu.Hand)
+    ]
+    classes = [_class_of(hole, board, args.game) for hole in holes]
     if args.json:
         documents = [
             {"cards": spaced_text(hole), **_document(hand, found)}
@@ -61,7 +101,7 @@ def _judge(args: argparse.Namespace, board: int) -> int:
         return print_json({"hands": documents, "winners": [index + 1 for index in winners]})
     for number, (text, hand, found) in enumerate(zip(args.judge, hands, classes, strict=False), start=1):
         shown = " ".join(str(card) for card in option_cards(text, "--judge", COMMAND))
-        print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}  {found}")
+        print(f"hand {number}: {shown:<12} {hand.name:<44} 0x{hand.strength:06X}  {found or ''}".rstrip())
     names = ", ".join(f"hand {index + 1}" for index in winners)
     print(f"{'winners (tie)' if len(winners) > 1 else 'winner'}: {names}")
     return 0
@@ -82,7 +122,13 @@ def run(args: argparse.Namespace) -> int:
     else:
         board, hole = option_mask(args.board, "--board", COMMAND), option_mask(args.hole, "--hole", COMMAND)
         hand = corvu.evaluate(hole, board, game=args.game)
-        found = corvu.classify(hole, board, game=args.game)
+        found = _class_of(hole, board, args.game)
+    low: str | None = None
+    if isinstance(hand, corvu.HiLoHand):
+        if args.json:
+            return print_json(_hi_lo_document(hand))
+        low = "none (no low of eight or better)" if hand.low is None else hand.low.name
+        hand = hand.high
     if args.json:
         return print_json(_document(hand, found))
     print(f"category:    {category_name(hand)}")
@@ -91,4 +137,6 @@ def run(args: argparse.Namespace) -> int:
         print(f"class:       {found}")
     print(f"best:        {' '.join(str(card) for card in hand.best)}")
     print(f"strength:    0x{hand.strength:06X}")
+    if low is not None:
+        print(f"low:         {low}")
     return 0

@@ -23,12 +23,48 @@ inline constexpr char SUIT_CHARS[] = "cdhs";
 
 inline constexpr int kNumCards = 52;
 
-// The game: Hold'em hands hold 2 cards, Omaha hands 4. Functions that take a
-// GameType treat every value other than Plo as Hold'em.
-enum class GameType : uint8_t { Holdem = 0, Plo = 1 };
+// The game. Hold'em hands hold 2 cards, Omaha (Plo) hands 4, Plo5 and Plo6
+// hands 5 and 6 (best of exactly two hole and three board cards). ShortDeck
+// and ShortDeckStraight are Hold'em with the 36 cards six to ace (a flush
+// beats a full house; three of a kind beats a straight, or the straight beats
+// three of a kind). Plo8 (4 cards) and BigO (5 cards) are Omaha hi-lo, eight
+// or better. Ranges and rankings know Holdem and Plo only: where a function
+// says so, it treats any other value as Hold'em.
+enum class GameType : uint8_t {
+  Holdem = 0,
+  Plo = 1,
+  Plo5 = 2,
+  Plo6 = 3,
+  ShortDeck = 4,
+  ShortDeckStraight = 5,
+  Plo8 = 6,
+  BigO = 7,
+};
+inline constexpr int kGameCount = 8;
 
-constexpr int hole_card_count(GameType game) noexcept { return game == GameType::Plo ? 4 : 2; }
+constexpr int hole_card_count(GameType game) noexcept {
+  switch (game) {
+    case GameType::Plo:
+    case GameType::Plo8: return 4;
+    case GameType::Plo5:
+    case GameType::BigO: return 5;
+    case GameType::Plo6: return 6;
+    default: return 2;
+  }
+}
+constexpr bool is_short_deck(GameType game) noexcept {
+  return game == GameType::ShortDeck || game == GameType::ShortDeckStraight;
+}
+// Omaha hi-lo: half the pot to the best high hand, half to the best low.
+constexpr bool is_hi_lo(GameType game) noexcept { return game == GameType::Plo8 || game == GameType::BigO; }
+// Best of exactly two hole cards and three board cards.
+constexpr bool is_omaha(GameType game) noexcept { return hole_card_count(game) >= 4; }
 inline constexpr uint64_t kFullDeckMask = (uint64_t{1} << kNumCards) - 1;
+// The 36 cards of the short deck: ranks 6..ace of every suit.
+inline constexpr uint64_t kShortDeckCards =
+    uint64_t{0x1FF0} * (1 | uint64_t{1} << 13 | uint64_t{1} << 26 | uint64_t{1} << 39);
+// The cards a game deals from.
+constexpr uint64_t deck_of(GameType game) noexcept { return is_short_deck(game) ? kShortDeckCards : kFullDeckMask; }
 
 // One byte: a card id 0..51, or INVALID_ID for "no card".
 class Card {

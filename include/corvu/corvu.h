@@ -24,8 +24,8 @@
  * - Handles: create functions store NULL into their out-parameter first and the
  *   new handle on success; destroy functions accept NULL.
  * - Card ids are uint8_t: 0..51 ((rank - 2) + 13 * suit, suits c d h s), 255 for
- *   "no card". Masks are uint64_t with bit id set per card. Games: 0 Hold'em,
- *   1 Omaha.
+ *   "no card". Masks are uint64_t with bit id set per card. Games: the
+ *   CORVU_GAME_* codes below.
  */
 #ifndef CORVU_H
 #define CORVU_H
@@ -45,7 +45,20 @@ enum {
   CORVU_E_CANCELLED = -5
 };
 
-enum { CORVU_GAME_HOLDEM = 0, CORVU_GAME_PLO = 1 };
+/* Games: Hold'em, PLO (4 hole cards), PLO5 and PLO6 (5 and 6 hole cards),
+ * short deck (36 cards, 6..A; trips beat a straight, or in the other ruling
+ * the straight beats trips), Omaha hi-lo eight or better with 4 (PLO8) or 5
+ * (Big O) hole cards. Ranges, rankings and the planner take Hold'em and PLO. */
+enum {
+  CORVU_GAME_HOLDEM = 0,
+  CORVU_GAME_PLO = 1,
+  CORVU_GAME_PLO5 = 2,
+  CORVU_GAME_PLO6 = 3,
+  CORVU_GAME_SHORTDECK = 4,
+  CORVU_GAME_SHORTDECK_STRAIGHT = 5,
+  CORVU_GAME_PLO8 = 6,
+  CORVU_GAME_BIGO = 7
+};
 enum { CORVU_INVALID_CARD = 255 };
 
 /* ---- Frame ---------------------------------------------------------------- */
@@ -72,7 +85,9 @@ int corvu_rank_to_char(int rank, char* out_char); /* rank 2..14 */
 int corvu_card_to_mask(uint8_t id, uint64_t* out_mask);
 int corvu_cards_to_mask(const uint8_t* ids, int count, uint64_t* out_mask); /* repeats fold */
 int corvu_mask_to_ids(uint64_t mask, uint8_t* out_ids, int ids_capacity, int* out_total);
-int corvu_cards_per_hand(int game, int* out_count); /* 2 or 4 */
+int corvu_cards_per_hand(int game, int* out_count); /* 2, 4, 5 or 6 */
+/* The cards a game deals from: all 52, or the 36 of the short deck. */
+int corvu_game_deck(int game, uint64_t* out_mask);
 
 /* ---- Decks ---------------------------------------------------------------- */
 
@@ -136,12 +151,32 @@ int corvu_evaluate_id_strengths(const uint8_t* ids, int cards_per_hand, int64_t 
  * hand uses two hole and three board cards. Every hand is checked before any
  * strength is written, so a failed call writes nothing. */
 int corvu_evaluate_plo_strengths(const uint64_t* holes, const uint64_t* boards, int64_t count, uint32_t* out_strengths);
-/* 3..5 board cards and 2 (Hold'em) or 4 (Omaha: two hole, three board) hole cards. */
+/* 3..5 board cards and the game's hole cards: any five of the seven cards in
+ * Hold'em and short deck, two hole and three board cards in the Omaha games
+ * (the high hand in hi-lo). A short-deck card below six fails with
+ * "'5h' is not in the short deck". */
 int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu_hand_value_t* out_value);
-/* Indices of the best hands, ascending (several on a tie); winners_capacity
- * must be >= num_players. */
+/* The low hand of a hi-lo game (checks as corvu_evaluate_hand): its five
+ * ranks, highest first, the ace 1, into out_ranks[0..4], or five zeros when
+ * no low of eight or better qualifies. */
+int corvu_evaluate_low(uint64_t board_mask, uint64_t hole_mask, int game, int* out_ranks);
+/* Indices of the best hands, ascending (several on a tie; the best high hands
+ * in hi-lo); winners_capacity must be >= num_players. */
 int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
                 int winners_capacity, int* out_count);
+/* The same for the best qualifying low of a hi-lo game (*out_count 0 when
+ * none qualifies). */
+int corvu_judge_low(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
+                    int winners_capacity, int* out_count);
+/* Strength arrays of any game. Hold'em and short deck: holes[i] holds 5 to 7
+ * cards, or with boards given holes[i] | boards[i] does (boards may be NULL).
+ * Omaha games: holes[i] holds the game's hole cards and boards[i] 5 others.
+ * out_high[i] is the packed strength; for short deck with the category's place
+ * in the game's order (1..9) in bits 24..27, so that larger wins. out_low (a
+ * hi-lo game's low strength, 0 for no low, larger is a better low) is required
+ * for hi-lo games and ignored otherwise. Checks as corvu_evaluate_strengths. */
+int corvu_evaluate_game_strengths(int game, const uint64_t* holes, const uint64_t* boards, int64_t count,
+                                  uint32_t* out_high, uint32_t* out_low);
 /* "Full House [14 13]": the category name, then the kickers in brackets. */
 int corvu_describe_hand(const corvu_hand_value_t* value, char* out_text, int text_capacity, int* out_length);
 int corvu_hand_category_name(int category, char* out_text, int text_capacity, int* out_length); /* 1..9 */
@@ -326,6 +361,18 @@ int corvu_calculate_equity_ex(const uint64_t* hole_masks, int num_players, uint6
                               const corvu_sim_options_t* options, const corvu_run_control_t* control, int game,
                               double* out_winrates, double* out_equities, double* out_std_errors, int players_capacity,
                               corvu_equity_summary_t* out_summary);
+/* corvu_calculate_equity_ex with the hi-lo figures: in hi-lo games the
+ * equity is the expected share of the pot (half to the best high hand, half
+ * to the best qualifying low, all of it to the high hand when no low
+ * qualifies), the winrate the fraction of boards scooped (whole pot, not
+ * shared), win_high and win_low the fractions of boards whose high (low) half
+ * the player wins alone; in other games win_high and win_low are 0. Every
+ * array is optional, as above. */
+int corvu_calculate_game_equity(const uint64_t* hole_masks, int num_players, uint64_t board_mask, uint64_t dead_mask,
+                                const corvu_sim_options_t* options, const corvu_run_control_t* control, int game,
+                                double* out_winrates, double* out_equities, double* out_std_errors,
+                                double* out_win_high, double* out_win_low, int players_capacity,
+                                corvu_equity_summary_t* out_summary);
 
 /* ---- Range equity ---------------------------------------------------------- */
 
@@ -498,7 +545,8 @@ typedef struct corvu_equity_plan {
  * follows: exact or sampled, from the preflop table or not, and its size.
  * engine is a CORVU_ENGINE_*; num_players counts the hands of CORVU_ENGINE_PLAYERS
  * (ranges may be NULL) or the ranges of the others (2 for range equity, 2 to
- * 10 multiway), all of `game`; board, dead cards and options as the
+ * 10 multiway), all of `game` (any game for CORVU_ENGINE_PLAYERS, Hold'em
+ * or PLO for the others); board, dead cards and options as the
  * calculation takes them. Ranges are filtered as the calculation filters
  * them; when one keeps no combo every count is 0. Counts beyond 2^64 - 1 read
  * as 2^64 - 1. A request the calculation refuses outright (bad board, dead

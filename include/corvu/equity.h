@@ -34,10 +34,18 @@ struct SimulationOptions {
 
 // One player's figures. equity counts an outright win as 1 and a split among
 // m players as 1/m; std_error is that of equity for a sampled result, else 0.
+// In hi-lo games equity is the expected share of the pot (half to the best
+// high hand, half to the best qualifying low, the whole pot to the high hand
+// when no low qualifies, ties splitting their half), winrate the fraction of
+// boards scooped (the whole pot, not shared), and win_high and win_low the
+// fractions of boards on which the player's high (low) hand wins its half
+// alone; both stay 0 in the other games.
 struct PlayerEquity {
   double winrate = 0.0;  // fraction of counted boards won alone
   double equity = 0.0;
   double std_error = 0.0;
+  double win_high = 0.0;
+  double win_low = 0.0;
 };
 
 struct EquityResult {
@@ -47,8 +55,8 @@ struct EquityResult {
   bool exact = false;                 // every completion of the board was enumerated
 };
 
-// Equity of players with known hole cards (2 each for Hold'em, 4 for Omaha;
-// at most 10 and 32 players) on a board of 0, 3, 4 or 5 cards. Enumerates every
+// Equity of players with known hole cards (hole_card_count(game) each; at
+// most 32 players in PLO and 10 in the other games) on a board of 0, 3, 4 or 5 cards. Enumerates every
 // completion when options.iterations is 0 or reaches their number, else samples.
 // Throws std::invalid_argument for too many players and std::runtime_error for
 // negative iterations, wrong card counts and overlapping cards.

@@ -90,17 +90,30 @@ HandValue evaluate_mask(uint64_t mask);
 // may have been written and the rest are untouched.
 void evaluate_id_strengths(std::span<const uint8_t> ids, int cards_per_hand, std::span<uint32_t> out);
 
-// Best hand of a 3..5-card board and disjoint hole cards: Hold'em (2 cards)
-// uses any five of the seven; Omaha (GameType::Plo, 4 cards) exactly two hole
-// cards and three board cards. Throws std::runtime_error for a wrong board
-// size, hole count or an overlap, checked in that order.
+// Best hand of a 3..5-card board and disjoint hole cards: Hold'em and short
+// deck (2 cards) use any five of the seven; the Omaha games (4, 5 or 6 cards)
+// exactly two hole cards and three board cards; hi-lo games give their high
+// hand. Throws std::runtime_error for a wrong board size, hole count or an
+// overlap, checked in that order, then std::invalid_argument "'5h' is not in
+// the short deck" for a short-deck game. A short-deck value is the hand's
+// category and kickers (A-6-7-8-9 is a straight with kicker 9); its order
+// differs from the packed strength's (see core/shortdeck_eval.h).
 HandValue evaluate_hand(uint64_t board_mask, uint64_t hole_mask, GameType game);
 
+// The low hand of Omaha hi-lo (Plo8, BigO): the five ranks, highest first,
+// the ace 1, or all 0 when no low of eight or better qualifies. Checks as
+// evaluate_hand; std::invalid_argument for a game without a low.
+std::array<int, 5> evaluate_low(uint64_t board_mask, uint64_t hole_mask, GameType game);
+
 // Ascending indices of the players holding the best hand (all of them on a
-// tie). Validates the board (3..5 cards), the player count and every player's
-// hole cards; throws std::runtime_error naming "judge (Hold'em)" or
-// "judge (PLO)".
+// tie; the best high hand in hi-lo games). Validates the board (3..5 cards),
+// the player count and every player's hole cards; throws std::runtime_error
+// naming "judge (Hold'em)", "judge (PLO)" or the game.
 std::vector<int> judge(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game);
+
+// The players holding the best qualifying low of a hi-lo game (empty when
+// none qualifies); checks as judge.
+std::vector<int> judge_low(const std::vector<uint64_t>& player_hole_masks, uint64_t board_mask, GameType game);
 
 // Category name, then the first kicker_count kickers as numbers in brackets:
 // "Full House [14 13]", "Straight [5]", "Unknown".

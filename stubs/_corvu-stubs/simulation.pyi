@@ -13,9 +13,27 @@ class GameType:
       Holdem
     
       Plo
+    
+      Plo5
+    
+      Plo6
+    
+      ShortDeck
+    
+      ShortDeckStraight
+    
+      Plo8
+    
+      BigO
     """
+    BigO: typing.ClassVar[GameType]
     Holdem: typing.ClassVar[GameType]
     Plo: typing.ClassVar[GameType]
+    Plo5: typing.ClassVar[GameType]
+    Plo6: typing.ClassVar[GameType]
+    Plo8: typing.ClassVar[GameType]
+    ShortDeck: typing.ClassVar[GameType]
+    ShortDeckStraight: typing.ClassVar[GameType]
     __members__: typing.ClassVar[dict[str, GameType]]
     @typing.overload
     def __eq__(self, other: GameType) -> bool:

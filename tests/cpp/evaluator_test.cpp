@@ -381,7 +381,7 @@ TEST(Evaluator, EvaluateHandChecksInOrder) {
       {mask_of("AsKs"), mask_of("Qs"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
       {mask_of("AsKsQsJsTs9s"), mask_of("2c3c"), GameType::Holdem, "evaluate_hand requires 3 to 5 board cards"},
       {mask_of("AsKsQs"), mask_of("2c3c4c"), GameType::Holdem, "evaluate_hand: Hold'em requires exactly 2 hole cards"},
-      {mask_of("AsKsQs"), mask_of("2c3c4c"), static_cast<GameType>(7),
+      {mask_of("AsKsQs"), mask_of("2c3c4c"), static_cast<GameType>(9),
        "evaluate_hand: Hold'em requires exactly 2 hole cards"},
       {mask_of("AsKsQs"), mask_of("2c3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
       {mask_of("AsKsQs"), mask_of("As3c"), GameType::Plo, "evaluate_hand: PLO requires exactly 4 hole cards"},
@@ -395,7 +395,7 @@ TEST(Evaluator, EvaluateHandChecksInOrder) {
     EXPECT_EQ(runtime_error_of([&] { evaluate_hand(c.board, c.hole, c.game); }), c.message);
   }
   // Any game other than Plo is Hold'em.
-  EXPECT_EQ(evaluate_hand(mask_of("AsKsQs"), mask_of("JsTs"), static_cast<GameType>(7)),
+  EXPECT_EQ(evaluate_hand(mask_of("AsKsQs"), mask_of("JsTs"), static_cast<GameType>(9)),
             make_hand_value(HandCategory::StraightFlush, {14}));
   EXPECT_EQ(evaluate_hand(mask_of("AsKsQs2d"), mask_of("JsTs"), GameType::Holdem),
             evaluate_mask(mask_of("AsKsQs2dJsTs")));

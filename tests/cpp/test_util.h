@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "corvu/cards.h"
+#include "corvu/deck.h"
+#include "random_draw.h"
 
 namespace corvu::test {
 
@@ -40,6 +42,17 @@ std::string error_of(const std::function<void()>& f) {
     return e.what();
   }
   return "(no exception)";
+}
+
+// n random cards of `deck` not yet in `used`, which they join; the deck
+// must hold n such cards.
+inline uint64_t draw_cards(FastRng& rng, uint64_t deck, uint64_t& used, int n) {
+  uint64_t mask = 0;
+  for (int drawn = 0; drawn < n;) {
+    const uint64_t bit = uint64_t{1} << internal::bounded_draw(rng, 0, 51);
+    if ((bit & deck) && !(bit & used)) mask |= bit, used |= bit, ++drawn;
+  }
+  return mask;
 }
 
 inline std::string invalid_argument_of(const std::function<void()>& f) { return error_of<std::invalid_argument>(f); }

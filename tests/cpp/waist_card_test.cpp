@@ -80,7 +80,7 @@ TEST(CardFamily, ArgumentAndCoreErrors) {
        "corvu_mask_to_ids: out_total must not be NULL"},
       {"cards_per_hand null", [&] { return corvu_cards_per_hand(0, nullptr); }, -1,
        "corvu_cards_per_hand: out_count must not be NULL"},
-      {"cards_per_hand game", [&] { return corvu_cards_per_hand(2, &value); }, -1,
+      {"cards_per_hand game", [&] { return corvu_cards_per_hand(8, &value); }, -1,
        "corvu_cards_per_hand: unknown game"},
       {"cards_per_hand negative game", [&] { return corvu_cards_per_hand(-1, &value); }, -1,
        "corvu_cards_per_hand: unknown game"},

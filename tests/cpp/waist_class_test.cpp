@@ -41,7 +41,7 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
   } cases[] = {
       {[&] { return corvu_classify_hand(holes[0], boards[0], 0, nullptr); },
        "corvu_classify_hand: out_code must not be NULL"},
-      {[&] { return corvu_classify_hand(holes[0], boards[0], 7, &code); }, "corvu_classify_hand: unknown game"},
+      {[&] { return corvu_classify_hand(holes[0], boards[0], 8, &code); }, "corvu_classify_hand: unknown game"},
       {[&] { return corvu_classify_hand(holes[1], boards[0], 0, &code); },
        "corvu_classify_hand: hole_mask must hold 2 cards"},
       {[&] { return corvu_classify_hand(c_mask_of("AhKhQhJh"), boards[0], 0, &code); },
@@ -60,7 +60,7 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
        "corvu_classify_hands: out_codes must not be NULL"},
       {[&] { return corvu_classify_hands(holes, boards, -1, 0, codes); },
        "corvu_classify_hands: count must not be negative"},
-      {[&] { return corvu_classify_hands(holes, boards, 2, 2, codes); }, "corvu_classify_hands: unknown game"},
+      {[&] { return corvu_classify_hands(holes, boards, 2, 8, codes); }, "corvu_classify_hands: unknown game"},
       {[&] { return corvu_classify_hands(holes, boards, 2, 0, codes); },
        "corvu_classify_hands: holes[1] must hold 2 cards"},
       {[&] { return corvu_hand_class_name(0, text, sizeof text, nullptr); },
@@ -70,7 +70,7 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_draw_flag_name(-1, text, sizeof text, &total); }, "corvu_draw_flag_name: unknown draw flag"},
       {[&] { return corvu_hand_class_order(0, ints, 32, nullptr); },
        "corvu_hand_class_order: out_total must not be NULL"},
-      {[&] { return corvu_draw_flag_order(5, ints, 32, &total); }, "corvu_draw_flag_order: unknown game"},
+      {[&] { return corvu_draw_flag_order(8, ints, 32, &total); }, "corvu_draw_flag_order: unknown game"},
       {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 0, nullptr, 52, &now); },
        "corvu_next_card_equities: out_equities must not be NULL"},
       {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 0, equities, 52, nullptr); },
@@ -79,8 +79,8 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
        "corvu_next_card_equities: equities_capacity must be >= 52"},
       {[&] { return corvu_next_card_equities(holes[0], nullptr, nullptr, 1, boards[0], 0, 0, equities, 52, &now); },
        "corvu_next_card_equities: villain_masks must not be NULL when villain_count > 0"},
-      {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 3, equities, 52, &now); },
-       "corvu_next_card_equities: unknown game"},
+      {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 2, equities, 52, &now); },
+       "corvu_next_card_equities: game not supported (Hold'em and PLO only)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), CORVU_E_INVALID) << c.message;

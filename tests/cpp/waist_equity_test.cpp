@@ -53,7 +53,7 @@ TEST(EquityFamily, ArgumentErrorsInOrder) {
        "corvu_calculate_equity: num_players must not be negative"},
       {[&] { return corvu_calculate_equity(nullptr, 2, 0, &o, 7, out, out, out, 0, nullptr); },
        "corvu_calculate_equity: hole_masks must not be NULL when num_players > 0"},
-      {[&] { return corvu_calculate_equity(holes, 2, 0, &o, 2, out, out, out, 0, nullptr); },
+      {[&] { return corvu_calculate_equity(holes, 2, 0, &o, 8, out, out, out, 0, nullptr); },
        "corvu_calculate_equity: unknown game"},
       {[&] { return corvu_calculate_equity(holes, 3, 0, &o, 0, nullptr, out, nullptr, 2, nullptr); },
        "corvu_calculate_equity: players_capacity must be >= num_players"},

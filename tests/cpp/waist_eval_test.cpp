@@ -72,7 +72,7 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_evaluate_cards(ids, -1, &v); }, "corvu_evaluate_cards: count must not be negative"},
       {[&] { return corvu_evaluate_mask(0, nullptr); }, "corvu_evaluate_mask: out_value must not be NULL"},
       {[&] { return corvu_evaluate_hand(0, 0, 2, nullptr); }, "corvu_evaluate_hand: out_value must not be NULL"},
-      {[&] { return corvu_evaluate_hand(0, 0, 2, &v); }, "corvu_evaluate_hand: unknown game"},
+      {[&] { return corvu_evaluate_hand(0, 0, 8, &v); }, "corvu_evaluate_hand: unknown game"},
       {[&] { return corvu_evaluate_hand(0, 0, -1, &v); }, "corvu_evaluate_hand: unknown game"},
       {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, nullptr); }, "corvu_judge: out_count must not be NULL"},
       {[&] { return corvu_judge(nullptr, -1, 0, 5, nullptr, -1, &n); },
@@ -82,8 +82,8 @@ TEST(EvalFamily, ArgumentErrorsInOrder) {
       {[&] { return corvu_judge(masks, 2, 0, 5, nullptr, -1, &n); }, "corvu_judge: out_winners must not be NULL"},
       {[&] { return corvu_judge(masks, 2, 0, 5, winners, 1, &n); },
        "corvu_judge: winners_capacity must be >= num_players"},
-      {[&] { return corvu_judge(masks, 2, 0, 5, winners, 2, &n); }, "corvu_judge: unknown game"},
-      {[&] { return corvu_judge(nullptr, 0, 0, 2, nullptr, 0, &n); }, "corvu_judge: unknown game"},
+      {[&] { return corvu_judge(masks, 2, 0, 8, winners, 2, &n); }, "corvu_judge: unknown game"},
+      {[&] { return corvu_judge(nullptr, 0, 0, 8, nullptr, 0, &n); }, "corvu_judge: unknown game"},
       {[&] { return corvu_describe_hand(nullptr, text, 8, nullptr); }, "corvu_describe_hand: value must not be NULL"},
       {[&] { return corvu_describe_hand(&v, text, 8, nullptr); }, "corvu_describe_hand: out_length must not be NULL"},
       {[&] {
@@ -377,6 +377,66 @@ TEST(EvalFamily, SuccessKeepsTheLastError) {
   EXPECT_EQ(corvu_evaluate_mask(0, &v), CORVU_E_OTHER);
   ASSERT_EQ(corvu_evaluate_mask(cards("AsKsQsJs9d"), &v), CORVU_OK);
   EXPECT_STREQ(corvu_last_error_message(), "evaluate_mask requires 5 to 7 cards");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EvalFamily, GamesBeyondHoldemAndPlo) {
+  int count = 0;
+  uint64_t deck = 0;
+  ASSERT_EQ(corvu_cards_per_hand(CORVU_GAME_PLO6, &count), CORVU_OK);
+  EXPECT_EQ(count, 6);
+  ASSERT_EQ(corvu_game_deck(CORVU_GAME_SHORTDECK, &deck), CORVU_OK);
+  EXPECT_EQ(__builtin_popcountll(deck), 36);
+  EXPECT_EQ(deck & cards("5h"), 0u);
+
+  corvu_hand_value_t v = marked();
+  ASSERT_EQ(corvu_evaluate_hand(cards("7d8s9hKcKd"), cards("Ah6c"), CORVU_GAME_SHORTDECK, &v), CORVU_OK);
+  expect_value(v, 5, {9});
+  EXPECT_EQ(corvu_evaluate_hand(cards("7d8s9hKcKd"), cards("Ah5c"), CORVU_GAME_SHORTDECK, &v), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "'5c' is not in the short deck");
+
+  int ranks[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(corvu_evaluate_low(cards("3h4dKc8sQd"), cards("As2d5c9h"), CORVU_GAME_PLO8, ranks), CORVU_OK);
+  EXPECT_EQ(std::vector<int>(ranks, ranks + 5), (std::vector<int>{8, 4, 3, 2, 1}));
+  EXPECT_EQ(corvu_evaluate_low(cards("3h4dKc8sQd"), cards("As2d5c9h"), CORVU_GAME_PLO, ranks), CORVU_E_INVALID);
+  EXPECT_EQ(corvu_evaluate_low(0, 0, CORVU_GAME_PLO8, nullptr), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_evaluate_low: out_ranks must not be NULL");
+
+  const uint64_t holes[] = {cards("As2dKcKh"), cards("Ac2cQd4h")};
+  int winners[2] = {-1, -1};
+  ASSERT_EQ(corvu_judge_low(holes, 2, cards("5h6d8sKd9c"), CORVU_GAME_PLO8, winners, 2, &count), CORVU_OK);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(corvu_judge_low(holes, 2, cards("5h9dTsKd9c"), CORVU_GAME_PLO8, winners, 2, &count), CORVU_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(corvu_judge_low(holes, 2, cards("5h9dTsKd9c"), CORVU_GAME_PLO8, winners, 1, &count), CORVU_E_INVALID);
+}
+
+TEST(EvalFamily, GameStrengthArraysCheckEveryHandBeforeWriting) {
+  const uint64_t holes[] = {cards("AsKsQhJd9c"), cards("8h8d7c6c5s")};
+  const uint64_t boards[] = {cards("Ts9s2d3c4c"), cards("Ts9s2d3h4h")};
+  uint32_t high[2] = {7, 7}, low[2] = {7, 7};
+  ASSERT_EQ(corvu_evaluate_game_strengths(CORVU_GAME_BIGO, holes, boards, 2, high, low), CORVU_OK);
+  for (int i = 0; i < 2; ++i) {
+    corvu_hand_value_t v{};
+    ASSERT_EQ(corvu_evaluate_hand(boards[i], holes[i], CORVU_GAME_BIGO, &v), CORVU_OK);
+    EXPECT_EQ(high[i] >> 20, static_cast<uint32_t>(v.category));
+  }
+  EXPECT_EQ(low[0], 0u);                   // one low hole card: no low
+  EXPECT_EQ(low[1], 0xFFu - 0b00111110u);  // 6-5-4-3-2
+  EXPECT_EQ(corvu_evaluate_game_strengths(CORVU_GAME_BIGO, holes, boards, 2, high, nullptr), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_evaluate_game_strengths: out_low must not be NULL");
+  const uint64_t bad[] = {cards("AsKsQhJd9c"), cards("8h8d7c6c")};
+  high[0] = 7;
+  EXPECT_EQ(corvu_evaluate_game_strengths(CORVU_GAME_PLO5, bad, boards, 2, high, nullptr), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_evaluate_game_strengths: holes[1] must hold 5 cards");
+  EXPECT_EQ(high[0], 7u);
+  const uint64_t short_hands[] = {cards("AhKhQhJh6c9d8d"), cards("AhKhQhJh5c9d8d")};
+  EXPECT_EQ(corvu_evaluate_game_strengths(CORVU_GAME_SHORTDECK, short_hands, nullptr, 2, high, nullptr),
+            CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_evaluate_game_strengths: '5c' is not in the short deck");
 }
 
 }  // namespace

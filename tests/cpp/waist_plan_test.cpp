@@ -96,7 +96,7 @@ TEST(PlanFamily, ArgumentErrorsInOrder) {
        "corvu_plan_equity: options must not be NULL"},
       {[&] { return corvu_plan_equity(9, 7, -1, nullptr, 0, 0, &o, &plan); }, CORVU_E_INVALID,
        "corvu_plan_equity: unknown engine"},
-      {[&] { return corvu_plan_equity(CORVU_ENGINE_PLAYERS, 7, -1, nullptr, 0, 0, &o, &plan); }, CORVU_E_INVALID,
+      {[&] { return corvu_plan_equity(CORVU_ENGINE_PLAYERS, 8, -1, nullptr, 0, 0, &o, &plan); }, CORVU_E_INVALID,
        "corvu_plan_equity: unknown game"},
       {[&] { return corvu_plan_equity(CORVU_ENGINE_PLAYERS, CORVU_GAME_HOLDEM, -1, nullptr, 0, 0, &o, &plan); },
        CORVU_E_INVALID, "corvu_plan_equity: num_players must not be negative"},

@@ -12,6 +12,8 @@ from _corvu.simulation import GameType
 from _corvu.utils import cards_to_mask
 from corvu._game import game_type
 
+GAME_NAMES = "holdem, plo, plo5, plo6, shortdeck, shortdeck-straight, plo8, bigo"
+
 AH, KH = Card.from_string("Ah"), Card.from_string("Kh")
 
 
@@ -81,7 +83,7 @@ def test_games(game, expected):
 
 
 def test_game_errors():
-    with pytest.raises(ValueError, match="'razz' is not a game: use 'holdem' or 'plo'"):
+    with pytest.raises(ValueError, match=f"'razz' is not a game: use one of {GAME_NAMES}"):
         game_type("razz")
     with pytest.raises(TypeError):
         game_type(1)

@@ -5,6 +5,8 @@ import pytest
 import corvu
 from _corvu.deck import Deck
 
+GAME_NAMES = "holdem, plo, plo5, plo6, shortdeck, shortdeck-straight, plo8, bigo"
+
 
 @pytest.mark.parametrize(
     ("players", "game", "kwargs", "hole", "board"),
@@ -46,7 +48,7 @@ def test_deck_is_exported_and_unseeded_deals_differ():
         ((2,), {"board": -1}, ValueError, "board must be at least 0, got -1"),
         ((2,), {"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1, got -1"),
         ((2,), {"seed": 1.5}, TypeError, "seed must be an int, not float"),
-        ((2, "stud"), {}, ValueError, "'stud' is not a game: use 'holdem' or 'plo'"),
+        ((2, "stud"), {}, ValueError, f"'stud' is not a game: use one of {GAME_NAMES}"),
         ((12, "plo"), {}, ValueError, "12 hands of 4 cards and a board of 5 need 53 cards; a deck has 52"),
         ((1,), {"cards": 48}, ValueError, "1 hands of 48 cards and a board of 5 need 53 cards; a deck has 52"),
     ],

@@ -12,6 +12,8 @@ import corvu
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
 
+GAME_NAMES = "holdem, plo, plo5, plo6, shortdeck, shortdeck-straight, plo8, bigo"
+
 
 def brute_strength(five):
     """Packed strength of five cards, scored from first principles."""
@@ -172,7 +174,7 @@ def test_pickling_round_trip(hand):
         (("AhKh", "Ah 7d 2c"), {}, "the hand and the board share Ah"),
         (("AhKhQh", "Jd 7d 2c"), {}, "the hand has 3 cards; a Hold'em hand has 2"),
         (("AhKh", "Jd 7d"), {}, "the board has 2 cards; give 3, 4 or 5"),
-        (("AhKh", "Jd 7d 2c"), {"game": "razz"}, "'razz' is not a game: use 'holdem' or 'plo'"),
+        (("AhKh", "Jd 7d 2c"), {"game": "razz"}, f"'razz' is not a game: use one of {GAME_NAMES}"),
     ],
 )
 def test_evaluate_errors(args, kwargs, message):
