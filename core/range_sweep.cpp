@@ -33,40 +33,27 @@ constexpr uint64_t kSweepChunks = 16;
 // Combos x boards from which an automatic request starts workers.
 constexpr uint64_t kSweepThreadWork = 200000;
 
-// A hand's weight in the hero range and in the villain range.
-struct SideWeights {
-  double hero = 0.0;
-  double villain = 0.0;
-  SideWeights& operator+=(const SideWeights& o) noexcept {
+// A figure per side: a hand's weight in the hero and the villain range
+// (SideWeights), or whether it is in each at all, counted exactly (SideCounts).
+template <class T>
+struct Sides {
+  T hero{};
+  T villain{};
+  Sides& operator+=(const Sides& o) noexcept {
     hero += o.hero;
     villain += o.villain;
     return *this;
   }
-  friend SideWeights operator+(SideWeights a, const SideWeights& b) noexcept { return a += b; }
-  friend SideWeights operator-(const SideWeights& a, const SideWeights& b) noexcept {
-    return {a.hero - b.hero, a.villain - b.villain};
-  }
+  friend Sides operator+(Sides a, const Sides& b) noexcept { return a += b; }
+  friend Sides operator-(const Sides& a, const Sides& b) noexcept { return {a.hero - b.hero, a.villain - b.villain}; }
 };
+using SideWeights = Sides<double>;
+using SideCounts = Sides<int64_t>;
 
 // Per combo over a chunk of boards: the weight it beat and tied, per side.
 struct ComboSums {
   SideWeights wins;
   SideWeights ties;
-};
-
-// Hands in a range, side by side, to count disjoint opponents exactly.
-struct SideCounts {
-  int64_t hero = 0;
-  int64_t villain = 0;
-  SideCounts& operator+=(const SideCounts& o) noexcept {
-    hero += o.hero;
-    villain += o.villain;
-    return *this;
-  }
-  friend SideCounts operator+(SideCounts a, const SideCounts& b) noexcept { return a += b; }
-  friend SideCounts operator-(const SideCounts& a, const SideCounts& b) noexcept {
-    return {a.hero - b.hero, a.villain - b.villain};
-  }
 };
 
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }

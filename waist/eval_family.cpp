@@ -27,6 +27,27 @@ corvu_hand_value_t to_c(const HandValue& value) {
   return {static_cast<int32_t>(value.category), value.kicker_count, {k[0], k[1], k[2], k[3], k[4]}};
 }
 
+// The winners by judge_hands or judge_low_hands into the caller's array. The
+// core stops at the first bad hand: a count past the caller's array fails on
+// hands within it (at most 24 disjoint hands fit beside a board).
+template <class Judge>
+int judge_into(const char* function, const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
+               int* out_winners, int winners_capacity, int* out_count, Judge&& judge) {
+  CORVU_REQUIRE_IN(function, out_count);
+  CORVU_REQUIRE_ARRAY_IN(function, player_hole_masks, num_players);
+  CORVU_CHECK_IN(function, out_winners || num_players == 0, "out_winners must not be NULL");
+  CORVU_REQUIRE_CAPACITY_IF_IN(function, true, winners_capacity, num_players);
+  CORVU_REQUIRE_GAME_IN(function, game);
+  return guarded([&] {
+    const std::vector<int> winners =
+        judge(std::span<const uint64_t>(player_hole_masks, static_cast<size_t>(num_players)), board_mask,
+              to_game(game));
+    // At most num_players winners, so the checked capacity always suffices.
+    for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
+    *out_count = static_cast<int>(winners.size());
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -108,21 +129,8 @@ int corvu_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, corvu
 
 int corvu_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
                 int winners_capacity, int* out_count) {
-  CORVU_REQUIRE(out_count);
-  CORVU_REQUIRE_ARRAY(player_hole_masks, num_players);
-  CORVU_CHECK(out_winners || num_players == 0, "out_winners must not be NULL");
-  CORVU_REQUIRE_CAPACITY(winners_capacity, num_players);
-  CORVU_REQUIRE_GAME(game);
-  return guarded([&] {
-    // The core stops at the first bad hand: a count past the caller's array
-    // fails on hands within it (at most 24 disjoint hands fit beside a board).
-    const std::vector<int> winners =
-        corvu::internal::judge_hands(std::span<const uint64_t>(player_hole_masks, static_cast<size_t>(num_players)),
-                                     board_mask, to_game(game));
-    // At most num_players winners, so the checked capacity always suffices.
-    for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
-    *out_count = static_cast<int>(winners.size());
-  });
+  return judge_into(__func__, player_hole_masks, num_players, board_mask, game, out_winners, winners_capacity,
+                    out_count, corvu::internal::judge_hands);
 }
 
 int corvu_evaluate_low(uint64_t board_mask, uint64_t hole_mask, int game, int* out_ranks) {
@@ -136,18 +144,8 @@ int corvu_evaluate_low(uint64_t board_mask, uint64_t hole_mask, int game, int* o
 
 int corvu_judge_low(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game, int* out_winners,
                     int winners_capacity, int* out_count) {
-  CORVU_REQUIRE(out_count);
-  CORVU_REQUIRE_ARRAY(player_hole_masks, num_players);
-  CORVU_CHECK(out_winners || num_players == 0, "out_winners must not be NULL");
-  CORVU_REQUIRE_CAPACITY(winners_capacity, num_players);
-  CORVU_REQUIRE_GAME(game);
-  return guarded([&] {
-    const std::vector<int> winners =
-        corvu::internal::judge_low_hands(std::span<const uint64_t>(player_hole_masks, static_cast<size_t>(num_players)),
-                                         board_mask, to_game(game));
-    for (size_t i = 0; i < winners.size(); ++i) out_winners[i] = winners[i];
-    *out_count = static_cast<int>(winners.size());
-  });
+  return judge_into(__func__, player_hole_masks, num_players, board_mask, game, out_winners, winners_capacity,
+                    out_count, corvu::internal::judge_low_hands);
 }
 
 int corvu_evaluate_game_strengths(int game, const uint64_t* holes, const uint64_t* boards, int64_t count,
