@@ -9,6 +9,7 @@
 #include "corvu/ranges.h"
 #include "preflop_table.h"
 #include "range_internal.h"
+#include "variant_ranking.h"
 
 namespace corvu {
 namespace internal {
@@ -88,6 +89,7 @@ Range strongest_hands(double fraction, GameType game) {
     std::snprintf(value, sizeof value, "%g", fraction);
     throw std::invalid_argument(std::string("strongest_hands: fraction must be in (0, 1], got ") + value);
   }
+  if (internal::ranked_by_variant_key(game)) return internal::strongest_variant_hands(fraction, game);
   const internal::RankedHands& ranked = internal::ranked_hands(game);
   // Cumulative hand counts grow with the classes taken: stop before the first
   // class that does not bring the count strictly nearer the target.

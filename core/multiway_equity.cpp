@@ -34,6 +34,8 @@
 #include "constants.h"
 #include "corvu/equity.h"
 #include "equity_plan.h"
+#include "game_range_equity.h"
+#include "game_rules.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 #include "player_equity.h"
@@ -493,6 +495,8 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
   empty.exact = options.iterations == 0;
   if (std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); })) return empty;
 
+  if (is_added_game(ranges[0]->game()))
+    return added_game_multiway(lists, board, dead, ranges[0]->game(), options, control);
   const MultiwaySize size = multiway_size(lists, board, dead);
   if (options.iterations == 0 && !size.exact_fits) {
     throw std::runtime_error(std::string(kName) + ": too large to enumerate exactly (about " +

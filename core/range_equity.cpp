@@ -38,6 +38,8 @@
 #include "constants.h"
 #include "equity_plan.h"
 #include "flat_u64_set.h"
+#include "game_range_equity.h"
+#include "game_rules.h"
 #include "hand_score.h"
 #include "player_equity.h"
 #include "preflop_table.h"
@@ -655,6 +657,9 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   if (heroes.empty() || villains.empty()) {
     result.exact = options.iterations == 0;
     return result;
+  }
+  if (internal::is_added_game(hero.game())) {
+    return internal::added_game_range_equity(heroes, villains, board, dead, hero.game(), options, mode, control);
   }
 
   if (mode == RangeEquityMode::AggregateOnly && options.iterations != 0) {

@@ -53,19 +53,30 @@ std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand);
 
 inline constexpr int kPloHandCount = 270725;
 
-// A rank pattern: four ranks 2..14 or 0 for a wildcard, sorted descending
-// (wildcards last), and a suit shape.
+// Most hands a range of 5 or 6 hole cards may hold (64 MB of combos): every
+// PLO5 hand (2,598,960) fits, every PLO6 hand (20,358,520) does not.
+inline constexpr size_t kMaxLargeRangeHands = size_t{1} << 22;
+
+// A rank pattern: one rank 2..14 or 0 for a wildcard per hole card (4 to 6),
+// sorted descending (wildcards last, unused positions 0), and a suit shape.
 struct PloPattern {
   enum Shape : uint8_t { kAnyShape = 0, kDoubleSuited = 1, kSingleSuited = 2, kRainbow = 3 };
-  std::array<uint8_t, 4> ranks{};
+  std::array<uint8_t, 6> ranks{};
   uint8_t suits = kAnyShape;
+  uint8_t holes = 4;
   friend bool operator==(const PloPattern&, const PloPattern&) = default;
 };
 
-// The whole Omaha text; combos ascending by mask, one per distinct hand.
+// The whole Omaha text of a game of 4 to 6 hole cards (PLO, PLO8, PLO5, Big O,
+// PLO6); combos ascending by mask, one per distinct hand. Messages name the
+// game ("PLO5 range item ..."). A 5- or 6-card text naming more than 2^22
+// hands is refused before they are stored.
+std::vector<Combo> parse_omaha_range(std::string_view text, GameType game);
+// parse_omaha_range for PLO.
 std::vector<Combo> parse_plo_range(std::string_view text);
-// Every four-card mask matching the pattern, ascending.
-std::vector<uint64_t> expand_plo_pattern(const PloPattern& pattern);
+// Every mask of pattern.holes cards matching the pattern, ascending; for 5 or
+// 6 cards at most limit + 1 of them (more means "above the limit").
+std::vector<uint64_t> expand_plo_pattern(const PloPattern& pattern, size_t limit = SIZE_MAX);
 
 // Calls visit(index, mask) for every four-card hand in ascending mask order;
 // index counts from 0 to kPloHandCount - 1 and equals plo_hand_index(mask).
