@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "constants.h"
 #include "corvu/ranges.h"
 #include "range_internal.h"
 
@@ -141,16 +142,16 @@ std::string combo_text(uint64_t mask) {
   return text;
 }
 
-// Hold'em items one by one, so that a failure names its item: the parser's
+// Two-card items one by one, so that a failure names its item: the parser's
 // detail without the piece it repeats ("invalid rank char", "'AA,AA': ..."),
 // and a hand named twice with both items.
-Range holdem_items(const std::vector<Item>& items, const std::vector<std::string>& texts) {
+Range holdem_items(const std::vector<Item>& items, const std::vector<std::string>& texts, GameType game) {
   std::vector<Combo> combos;
   std::unordered_map<uint64_t, size_t> owner;  // mask -> item
   for (size_t i = 0; i < items.size(); ++i) {
     std::vector<Combo> found;
     try {
-      found = Range::from_string(texts[i]).combos();
+      found = Range::from_string(texts[i], game).combos();
     } catch (const std::invalid_argument& error) {
       std::string detail = error.what();
       const size_t colon = detail.rfind(": ");
@@ -158,19 +159,19 @@ Range holdem_items(const std::vector<Item>& items, const std::vector<std::string
         detail.erase(colon);
       }
       if (detail == "range token has unexpected characters") detail = "unexpected characters";
-      item_error(GameType::Holdem, items[i].text, detail);
+      item_error(game, items[i].text, detail);
     }
     for (const Combo& combo : found) {
       const auto [earlier, fresh] = owner.emplace(combo.mask, i);
       if (!fresh) {
-        item_error(GameType::Holdem, items[i].text,
+        item_error(game, items[i].text,
                    combo_text(combo.mask) + " is already in the range (from '" +
                        escape_text(items[earlier->second].text) + "')");
       }
       combos.push_back(combo);
     }
   }
-  return Range(std::move(combos), GameType::Holdem);
+  return Range(std::move(combos), game);
 }
 
 // Omaha items through the Omaha parser in one piece (its merge rule spans
@@ -196,7 +197,8 @@ Range omaha_items(const std::vector<Item>& items, const std::vector<std::string>
 }  // namespace
 
 Range parse_extended_range(std::string_view text, GameType game) {
-  if (game != GameType::Plo) game = GameType::Holdem;
+  game = internal::known_game_or_holdem(game);
+  internal::require_served_range_game(game, "parse_extended_range");
   std::vector<Item> items;
   bool empty_item = false;
   for (size_t start = 0;;) {
@@ -221,7 +223,7 @@ Range parse_extended_range(std::string_view text, GameType game) {
       notation.push_back(item);
     }
   }
-  Range result = game == GameType::Plo ? omaha_items(notation, texts) : holdem_items(notation, texts);
+  Range result = game == GameType::Plo ? omaha_items(notation, texts) : holdem_items(notation, texts, game);
   for (const Range& range : extended) result = range_union(result, range);
   return result;
 }

@@ -432,7 +432,7 @@ std::vector<Combo> parse_plo_range(std::string_view text) {
 }  // namespace internal
 
 Range Range::from_string(std::string_view text, GameType game) {
-  if (game != GameType::Plo) return from_string(text);
+  if (game != GameType::Plo) return internal::parse_two_card_range(text, game);
   return Range(internal::parse_plo_range(text), GameType::Plo);
 }
 
