@@ -1,4 +1,5 @@
-// Multiway range equity and the cost of run control.
+// Multiway range equity, the Omaha variants' range engines and the cost of
+// run control.
 //   build/release/bench/multiway_bench
 // Monte Carlo runs report trials per second (items_per_second) for the thread
 // count in the name. The progress pair runs the same sampled player equity
@@ -43,6 +44,50 @@ void multiway_exact_three_ways_flop(benchmark::State& state) {
   state.counters["showdowns"] = static_cast<double>(showdowns);
 }
 BENCHMARK(multiway_exact_three_ways_flop)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// PLO5, PLO6, PLO8 and Big O ranges: sampled deals of two ranges preflop
+// (trials per second), the first against every hand of the game.
+void omaha_variant_ranges_sampled(benchmark::State& state) {
+  const auto game = static_cast<corvu::GameType>(state.range(0));
+  const bool six = game == corvu::GameType::Plo6;
+  const corvu::Range hero = corvu::Range::from_string(six ? "AA****" : "AA***", game);
+  const corvu::Range villain = six ? corvu::Range::from_string("KK****", game) : corvu::Range::all(game);
+  constexpr int kTrials = 200000;
+  auto options = corvu::SimulationOptions::mc_seeded(kTrials, 42);
+  options.threads = 1;
+  for (auto _ : state) {
+    const auto r = corvu::calculate_multiway_range_equity({&hero, &villain}, 0, options);
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTrials);
+}
+BENCHMARK(omaha_variant_ranges_sampled)
+    ->Arg(static_cast<int>(corvu::GameType::Plo5))
+    ->Arg(static_cast<int>(corvu::GameType::Plo6))
+    ->Arg(static_cast<int>(corvu::GameType::BigO))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Exact per combo on a turn: 48-combo PLO8 and Big O ranges (every pair on
+// every river), one thread.
+void omaha_variant_ranges_exact_turn(benchmark::State& state) {
+  const auto game = static_cast<corvu::GameType>(state.range(0));
+  const bool five = game == corvu::GameType::BigO;
+  const corvu::Range hero = corvu::Range::from_string(five ? "AA23T" : "AA23,AA24", game);
+  const corvu::Range villain = corvu::Range::from_string(five ? "KKQJ9" : "KKQJ,KKQT", game);
+  auto options = corvu::SimulationOptions::exact();
+  options.threads = 1;
+  for (auto _ : state) {
+    const auto r = corvu::calculate_range_equity(hero, villain, mask_of("5c7d9hJs"), options);
+    benchmark::DoNotOptimize(r.hero.data());
+  }
+  state.counters["pairs"] = static_cast<double>(hero.size() * villain.size());
+}
+BENCHMARK(omaha_variant_ranges_exact_turn)
+    ->Arg(static_cast<int>(corvu::GameType::Plo8))
+    ->Arg(static_cast<int>(corvu::GameType::BigO))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int keep_going(void* user, uint64_t, uint64_t) {
   ++*static_cast<int*>(user);

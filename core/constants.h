@@ -32,6 +32,25 @@ constexpr size_t max_players(GameType game) noexcept { return game == GameType::
 // Whether the value names one of the games (a C caller may pass any number).
 constexpr bool known_game_value(int game) noexcept { return game >= 0 && game < kGameCount; }
 
+// The game a value stands for: itself when it names a game, else Hold'em.
+constexpr GameType known_game_or_holdem(GameType game) noexcept {
+  return known_game_value(static_cast<int>(game)) ? game : GameType::Holdem;
+}
+
+// The games whose ranges are served: their notation, ranking and range
+// equity (a range of any game holds its hands; these engines answer for it).
+constexpr bool range_game_served(GameType game) noexcept {
+  switch (game) {
+    case GameType::Holdem:
+    case GameType::Plo:
+    case GameType::Plo5:
+    case GameType::Plo6:
+    case GameType::Plo8:
+    case GameType::BigO: return true;
+    default: return false;
+  }
+}
+
 // kBinomial[n][k] = C(n, k) for n <= 52 and k <= 5: every count of boards and
 // of hands up to five cards.
 inline constexpr int kBinomialMaxK = 5;

@@ -12,6 +12,7 @@
 #include "corvu/equity.h"
 #include "game_rules.h"
 #include "player_equity.h"
+#include "range_internal.h"
 
 namespace corvu {
 namespace internal {
@@ -144,9 +145,9 @@ EquityPlan plan_equity(const EquityRequest& request) {
     throw std::invalid_argument(std::string(kName) + ": unknown engine");
   }
   EquityRequest checked = request;
-  // Player equity serves every game; the range engines Hold'em and PLO.
-  const bool any_game = engine == EquityEngine::Players && is_added_game(request.game);
-  checked.game = request.game == GameType::Plo || any_game ? request.game : GameType::Holdem;
+  // Player equity serves every game; the range engines the games of served ranges.
+  checked.game = known_game_or_holdem(request.game);
+  if (engine != EquityEngine::Players) require_served_range_game(checked.game, kName);
   checked.board &= kFullDeckMask;
   checked.dead &= kFullDeckMask;
   if (engine != EquityEngine::Players) {
@@ -160,7 +161,7 @@ EquityPlan plan_equity(const EquityRequest& request) {
       const Range* range = request.ranges[i];
       if (range == nullptr)
         throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
-      if ((range->game() == GameType::Plo) != (checked.game == GameType::Plo)) {
+      if (range->game() != checked.game) {
         throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is " +
                                     game_name(range->game()) + " but the request is " + game_name(checked.game));
       }
@@ -169,6 +170,9 @@ EquityPlan plan_equity(const EquityRequest& request) {
   check_iterations_and_board(request.options.iterations, checked.board, kName);
   reject_dead_cards(checked.board, checked.dead, kName);
   if (engine == EquityEngine::Players) return plan_players(checked);
+  // The range engines deal from the game's deck: the other cards are dead to them.
+  require_game_deck(checked.board | checked.dead, checked.game);
+  checked.dead |= kFullDeckMask & ~deck_of(checked.game);
   const int hand_cards = hole_card_count(checked.game) * static_cast<int>(request.ranges.size());
   check_dead_cards(checked.board, checked.dead, hand_cards, kName);
   return engine == EquityEngine::Multiway ? plan_multiway(checked) : plan_ranges(checked);

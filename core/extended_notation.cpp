@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "constants.h"
 #include "corvu/ranges.h"
 #include "range_internal.h"
 
@@ -28,7 +29,10 @@ using internal::escape_text;
 using internal::trim;
 
 [[noreturn]] void item_error(GameType game, const std::string& item, const std::string& detail) {
-  if (game == GameType::Plo) throw std::invalid_argument(escape_text("PLO range item \"" + item + "\": " + detail));
+  if (is_omaha(game)) {
+    throw std::invalid_argument(
+        escape_text(std::string(internal::game_name(game)) + " range item \"" + item + "\": " + detail));
+  }
   throw std::invalid_argument("'" + escape_text(item) + "': " + detail);
 }
 
@@ -89,14 +93,16 @@ double item_weight(const Item& item, GameType game) {
     }
     return *fraction;
   }
-  const std::string stand_in = game == GameType::Plo ? "AAAA" : "AsAh";
+  const std::string stand_in =
+      is_omaha(game) ? "AAAA" + std::string(static_cast<size_t>(hole_card_count(game) - 4), '*') : "AsAh";
   try {
     return Range::from_string(stand_in + ":" + item.weight, game).combos().at(0).weight;
   } catch (const std::invalid_argument& error) {
     std::string detail = error.what();
-    const std::string lead = "PLO range item \"" + escape_text(stand_in + ":" + item.weight) + "\": ";
+    const std::string lead =
+        std::string(internal::game_name(game)) + " range item \"" + escape_text(stand_in + ":" + item.weight) + "\": ";
     if (detail.starts_with(lead)) detail.erase(0, lead.size());
-    if (const size_t piece = detail.rfind(": " + item.weight); game != GameType::Plo && piece != std::string::npos) {
+    if (const size_t piece = detail.rfind(": " + item.weight); !is_omaha(game) && piece != std::string::npos) {
       detail.erase(piece);
     }
     item_error(game, item.text, detail);
@@ -117,7 +123,15 @@ std::optional<Range> extended_item(const Item& item, GameType game) {
     fraction = *share;
   }
   const double weight = item_weight(item, game);
-  std::vector<Combo> combos = (random ? Range::all(game) : strongest_hands(fraction, game)).combos();
+  std::vector<Combo> combos;
+  try {
+    combos = (random ? Range::all(game) : strongest_hands(fraction, game)).combos();
+  } catch (const std::invalid_argument& error) {
+    // Too many hands for a range of the game (PLO6): the message without its function name.
+    std::string detail = error.what();
+    if (const size_t colon = detail.find(": "); colon != std::string::npos) detail.erase(0, colon + 2);
+    item_error(game, item.text, detail);
+  }
   for (Combo& combo : combos) combo.weight = weight;
   // Range::all lists Hold'em hands by card ids, not by mask.
   std::sort(combos.begin(), combos.end(), [](const Combo& a, const Combo& b) { return a.mask < b.mask; });
@@ -141,16 +155,16 @@ std::string combo_text(uint64_t mask) {
   return text;
 }
 
-// Hold'em items one by one, so that a failure names its item: the parser's
+// Two-card items one by one, so that a failure names its item: the parser's
 // detail without the piece it repeats ("invalid rank char", "'AA,AA': ..."),
 // and a hand named twice with both items.
-Range holdem_items(const std::vector<Item>& items, const std::vector<std::string>& texts) {
+Range holdem_items(const std::vector<Item>& items, const std::vector<std::string>& texts, GameType game) {
   std::vector<Combo> combos;
   std::unordered_map<uint64_t, size_t> owner;  // mask -> item
   for (size_t i = 0; i < items.size(); ++i) {
     std::vector<Combo> found;
     try {
-      found = Range::from_string(texts[i]).combos();
+      found = Range::from_string(texts[i], game).combos();
     } catch (const std::invalid_argument& error) {
       std::string detail = error.what();
       const size_t colon = detail.rfind(": ");
@@ -158,29 +172,29 @@ Range holdem_items(const std::vector<Item>& items, const std::vector<std::string
         detail.erase(colon);
       }
       if (detail == "range token has unexpected characters") detail = "unexpected characters";
-      item_error(GameType::Holdem, items[i].text, detail);
+      item_error(game, items[i].text, detail);
     }
     for (const Combo& combo : found) {
       const auto [earlier, fresh] = owner.emplace(combo.mask, i);
       if (!fresh) {
-        item_error(GameType::Holdem, items[i].text,
+        item_error(game, items[i].text,
                    combo_text(combo.mask) + " is already in the range (from '" +
                        escape_text(items[earlier->second].text) + "')");
       }
       combos.push_back(combo);
     }
   }
-  return Range(std::move(combos), GameType::Holdem);
+  return Range(std::move(combos), game);
 }
 
 // Omaha items through the Omaha parser in one piece (its merge rule spans
 // items); a message quotes an item as it was written.
-Range omaha_items(const std::vector<Item>& items, const std::vector<std::string>& texts) {
-  if (items.empty()) return Range({}, GameType::Plo);
+Range omaha_items(const std::vector<Item>& items, const std::vector<std::string>& texts, GameType game) {
+  if (items.empty()) return Range({}, game);
   std::string joined;
   for (const std::string& text : texts) joined += (joined.empty() ? "" : ",") + text;
   try {
-    return Range::from_string(joined, GameType::Plo);
+    return Range::from_string(joined, game);
   } catch (const std::invalid_argument& error) {
     std::string message = error.what();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -196,7 +210,8 @@ Range omaha_items(const std::vector<Item>& items, const std::vector<std::string>
 }  // namespace
 
 Range parse_extended_range(std::string_view text, GameType game) {
-  if (game != GameType::Plo) game = GameType::Holdem;
+  game = internal::known_game_or_holdem(game);
+  internal::require_served_range_game(game, "parse_extended_range");
   std::vector<Item> items;
   bool empty_item = false;
   for (size_t start = 0;;) {
@@ -208,7 +223,7 @@ Range parse_extended_range(std::string_view text, GameType game) {
     start = comma + 1;
   }
   // The Omaha parser reports an empty item with its number in the whole text.
-  if (game == GameType::Plo && (empty_item || items.empty())) return Range::from_string(text, game);
+  if (is_omaha(game) && (empty_item || items.empty())) return Range::from_string(text, game);
 
   std::vector<Item> notation;
   std::vector<std::string> texts;
@@ -221,7 +236,7 @@ Range parse_extended_range(std::string_view text, GameType game) {
       notation.push_back(item);
     }
   }
-  Range result = game == GameType::Plo ? omaha_items(notation, texts) : holdem_items(notation, texts);
+  Range result = is_omaha(game) ? omaha_items(notation, texts, game) : holdem_items(notation, texts, game);
   for (const Range& range : extended) result = range_union(result, range);
   return result;
 }

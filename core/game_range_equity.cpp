@@ -502,9 +502,9 @@ RangeEquityResult added_game_range_equity(const std::vector<FilteredCombo>& hero
   const AddedGameExactSize size = added_game_exact_size({hero, villain}, board, dead, game);
   if (!size.fits()) {
     throw std::runtime_error(std::string(kName) + ": " + game_name(game) +
-                             " ranges this wide are too large to score exactly (about " +
+                             " ranges this wide are too large to enumerate exactly (about " +
                              std::to_string(static_cast<uint64_t>(std::min(size.showdowns, 1e19))) +
-                             " pair showdowns, limit " + std::to_string(kAddedGameExactLimit) +
+                             " pairs times boards, limit " + std::to_string(kAddedGameExactLimit) +
                              ", with an evaluation cache of at most 512 MB); ask for the aggregate only with "
                              "iterations above 0 to sample");
   }

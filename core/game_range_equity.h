@@ -10,6 +10,11 @@
 
 namespace corvu::internal {
 
+// The games these engines serve: the Omaha games beyond PLO.
+constexpr bool is_added_omaha(GameType game) noexcept {
+  return game == GameType::Plo5 || game == GameType::Plo6 || game == GameType::Plo8 || game == GameType::BigO;
+}
+
 // Most (combo pair or assignment) x board showdowns an exact run of an added
 // game scores, and the cache it keeps (one high and, in hi-lo, one low
 // strength per distinct combo and board) at most kRangeCacheLimitBytes.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "constants.h"
 #include "corvu/ranges.h"
 #include "preflop_table.h"
 #include "range_internal.h"
@@ -73,6 +74,8 @@ RankedHands rank_holdem() {
 }  // namespace
 
 const RankedHands& ranked_hands(GameType game) {
+  game = known_game_or_holdem(game);
+  require_served_range_game(game, "strongest_hands");
   if (game == GameType::Plo) {
     static const RankedHands omaha = rank_omaha();
     return omaha;

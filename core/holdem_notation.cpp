@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "range_internal.h"
 
 namespace corvu {
@@ -36,23 +37,30 @@ struct BasicHand {
   char suffix = 0;  // 's', 'o' or 0
 };
 
+// The rank of a rank character of a hand, refusing a rank below the deck's
+// lowest (6 in the short deck).
+int read_rank(char ch, int lowest_rank) {
+  const auto rank = try_rank_from_char(ch);
+  if (!rank) fail("invalid rank char");
+  if (*rank < lowest_rank) fail(std::string("'") + rank_to_char(*rank) + "' is not in the short deck");
+  return *rank;
+}
+
 // Reads a class from the whole of s: two ranks, then an 's' or 'o' suffix for
 // a non-pair. A pair may also be written "AAs" / "AAo" (the suffix means
 // nothing) or "AA**" (any suits). Anything else after the ranks throws with
 // the whole hand, so that "QQ+ KK" or "AKsfoo" never read as a shorter hand.
-BasicHand parse_basic_hand_notation(const std::string& s, const std::string& hand) {
+BasicHand parse_basic_hand_notation(const std::string& s, const std::string& hand, int lowest_rank) {
   if (s.size() < 2) fail("notation too short for starting hand: " + s);
-  const auto first = try_rank_from_char(s[0]);
-  if (!first) fail("invalid rank char");
-  const auto second = try_rank_from_char(s[1]);
-  if (!second) fail("invalid rank char");
+  const int first = read_rank(s[0], lowest_rank);
+  const int second = read_rank(s[1], lowest_rank);
   const std::string_view rest = std::string_view(s).substr(2);
-  if (*first == *second) {
+  if (first == second) {
     const bool suffix = rest.size() == 1 && is_suffix(rest[0]);
     if (!rest.empty() && !suffix && rest != "**") fail("range token has unexpected characters: " + hand);
-    return {*first, *first, true, 0};
+    return {first, first, true, 0};
   }
-  BasicHand basic{std::max(*first, *second), std::min(*first, *second), false, 0};
+  BasicHand basic{std::max(first, second), std::min(first, second), false, 0};
   if (!rest.empty()) {
     if (!is_suffix(rest[0])) fail("non-pair starting hand must end with 's' or 'o': " + s);
     basic.suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
@@ -68,15 +76,15 @@ std::string notation(int high, int low, char suffix) {
   return text;
 }
 
-std::vector<std::string> expand_span(const std::string& hand, size_t dash) {
+std::vector<std::string> expand_span(const std::string& hand, size_t dash, int lowest_rank) {
   const std::string left = trim(std::string_view(hand).substr(0, dash));
   const std::string right = trim(std::string_view(hand).substr(dash + 1));
   if (left.empty() || right.empty()) fail("invalid '-' range token: " + hand);
   if (left.find('+') != std::string::npos || right.find('+') != std::string::npos) {
     fail("'-' range must not contain '+': " + hand);
   }
-  const BasicHand a = parse_basic_hand_notation(left, hand);
-  const BasicHand b = parse_basic_hand_notation(right, hand);
+  const BasicHand a = parse_basic_hand_notation(left, hand, lowest_rank);
+  const BasicHand b = parse_basic_hand_notation(right, hand, lowest_rank);
   if (a.pair != b.pair) fail("'-' range must be both pair or both non-pair: " + hand);
 
   std::vector<std::string> out;
@@ -98,8 +106,8 @@ std::vector<std::string> expand_span(const std::string& hand, size_t dash) {
   return out;
 }
 
-std::vector<std::string> expand_progression(const std::string& hand) {
-  const BasicHand base = parse_basic_hand_notation(hand.substr(0, hand.size() - 1), hand);
+std::vector<std::string> expand_progression(const std::string& hand, int lowest_rank) {
+  const BasicHand base = parse_basic_hand_notation(hand.substr(0, hand.size() - 1), hand, lowest_rank);
   std::vector<std::string> out;
   if (base.pair) {
     for (int r = base.high; r <= 14; ++r) out.push_back(notation(r, r, 0));
@@ -116,10 +124,10 @@ std::vector<std::string> expand_progression(const std::string& hand) {
   return out;
 }
 
-std::vector<std::string> expand_range_token_to_notations(const std::string& hand) {
-  if (const size_t dash = hand.find('-'); dash != std::string::npos) return expand_span(hand, dash);
-  if (!hand.empty() && hand.back() == '+') return expand_progression(hand);
-  const BasicHand h = parse_basic_hand_notation(hand, hand);
+std::vector<std::string> expand_range_token_to_notations(const std::string& hand, int lowest_rank) {
+  if (const size_t dash = hand.find('-'); dash != std::string::npos) return expand_span(hand, dash, lowest_rank);
+  if (!hand.empty() && hand.back() == '+') return expand_progression(hand, lowest_rank);
+  const BasicHand h = parse_basic_hand_notation(hand, hand, lowest_rank);
   if (h.pair || h.suffix != 0) return {notation(h.high, h.low, h.suffix)};
   return {notation(h.high, h.low, 's'), notation(h.high, h.low, 'o')};
 }
@@ -156,7 +164,8 @@ bool is_exact_hand(const std::string& hand) {
          try_rank_from_char(hand[2]) && try_suit_from_char(hand[3]);
 }
 
-std::vector<Combo> parse_holdem_range(std::string_view text) {
+// The whole text; lowest_rank is 2, or 6 for the short deck.
+std::vector<Combo> parse_holdem_range(std::string_view text, int lowest_rank) {
   std::vector<Combo> combos;
   if (text.empty()) return combos;
   // seen[lowest id] holds the other cards already paired with it in this text.
@@ -192,9 +201,12 @@ std::vector<Combo> parse_holdem_range(std::string_view text) {
       const Card first = Card::from_string(hand.substr(0, 2));
       const Card second = Card::from_string(hand.substr(2, 2));
       if (first == second) fail("range token contains duplicate cards: " + hand);
+      for (const Card card : {first, second}) {
+        if (card.rank() < lowest_rank) fail("'" + card.to_string() + "' is not in the short deck");
+      }
       masks.push_back(card_to_mask(first) | card_to_mask(second));
     } else {
-      masks = expand_range_token_to_masks(hand);
+      masks = expand_range_token_to_masks(hand, lowest_rank);
     }
     if (masks.empty()) fail("range token produced no combos: " + hand);
 
@@ -257,17 +269,25 @@ int parse_weight_literal(const std::string& text, double& out) {
   return 0;
 }
 
-std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand) {
+std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand, int lowest_rank) {
   std::vector<uint64_t> masks;
-  for (const std::string& text : expand_range_token_to_notations(hand)) append_class_masks(text, masks);
+  for (const std::string& text : expand_range_token_to_notations(hand, lowest_rank)) append_class_masks(text, masks);
   std::sort(masks.begin(), masks.end());
   masks.erase(std::unique(masks.begin(), masks.end()), masks.end());
   return masks;
 }
 
+Range parse_two_card_range(std::string_view text, GameType game) {
+  game = known_game_or_holdem(game);
+  require_served_range_game(game, "Range::from_string");
+  return Range(parse_holdem_range(text, is_short_deck(game) ? 6 : 2), game);
+}
+
 }  // namespace internal
 
-Range Range::from_string(std::string_view text) { return Range(internal::parse_holdem_range(text), GameType::Holdem); }
+Range Range::from_string(std::string_view text) {
+  return Range(internal::parse_holdem_range(text, 2), GameType::Holdem);
+}
 
 std::optional<Range> try_parse_range(std::string_view text) {
   try {

@@ -41,6 +41,7 @@
 #include "player_equity.h"
 #include "range_cache.h"
 #include "range_equity.h"
+#include "range_internal.h"
 #include "simulation.h"
 #include "workers.h"
 
@@ -472,9 +473,10 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
     if (ranges[i] == nullptr)
       throw std::invalid_argument(std::string(kName) + ": range " + std::to_string(i) + " is null");
   }
-  const GameType game = ranges[0]->game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
+  const GameType game = ranges[0]->game();
+  require_served_range_game(game, kName);
   for (size_t i = 1; i < ranges.size(); ++i) {
-    const GameType other = ranges[i]->game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
+    const GameType other = ranges[i]->game();
     if (other != game) {
       throw std::invalid_argument(std::string(kName) + ": range 0 is " + game_name(game) + " but range " +
                                   std::to_string(i) + " is " + game_name(other) + "; all ranges must be the same game");
@@ -482,7 +484,9 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
   }
   check_iterations_and_board(options.iterations, board, kName);
   board &= kFullDeckMask;
-  const uint64_t dead = dead_mask & kFullDeckMask;
+  // The cards outside the game's deck are never dealt: dead to the engines.
+  require_game_deck(board | (dead_mask & kFullDeckMask), game);
+  const uint64_t dead = (dead_mask & kFullDeckMask) | (kFullDeckMask & ~deck_of(game));
   const int cards_per_hand = hole_card_count(game);
   check_dead_cards(board, dead, cards_per_hand * static_cast<int>(ranges.size()), kName);
 
@@ -495,8 +499,7 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
   empty.exact = options.iterations == 0;
   if (std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); })) return empty;
 
-  if (is_added_game(ranges[0]->game()))
-    return added_game_multiway(lists, board, dead, ranges[0]->game(), options, control);
+  if (is_added_omaha(game)) return added_game_multiway(lists, board, dead, game, options, control);
   const MultiwaySize size = multiway_size(lists, board, dead);
   if (options.iterations == 0 && !size.exact_fits) {
     throw std::runtime_error(std::string(kName) + ": too large to enumerate exactly (about " +

@@ -576,7 +576,7 @@ std::vector<Combo> parse_plo_range(std::string_view text) { return parse_omaha_r
 }  // namespace internal
 
 Range Range::from_string(std::string_view text, GameType game) {
-  if (hole_card_count(game) < 4) return from_string(text);
+  if (hole_card_count(game) < 4) return internal::parse_two_card_range(text, game);
   return Range(internal::parse_omaha_range(text, game), game);
 }
 

@@ -44,6 +44,7 @@
 #include "player_equity.h"
 #include "preflop_table.h"
 #include "range_cache.h"
+#include "range_internal.h"
 #include "range_kernels.h"
 #include "simulation.h"
 #include "workers.h"
@@ -104,6 +105,7 @@ constexpr uint64_t kReportedFillPieces = 256;
 // pair scan's cache and per hero/villain pair to compare, in nanoseconds on
 // one core (Omaha scores a hand by its best of 60 five-card hands).
 constexpr double kSweepNanos = 8.0;
+constexpr double kShortDeckSweepNanos = 16.0;
 constexpr double kFillNanos = 1.0;
 constexpr double kPloSweepNanos = 160.0;
 constexpr double kPloFillNanos = 140.0;
@@ -256,12 +258,16 @@ struct ExactShape {
   // at a cost per combo and board; the pair scan pays per mask and board to
   // fill its cache and per pair and board to compare. The sweep runs where it
   // costs less.
-  bool sweeps() const { return enumerated && board_cards >= 3; }
+  // (A short-deck board of any size: its preflop boards are few enough.)
+  bool sweeps() const { return enumerated && (board_cards >= 3 || is_short_deck(game)); }
   bool swept() const {
     if (!sweeps() || way == ExactWay::PairScan) return false;
     if (way == ExactWay::Sweep) return true;
+    // A short-deck scan whose cache does not fit (preflop) goes by sweep.
+    if (is_short_deck(game) && scan_bytes() > kRangeCacheLimitBytes) return true;
     const bool plo = game == GameType::Plo;
-    const double sweep = (plo ? kPloSweepNanos : kSweepNanos) * static_cast<double>(masks);
+    const double per_combo = plo ? kPloSweepNanos : is_short_deck(game) ? kShortDeckSweepNanos : kSweepNanos;
+    const double sweep = per_combo * static_cast<double>(masks);
     const double scan = (plo ? kPloFillNanos : kFillNanos) * static_cast<double>(masks) +
                         kPairNanos * static_cast<double>(heroes) * static_cast<double>(villains);
     return sweep < scan;
@@ -297,6 +303,9 @@ struct ExactShape {
   // overflow: at most 2,598,960 boards, 541,450 masks, 270,725 combos a side.)
   uint64_t working_bytes() const {
     if (swept()) return sweep_range_bytes(heroes, villains, masks, boards, game, threads);
+    return scan_bytes();
+  }
+  uint64_t scan_bytes() const {
     uint64_t bytes = cache_bytes();
     if (!enumerated) bytes += boards * 8;  // the sampled board list
     if (streamed()) {
@@ -644,10 +653,13 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
                                 internal::game_name(hero.game()) + " but villain range is " +
                                 internal::game_name(villain.game()) + "; both ranges must be the same game");
   }
+  const GameType game = hero.game();
+  internal::require_served_range_game(game, "calculate_range_equity");
   internal::check_iterations_and_board(options.iterations, board, "calculate_range_equity");
   board &= kFullDeckMask;
-  const uint64_t dead = dead_mask & kFullDeckMask;
-  const GameType game = hero.game() == GameType::Plo ? GameType::Plo : GameType::Holdem;
+  // The cards outside the game's deck are never dealt: dead to the engines.
+  internal::require_game_deck(board | (dead_mask & kFullDeckMask), game);
+  const uint64_t dead = (dead_mask & kFullDeckMask) | (kFullDeckMask & ~deck_of(game));
   const int cards_per_hand = hole_card_count(hero.game());
   internal::check_dead_cards(board, dead, 2 * cards_per_hand, "calculate_range_equity");
   const auto heroes = internal::filter_combos(hero.combos(), board | dead, cards_per_hand);
@@ -658,19 +670,15 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
     result.exact = options.iterations == 0;
     return result;
   }
-  if (internal::is_added_game(hero.game())) {
-    return internal::added_game_range_equity(heroes, villains, board, dead, hero.game(), options, mode, control);
+  if (internal::is_added_omaha(game)) {
+    return internal::added_game_range_equity(heroes, villains, board, dead, game, options, mode, control);
   }
 
   if (mode == RangeEquityMode::AggregateOnly && options.iterations != 0) {
     const uint64_t seed = internal::resolve_master_seed(options);
     internal::RunMonitor monitor(control, "calculate_range_equity", static_cast<uint64_t>(options.iterations));
-    const auto sample =
-        game == GameType::Plo
-            ? internal::sample_range_equity<GameType::Plo>(heroes, villains, board, options.iterations, seed,
-                                                           options.threads, dead, &monitor)
-            : internal::sample_range_equity<GameType::Holdem>(heroes, villains, board, options.iterations, seed,
-                                                              options.threads, dead, &monitor);
+    const auto sample = internal::sample_range_equity_of(game, heroes, villains, board, options.iterations, seed,
+                                                         options.threads, dead, &monitor);
     result.exact = false;
     result.trials = sample.trials;
     result.hero_aggregate_equity = sample.mean;

@@ -70,7 +70,8 @@ bool exact_range_swept(size_t heroes, size_t villains, size_t masks, int board_c
 // hero rows scored) and the monitor may cancel.
 // `way` picks the engine: the cheaper one, or (for the tests) the pair scan,
 // or the strength sweep wherever it applies (every completion of a board of
-// 3 to 5 cards; elsewhere the pair scan).
+// 3 to 5 cards, or of any short-deck board; elsewhere the pair scan).
+// Short deck: the cards outside its deck must be among the dead cards.
 enum class ExactWay { Cheaper, PairScan, Sweep };
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
@@ -177,5 +178,11 @@ template <GameType Game>
 AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
                                     uint64_t board, int iterations, uint64_t master_seed, int threads,
                                     uint64_t dead = 0, RunMonitor* monitor = nullptr);
+// sample_range_equity for the game: Hold'em, PLO or a short-deck game (whose
+// cards outside the deck must be among the dead cards).
+AggregateSample sample_range_equity_of(GameType game, const std::vector<FilteredCombo>& hero,
+                                       const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
+                                       uint64_t master_seed, int threads, uint64_t dead = 0,
+                                       RunMonitor* monitor = nullptr);
 
 }  // namespace corvu::internal

@@ -36,8 +36,12 @@ int parse_weight_literal(const std::string& text, double& out);
 
 // ---- Range model ----------------------------------------------------------
 
-// Throws unless every mask holds 4 cards (Plo) or 2 (any other game).
+// Throws unless every mask holds the game's hole_card_count cards, all of
+// them in its deck (deck_of).
 void validate_combo_masks(const std::vector<Combo>& combos, GameType game);
+// Throws std::invalid_argument "<name>: ranges of PLO5 are not served"
+// unless range_game_served(game).
+void require_served_range_game(GameType game, const char* name);
 // Throws "<name>: left range is ... but right range is ..." for different games.
 void require_same_game(const Range& a, const Range& b, const char* name);
 // Sorts by mask and throws "<name>: duplicate combo ..." at the first repeat.
@@ -45,9 +49,14 @@ void sort_and_check_duplicates(std::vector<Combo>& combos, const char* name);
 
 // ---- Hold'em notation -----------------------------------------------------
 
+// Range::from_string(text, game) for the games of two hole cards; throws for
+// a game whose ranges are not served.
+Range parse_two_card_range(std::string_view text, GameType game);
+
 // All masks of one Hold'em hand item ("AKs", "T9s-65s", "22+"), ascending,
-// without repeats. Throws on malformed notation.
-std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand);
+// without repeats. Throws on malformed notation, and for a rank below
+// lowest_rank (6 in the short deck: "'2' is not in the short deck").
+std::vector<uint64_t> expand_range_token_to_masks(const std::string& hand, int lowest_rank = 2);
 
 // ---- Omaha notation -------------------------------------------------------
 

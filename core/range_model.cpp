@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "constants.h"
+#include "hand_ranking.h"
 #include "range_internal.h"
 
 namespace corvu {
@@ -32,6 +33,19 @@ void validate_combo_masks(const std::vector<Combo>& combos, GameType game) {
       throw std::invalid_argument("Range: combo " + describe_mask(combo.mask) + " has " + std::to_string(count) +
                                   " cards, expected " + std::to_string(expected) + " for this GameType");
     }
+  }
+  if (deck_of(game) == kFullDeckMask) return;
+  for (const Combo& combo : combos) {
+    if (const uint64_t outside = combo.mask & kFullDeckMask & ~deck_of(game)) {
+      throw std::invalid_argument("Range: combo " + describe_mask(combo.mask) + ": '" +
+                                  describe_mask(outside & (~outside + 1)) + "' is not in the short deck");
+    }
+  }
+}
+
+void require_served_range_game(GameType game, const char* name) {
+  if (!range_game_served(game)) {
+    throw std::invalid_argument(std::string(name) + ": ranges of " + game_name(game) + " are not served");
   }
 }
 
@@ -134,7 +148,7 @@ uint32_t plo_hand_index(uint64_t mask) noexcept {
 }  // namespace internal
 
 Range::Range(std::vector<Combo> combos, GameType game)
-    : combos_(std::move(combos)), game_(game == GameType::Plo ? GameType::Plo : GameType::Holdem) {
+    : combos_(std::move(combos)), game_(internal::known_game_or_holdem(game)) {
   internal::validate_combo_masks(combos_, game_);
 }
 
@@ -142,15 +156,25 @@ Range::Range(std::vector<Combo> combos) : Range(std::move(combos), GameType::Hol
 
 Range Range::all(GameType game) {
   Range range;
-  if (game == GameType::Plo) {
-    range.game_ = GameType::Plo;
+  range.game_ = internal::known_game_or_holdem(game);
+  if (range.game_ == GameType::Plo) {
     range.combos_.reserve(internal::kPloHandCount);
     internal::for_each_plo_hand([&](uint32_t, uint64_t mask) { range.combos_.push_back({mask, 1.0}); });
-  } else {
+  } else if (range.game_ == GameType::Holdem) {
     range.combos_.reserve(1326);
     for (int i = 0; i < kNumCards - 1; ++i) {
       for (int j = i + 1; j < kNumCards; ++j) range.combos_.push_back({uint64_t{1} << i | uint64_t{1} << j, 1.0});
     }
+  } else {
+    if (range.game_ == GameType::Plo6) {
+      throw std::invalid_argument("Range::all: every PLO6 hand (20358520) is more than a PLO6 range may hold (" +
+                                  std::to_string(internal::kMaxLargeRangeHands) +
+                                  "); name fewer hands, e.g. \"AA****\"");
+    }
+    const uint64_t deck = deck_of(range.game_);
+    internal::for_each_hand(hole_card_count(range.game_), [&](uint64_t mask) {
+      if ((mask & ~deck) == 0) range.combos_.push_back({mask, 1.0});
+    });
   }
   return range;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game_rules.h"
 #include "hand_score.h"
 #include "range_equity.h"
 #include "simulation.h"
@@ -143,6 +144,9 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
           if constexpr (Game == GameType::Plo) {
             hero_strength = score_plo(dealt.mask, h);
             villain_strength = score_plo(dealt.mask, v);
+          } else if constexpr (is_short_deck(Game)) {
+            hero_strength = score_shortdeck_mask(dealt.mask | h, shortdeck_rules(Game));
+            villain_strength = score_shortdeck_mask(dealt.mask | v, shortdeck_rules(Game));
           } else {
             hero_strength = score(HandState::of_mask(h) + dealt);
             villain_strength = score(HandState::of_mask(v) + dealt);
@@ -176,6 +180,24 @@ AggregateSample sample_range_equity(const std::vector<FilteredCombo>& hero, cons
   sample.wins = won;
   sample.ties = split;
   return sample;
+}
+
+AggregateSample sample_range_equity_of(GameType game, const std::vector<FilteredCombo>& hero,
+                                       const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
+                                       uint64_t master_seed, int threads, uint64_t dead, RunMonitor* monitor) {
+  switch (game) {
+    case GameType::Plo:
+      return sample_range_equity<GameType::Plo>(hero, villain, board, iterations, master_seed, threads, dead, monitor);
+    case GameType::ShortDeck:
+      return sample_range_equity<GameType::ShortDeck>(hero, villain, board, iterations, master_seed, threads, dead,
+                                                      monitor);
+    case GameType::ShortDeckStraight:
+      return sample_range_equity<GameType::ShortDeckStraight>(hero, villain, board, iterations, master_seed, threads,
+                                                              dead, monitor);
+    default:
+      return sample_range_equity<GameType::Holdem>(hero, villain, board, iterations, master_seed, threads, dead,
+                                                   monitor);
+  }
 }
 
 template AggregateSample sample_range_equity<GameType::Plo>(const std::vector<FilteredCombo>&,

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "constants.h"
 #include "range_internal.h"
 
 namespace corvu {
@@ -196,7 +197,9 @@ const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable = {{
 namespace {
 
 void require_holdem_ranking(GameType game, const char* name) {
-  if (game == GameType::Plo) {
+  game = internal::known_game_or_holdem(game);
+  if (game != GameType::Plo) internal::require_served_range_game(game, name);
+  if (game != GameType::Holdem) {
     throw std::invalid_argument(
         std::string(name) +
         ": only Hold'em starting hands are ranked in corvu 0.1 (PLO percentile selection needs a versioned ranking "

@@ -2,9 +2,10 @@
 
 from __future__ import annotations
 
+
 import math
 from collections.abc import Callable, Sequence
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from typing import Any
 
 from _corvu import simulation
@@ -12,7 +13,7 @@ from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
 from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
-from corvu._game import GameLike, game_label, game_type, is_classic, is_hi_lo
+from corvu._game import GameLike, game_label, game_type, is_classic, is_hi_lo, is_omaha_variant
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
 
@@ -241,6 +242,8 @@ def equity(
             if not is_classic(kind):
                 return _game_hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
             return _hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
+        if is_omaha_variant(kind):
+            return _variant_ranges(labels, players, board_mask, kind, plan, auto, steer)
         if not is_classic(kind):
             raise ValueError(f"{game_label(kind)} equity takes hands, such as 'AhKh'; ranges are Hold'em and PLO only")
         if len(players) == 2:
@@ -325,6 +328,42 @@ def _game_hands_equity(
         win_high=result["win_high"] if hi_lo else None,
         win_low=result["win_low"] if hi_lo else None,
         scoop=result["win"] if hi_lo else None,
+    )
+
+
+def _variant_ranges(
+    labels: list[str],
+    players: Sequence[RangeLike],
+    board: int,
+    game: GameType,
+    plan: simulation.SimulationOptions,
+    auto: bool,
+    steer: Steering,
+) -> Equity:
+    """Ranges of PLO5, PLO6, PLO8 and Big O (2 to 10 players), with the hi-lo figures."""
+    numbers = player_labels(len(players))
+    _check_hands(players, board, game, steer.dead)
+    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
+    live = [len(live_combos(found, board, number, steer.dead)) for number, found in enumerate(ranges, start=1)]
+    if auto:
+        plan.iterations = 0 if _plan.variant_is_cheap(live, board, steer.dead) else _plan.SAMPLES
+    with _plan.engine_limits():
+        result = simulation.calculate_multiway_range_equity(
+            [found.native for found in ranges],
+            board,
+            plan,
+            dead_mask=steer.dead,
+            progress=steer.progress,
+            target_std_error=steer.target_std_error,
+        )
+    plain = _from_players(labels, result)
+    if not is_hi_lo(game):
+        return plain
+    return replace(
+        plain,
+        win_high=[player.win_high for player in result.players],
+        win_low=[player.win_low for player in result.players],
+        scoop=plain.win,
     )
 
 

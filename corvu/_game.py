@@ -116,9 +116,23 @@ def check_in_deck(cards: int, game: GameType) -> None:
         raise ValueError(f"'{spaced_text(outside & -outside)}' is not in the short deck")
 
 
+# The games whose ranges are served: notation, rankings and range equity.
+RANGE_GAMES = (GameType.Holdem, GameType.Plo, GameType.Plo5, GameType.Plo6, GameType.Plo8, GameType.BigO)
+
+# The Omaha games beyond PLO: their ranges go to their own engines.
+OMAHA_VARIANTS = (GameType.Plo5, GameType.Plo6, GameType.Plo8, GameType.BigO)
+
+
+def is_omaha_variant(game: GameType) -> bool:
+    """PLO5, PLO6, PLO8 or Big O: Omaha ranges served by the added games' engines."""
+    return game in OMAHA_VARIANTS
+
+
 def range_game(game: GameLike) -> GameType:
-    """The game of a range: Hold'em or PLO, the games the range engines serve."""
+    """The game of a range: one of the games the range engines serve (``RANGE_GAMES``)."""
     kind = game_type(game)
-    if not is_classic(kind):
-        raise ValueError(f"ranges are Hold'em and PLO only; {game_label(kind)} takes single hands, such as 'AhKh'")
+    if kind not in RANGE_GAMES:
+        labels = [game_label(served) for served in RANGE_GAMES]
+        served = ", ".join(labels[:-1]) + " and " + labels[-1]
+        raise ValueError(f"ranges are {served} only; {game_label(kind)} takes single hands, such as 'AhKh'")
     return kind

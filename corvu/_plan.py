@@ -20,6 +20,7 @@ engine: its refusal becomes a ValueError here.
 
 from __future__ import annotations
 
+import math
 import re
 from collections.abc import Callable, Iterator, Sequence
 from contextlib import contextmanager
@@ -132,6 +133,15 @@ def is_cheap(exact: dict[str, Any]) -> bool:
     evaluations: int = exact["evaluations"]
     showdowns: int = exact["showdowns"]
     return evaluations <= EXACT_EVALUATIONS and showdowns <= EXACT_COMPARISONS
+
+
+def variant_is_cheap(live: Sequence[int], board: int, dead: int) -> bool:
+    """The range rule for PLO5, PLO6, PLO8 and Big O ranges, whose engines the plan does not describe: exact
+    when the distinct combos x boards (at most the combos' sum) and the joint assignments x boards are within
+    the limits. ``live`` holds each range's count of combos left beside the board and the dead cards."""
+    left = 52 - board.bit_count() - (dead & ~board).bit_count()
+    boards = math.comb(left, 5 - board.bit_count())
+    return sum(live) * boards <= EXACT_EVALUATIONS and math.prod(live) * boards <= EXACT_COMPARISONS
 
 
 def rather_exact(exact: dict[str, Any]) -> bool:

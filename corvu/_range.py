@@ -11,7 +11,7 @@ from _corvu import range as native_range
 from _corvu.simulation import GameType
 from corvu import _grid, _html, _native, _plot
 from corvu._cards import CardsLike, Mask, check_player, combo_text, mask
-from corvu._game import GameLike, game_key, game_label, hole_count, is_plo, range_game
+from corvu._game import GameLike, game_key, game_label, hole_count, is_omaha, range_game
 
 ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
@@ -238,7 +238,7 @@ class Range:
 
     def __repr__(self) -> str:
         if self._text is not None:
-            game = ", game='plo'" if is_plo(self.game) else ""
+            game = "" if self.game == GameType.Holdem else f", game={game_key(self.game)!r}"
             return f"Range({self._text!r}{game})"
         return f"<Range of {len(self)} {game_label(self.game)} combos>"
 
@@ -256,8 +256,8 @@ class Range:
         return {name: total / _grid.class_size(name) for name, total in totals.items()}
 
     def _require_holdem(self, what: str) -> None:
-        if is_plo(self.game):
-            raise ValueError(f"{what} is for Hold'em ranges; this range is PLO")
+        if is_omaha(self.game):
+            raise ValueError(f"{what} is for Hold'em ranges; this range is {game_label(self.game)}")
 
     def grid(self) -> str:
         """The 13 x 13 grid of Hold'em classes with the fraction of each held.
@@ -272,7 +272,7 @@ class Range:
         return _grid.text({name: f"{weight:.2f}" for name, weight in self.class_weights().items()}, 4)
 
     def _repr_html_(self) -> str:
-        if is_plo(self.game):
+        if is_omaha(self.game):
             return f"<code>{html.escape(repr(self))}</code>"
         return _html.range_page(self.class_weights(), self._caption())
 

@@ -12,7 +12,7 @@ from corvu import _grid, _html, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_texts, mask, spaced_text
 from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
-from corvu._game import GameLike, game_key, game_type, is_plo, range_game
+from corvu._game import GameLike, game_key, game_label, game_type, is_omaha, is_omaha_variant, range_game
 from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
 from corvu._weights import combo_masks, met_weights
@@ -32,7 +32,10 @@ class RangeEquity:
     combo that met at least one combo of the other side; ``hero_equity`` and
     ``villain_equity`` are the weighted aggregates. ``std_error`` is 0 when
     exact and None when boards were sampled (the engine does not estimate it
-    then).
+    then). PLO5, PLO6, PLO8 and Big O ranges are scored exactly, or sampled
+    as whole deals for the aggregates alone: ``hero`` and ``villain`` are then
+    empty and ``std_error`` is the aggregate's. In hi-lo the equities are
+    expected shares of the pot.
 
     >>> result = range_equity("QQ+,AKs", "JJ-88,AQs+", board="Ts 9s 2d")
     >>> text, value, weight = result.hero[0]
@@ -67,8 +70,9 @@ class RangeEquity:
         >>> range_equity("AA,KK", "QQ").class_equities()["AA"] > 0.8
         True
         """
-        if is_plo(game_type(self.game)):
-            raise ValueError("class equities are for Hold'em ranges; these ranges are PLO")
+        if is_omaha(game_type(self.game)):
+            label = game_label(game_type(self.game))
+            raise ValueError(f"class equities are for Hold'em ranges; these ranges are {label}")
         side = self._side(player)
         other = self.villain if side is self.hero else self.hero
         masks = combo_masks([text for text, _, _ in side])
@@ -118,7 +122,7 @@ class RangeEquity:
         ]
 
     def _repr_html_(self) -> str:
-        holdem = not is_plo(game_type(self.game))
+        holdem = not is_omaha(game_type(self.game))
         grids = [self.class_equities("hero"), self.class_equities("villain")] if holdem else None
         return _html.range_equity_page(self._sides(), grids, self._summary())
 
@@ -164,6 +168,13 @@ class RangeEquity:
         return "\n".join(lines)
 
 
+def _std_error(result: simulation.RangeEquityResult, mode: simulation.RangeEquityMode) -> float | None:
+    """0 when exact; the sampled aggregate's error when deals were sampled; None for sampled boards."""
+    if result.exact or mode == simulation.RangeEquityMode.AggregateOnly:
+        return float(result.aggregate_std_error)
+    return None
+
+
 def _entries(entries: list[Any]) -> list[ComboEquity]:
     """(combo text, equity, weight) of each engine entry."""
     texts = combo_texts([entry.combo_mask for entry in entries])
@@ -196,7 +207,15 @@ def range_equity(
     boards, each scoring every combo pair. ``iterations=0`` always
     enumerates and ``iterations=n`` samples n boards (enumerating when there are
     no more than n). ``dead`` cards are out of play (combos holding one are
-    left out); ``progress`` is as for :func:`equity`.
+    left out); ``progress`` is as for :func:`equity`. PLO5, PLO6, PLO8 and Big
+    O ranges are enumerated when every pair on every board costs less than the
+    default sampling (combos x boards at most 2 * 10**6, pairs x boards at
+    most 5 * 10**8) or with ``iterations=0``; otherwise ``iterations`` (10**6
+    by default) whole deals are sampled for the aggregates alone.
+
+    >>> result = range_equity("AA***", "KK***", board="Ks 7d 2c 9h 3s", game="plo5", seed=1)
+    >>> round(result.hero_equity, 2), result.exact
+    (0.16, True)
 
     >>> result = range_equity("AA", "KK", board="Ks 7d 2c")
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)
@@ -210,8 +229,16 @@ def range_equity(
     dead_mask = mask(dead)
     check_card_count(2, kind, dead=dead_mask)
     plan = _plan.options(iterations, seed, threads)
-    hero_range, villain_range = prepare_ranges(hero, villain, board_mask, kind, dead_mask)[:2]
-    if iterations is None:
+    hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)
+    mode = simulation.RangeEquityMode.PerCombo
+    if is_omaha_variant(kind):
+        # Their engine scores every pair exactly, or samples deals for the aggregate alone.
+        if iterations is None:
+            cheap = _plan.variant_is_cheap([len(hero_live), len(villain_live)], board_mask, dead_mask)
+            plan.iterations = 0 if cheap else _plan.SAMPLES
+        if plan.iterations > 0:
+            mode = simulation.RangeEquityMode.AggregateOnly
+    elif iterations is None:
         ranges = [_plan.combos(hero_range), _plan.combos(villain_range)]
         exact = _plan.plan(_plan.RANGE_PER_COMBO, kind, board_mask, dead_mask, ranges=ranges)
         if not _plan.is_cheap(exact):
@@ -225,7 +252,7 @@ def range_equity(
             villain_range.native,
             board_mask,
             plan,
-            simulation.RangeEquityMode.PerCombo,
+            mode,
             dead_mask=dead_mask,
             progress=report,
         )
@@ -236,7 +263,7 @@ def range_equity(
         villain=_entries(result.villain),
         hero_equity=result.hero_aggregate_equity,
         villain_equity=result.villain_aggregate_equity,
-        std_error=result.aggregate_std_error if result.exact else None,
+        std_error=_std_error(result, mode),
         trials=result.trials,
         exact=result.exact,
         game=game_key(kind),

@@ -1,7 +1,7 @@
 // Writes core/variant_ranking_data.cpp: for PLO5, PLO6, PLO8 and Big O, each
 // class key's all-in equity against one random hand (hi-lo: the expected
-// share of the pot), estimated by Monte Carlo with a fixed seed. About three
-// minutes on two threads.
+// share of the pot), estimated by Monte Carlo with a fixed seed. About five
+// minutes on two shared threads (PLO5 0.7, PLO6 1.7, PLO8 0.6, Big O 1.7).
 //
 //   cmake --build build/release --target variant_ranking
 //   build/release/tools/variant_ranking core/variant_ranking_data.cpp [threads] [scale]
@@ -18,8 +18,10 @@
 // then a random opponent hand and a random board from the other cards. Each
 // key draws from its own generator, seeded by the key's position, so the
 // table does not depend on the thread count. With the trial counts below the
-// standard error of a key's equity is about 0.006 (PLO8, PLO5, Big O) and
-// 0.011 (PLO6); keys closer than that may swap places.
+// standard error of a key's equity is at most about 0.0065 (PLO8), 0.008
+// (PLO5, Big O) and 0.016 (PLO6); keys closer than that may swap places.
+// The table takes 2 characters per key: about 400 KB of source for the
+// 185,000 keys, most of it PLO6's.
 #include <algorithm>
 #include <array>
 #include <atomic>

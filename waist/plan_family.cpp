@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "constants.h"
 #include "corvu/equity.h"
 #include "equity_plan.h"
 #include "frame.h"
@@ -29,7 +30,8 @@ int corvu_plan_equity(int engine, int game, int num_players, const corvu_range_t
   CORVU_CHECK(known_engine(engine), "unknown engine");
   CORVU_REQUIRE_GAME(game);
   const bool of_ranges = engine != CORVU_ENGINE_PLAYERS;
-  CORVU_CHECK(!of_ranges || corvu::waist::range_game(game), "game not supported (Hold'em and PLO only)");
+  CORVU_CHECK(!of_ranges || corvu::internal::range_game_served(corvu::waist::to_game(game)),
+              "game not supported for ranges");
   CORVU_REQUIRE_NOT_NEGATIVE(num_players);
   if (of_ranges) {
     // The count before the array is read.

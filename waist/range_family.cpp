@@ -39,7 +39,7 @@ int corvu_range_create_from_combos(const uint64_t* masks, const double* weights,
                                    corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
   CORVU_REQUIRE_ARRAY(masks, count);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] {
     std::vector<Combo> combos(static_cast<size_t>(count));
     for (size_t i = 0; i < combos.size(); ++i) combos[i] = {masks[i], weights ? weights[i] : 1.0};
@@ -50,13 +50,13 @@ int corvu_range_create_from_combos(const uint64_t* masks, const double* weights,
 int corvu_range_create_from_string(const char* text, int game, corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
   CORVU_REQUIRE(text);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] { return Range::from_string(text, to_game(game)); });
 }
 
 int corvu_range_create_all(int game, corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] { return Range::all(to_game(game)); });
 }
 
@@ -134,7 +134,7 @@ int corvu_range_difference(const corvu_range_t* a, const corvu_range_t* b, corvu
 
 int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total) {
   CORVU_REQUIRE(out_total);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return guarded([&] {
     const auto names = corvu::rank_starting_hands(top_percent, to_game(game));
     *out_total = static_cast<int>(names.size());
@@ -150,7 +150,7 @@ int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int
 
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] { return corvu::generate_top_percent_range(top_percent, to_game(game)); });
 }
 
@@ -158,14 +158,14 @@ int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t
 
 int corvu_range_create_strongest(double fraction, int game, corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] { return corvu::strongest_hands(fraction, to_game(game)); });
 }
 
 int corvu_range_create_from_extended_string(const char* text, int game, corvu_range_t** out_range) {
   CORVU_REQUIRE_HANDLE_OUT(out_range);
   CORVU_REQUIRE(text);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return create_handle(out_range, [&] { return corvu::parse_extended_range(text, to_game(game)); });
 }
 

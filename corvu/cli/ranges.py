@@ -6,6 +6,7 @@ import argparse
 from typing import Any
 
 import corvu
+from corvu._game import game_type, is_omaha_variant
 from corvu.cli.arguments import Parents, UsageError, print_json
 
 
@@ -26,9 +27,11 @@ def add_parser(commands: Any, parents: Parents) -> None:
         help="parse a range or list the top starting hands",
         description=(
             'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s") or, with --game plo, '
-            'the Omaha notation ("AA**:0.5, JT98-8765, KKQQds"), and print its number of combos and total '
+            'the Omaha notation ("AA**:0.5, JT98-8765, KKQQds"; one symbol per hole card in plo5, plo6, plo8 '
+            'and bigo: "AA***", "AAKK**ds"), and print its number of combos and total '
             'weight; TEXT "-" is read from stdin. With --top, print the strongest fraction of the 169 Hold\'em '
-            "starting-hand classes and their range."
+            "starting-hand classes and their range, or for plo5, plo6, plo8 and bigo the strongest share of hands "
+            '(as the range text "15%%" reads it).'
         ),
     )
     parser.add_argument("text", nargs="?", metavar="TEXT", help="the range text")
@@ -51,7 +54,10 @@ def run(args: argparse.Namespace) -> int:
     if args.grid and args.game != "holdem":
         raise UsageError("corvu range: --grid shows the 169 Hold'em classes; it is for Hold'em ranges")
     classes: list[str] | None = None
-    if args.top is not None:
+    if args.top is not None and is_omaha_variant(game_type(args.game)):
+        # The strongest share of hands, in whole classes of the game's ranking.
+        found = corvu.Range(f"{100 * args.top:.6f}%", args.game)
+    elif args.top is not None:
         classes = corvu.starting_hands(args.top, args.game)
         found = corvu.Range(",".join(classes), args.game)
     else:

@@ -2,8 +2,10 @@
 // Omaha text notations and the Hold'em starting-hand ranking.
 //
 // A range is a list of combos (a card mask and a weight) for one game: every
-// mask holds exactly 2 cards in Hold'em and 4 in Omaha. Failures throw
-// std::invalid_argument with a message meant for the end user.
+// mask holds the game's hole_card_count cards from its deck (deck_of).
+// Notation, rankings and the range engines serve the games they name; for
+// another game they throw. Failures throw std::invalid_argument with a
+// message meant for the end user.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +31,15 @@ class Range {
  public:
   Range() = default;  // empty, Hold'em
   // Takes the list over; throws if a mask has the wrong number of cards for
-  // the game. Repeated masks and any weights are accepted here. Every game
-  // value other than Plo is stored as Holdem.
+  // the game or a card outside its deck. Repeated masks and any weights are
+  // accepted here. The range keeps its game (a value that names no game is
+  // stored as Holdem).
   Range(std::vector<Combo> combos, GameType game);
   explicit Range(std::vector<Combo> combos);  // Hold'em
 
   // Every hand of the game with weight 1.0: 1,326 Hold'em hands ordered by
-  // (lower id, higher id), or 270,725 Omaha hands ascending by mask.
+  // (lower id, higher id), 270,725 Omaha hands ascending by mask, and the
+  // hands of any other game (630 in short deck) ascending by mask.
   static Range all(GameType game);
 
   // Hold'em notation ("AA,KK:0.5,AKs,T9s-65s,A2s+"); throws on malformed text.

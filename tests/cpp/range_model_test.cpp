@@ -54,8 +54,45 @@ TEST(RangeModel, ConstructorChecksCardCountPerGame) {
   // Repeats and any weights pass the constructor.
   const Range loose({{3, 1.0}, {3, 0.5}, {5, -2.0}, {6, 7.0}});
   EXPECT_EQ(loose.size(), 4u);
-  // Any game other than Plo is Hold'em.
-  EXPECT_EQ(Range({{3, 1.0}}, static_cast<GameType>(7)).game(), GameType::Holdem);
+  // A value that names no game is Hold'em.
+  EXPECT_EQ(Range({{3, 1.0}}, static_cast<GameType>(kGameCount)).game(), GameType::Holdem);
+}
+
+TEST(RangeModel, EveryGameKeepsItsGameAndDeck) {
+  for (int g = 0; g < kGameCount; ++g) {
+    const auto game = static_cast<GameType>(g);
+    // Aces and kings: in every game's deck.
+    uint64_t hand = 0;
+    for (const int id : {51, 38, 25, 12, 50, 37}) {
+      if (std::popcount(hand) < hole_card_count(game)) hand |= bit(id);
+    }
+    EXPECT_EQ(Range({{hand, 1.0}}, game).game(), game) << g;
+    EXPECT_THROW(Range({{hand | bit(0), 1.0}}, game), std::invalid_argument) << g;
+  }
+  for (const GameType game : {GameType::ShortDeck, GameType::ShortDeckStraight}) {
+    EXPECT_EQ(invalid_argument_of([&] {
+                Range({{bit(12) | bit(16), 1.0}, {bit(12) | bit(3), 1.0}}, game);
+              }),
+              "Range: combo Ac5d: '5d' is not in the short deck");
+  }
+  EXPECT_EQ(Range({{bit(12) | bit(3), 1.0}}, GameType::Holdem).size(), 1u);
+}
+
+TEST(RangeModel, AllShortDeckHandsAscendingInTheDeck) {
+  for (const GameType game : {GameType::ShortDeck, GameType::ShortDeckStraight}) {
+    const Range all = Range::all(game);
+    ASSERT_EQ(all.size(), 630u);
+    EXPECT_EQ(all.game(), game);
+    for (size_t i = 0; i < all.size(); ++i) {
+      const Combo& c = all.combos()[i];
+      ASSERT_EQ(std::popcount(c.mask), 2);
+      ASSERT_EQ(c.mask & ~kShortDeckCards, 0u);
+      ASSERT_EQ(c.weight, 1.0);
+      if (i > 0) {
+        ASSERT_LT(all.combos()[i - 1].mask, c.mask);
+      }
+    }
+  }
 }
 
 TEST(RangeModel, DefaultIsEmptyHoldem) {

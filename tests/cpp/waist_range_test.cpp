@@ -337,7 +337,7 @@ TEST(RangeFamily, StrongestHandsAndExtendedNotation) {
       {[&] { return corvu_range_create_strongest(0.5, 8, &out); }, CORVU_E_INVALID,
        "corvu_range_create_strongest: unknown game"},
       {[&] { return corvu_range_create_strongest(0.5, CORVU_GAME_PLO5, &out); }, CORVU_E_INVALID,
-       "corvu_range_create_strongest: game not supported (Hold'em and PLO only)"},
+       "strongest_hands: ranges of PLO5 are not served"},
       {[&] { return corvu_range_create_strongest(0.5, 0, nullptr); }, CORVU_E_INVALID,
        "corvu_range_create_strongest: out_range must not be NULL"},
       {[&] { return corvu_range_create_from_extended_string(nullptr, 0, &out); }, CORVU_E_INVALID,
