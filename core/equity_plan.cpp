@@ -10,6 +10,7 @@
 
 #include "constants.h"
 #include "corvu/equity.h"
+#include "game_range_equity.h"
 #include "game_rules.h"
 #include "player_equity.h"
 #include "range_internal.h"
@@ -134,6 +135,34 @@ EquityPlan plan_multiway(const EquityRequest& request) {
   return plan;
 }
 
+// PLO5, PLO6, PLO8 and Big O ranges (game_range_equity.h): every pair or
+// assignment on every board within the engines' limits, else sampled deals.
+EquityPlan plan_added_omaha(const EquityRequest& request) {
+  const int iterations = request.options.iterations;
+  EquityPlan plan;
+  plan.exact = iterations == 0 || request.engine == EquityEngine::RangePerCombo;
+  const auto lists = kept_combos(request);
+  if (lists.empty()) return plan;
+  const AddedGameExactSize size = added_game_exact_size(lists, request.board, request.dead, request.game);
+  plan.hands = distinct_masks(lists);
+  plan.deals = saturated(size.showdowns / static_cast<double>(size.boards));
+  if (request.engine == EquityEngine::Multiway) {
+    plan.exact = size.fits() && (iterations == 0 || size.showdowns <= static_cast<double>(iterations));
+  }
+  plan.fits = !plan.exact || size.fits();
+  if (plan.exact || iterations == 0) {
+    plan.boards = size.boards;
+    plan.evaluations = product(plan.hands, plan.boards);
+    plan.showdowns = saturated(size.showdowns);
+    plan.memory_bytes = saturated(size.cache_bytes);
+    return plan;
+  }
+  plan.boards = static_cast<uint64_t>(iterations);
+  plan.evaluations = product(request.ranges.size(), plan.boards);
+  plan.showdowns = plan.boards;
+  return plan;
+}
+
 }  // namespace
 }  // namespace internal
 
@@ -175,6 +204,7 @@ EquityPlan plan_equity(const EquityRequest& request) {
   checked.dead |= kFullDeckMask & ~deck_of(checked.game);
   const int hand_cards = hole_card_count(checked.game) * static_cast<int>(request.ranges.size());
   check_dead_cards(checked.board, checked.dead, hand_cards, kName);
+  if (is_added_omaha(checked.game)) return plan_added_omaha(checked);
   return engine == EquityEngine::Multiway ? plan_multiway(checked) : plan_ranges(checked);
 }
 

@@ -7,6 +7,7 @@ import argparse
 from typing import Any
 
 import corvu
+from corvu._game import game_type, is_omaha_variant
 from corvu.cli.arguments import (
     Parents,
     UsageError,
@@ -64,6 +65,8 @@ def run(args: argparse.Namespace) -> int:
     }
     ranked: list[tuple[str, float, float]] = []
     spread: float | None
+    hi_lo: list[tuple[float, float, float]] | None = None  # (high, low, scoop) per player
+    deals = args.aggregate
     with progress(COMMAND) as report:
         if args.aggregate:
             both = corvu.equity(
@@ -71,11 +74,15 @@ def run(args: argparse.Namespace) -> int:
             )
             labels, equities, spread = both.players, both.equity, both.std_error[0]
             trials, exact = both.trials, both.exact
+            if both.win_high is not None and both.win_low is not None and both.scoop is not None:
+                hi_lo = list(zip(both.win_high, both.win_low, both.scoop, strict=True))
             write_plot(args.plot, COMMAND, both.plot)
         else:
             combos = corvu.range_equity(args.hero, args.villain, progress=report, **common)
             labels, equities = [combos.hero_label, combos.villain_label], [combos.hero_equity, combos.villain_equity]
             spread, trials, exact = combos.std_error, combos.trials, combos.exact
+            # The Omaha variants sample whole deals when pairs are too many to enumerate.
+            deals = is_omaha_variant(game_type(args.game)) and not exact
             ranked = sorted(combos.hero, key=lambda entry: entry[1], reverse=True)
             # The class grid is for two-card hands; other games get the distribution alone.
             kind = "both" if args.game == "holdem" else "distribution"
@@ -89,16 +96,25 @@ def run(args: argparse.Namespace) -> int:
             "trials": trials,
             "exact": exact,
         }
+        if hi_lo is not None:
+            for role, (high, low, scoop) in zip(("hero", "villain"), hi_lo, strict=True):
+                document[role].update({"win_high": high, "win_low": low, "scoop": scoop})
         for title, entries in tops.items():
             document[title] = [{"combo": combo, "equity": value} for combo, value, _ in entries]
         return print_json(document)
     sampled_spread = f"  (std err {percent(spread)})" if spread is not None and not exact else ""
     width = max(len(label) for label in labels)
-    print(f"hero     {labels[0]:<{width}}  {percent(equities[0]):>9}{sampled_spread}")
-    print(f"villain  {labels[1]:<{width}}  {percent(equities[1]):>9}")
+    if hi_lo is not None:
+        print(f"{'':7}  {'':<{width}}  {'equity':>9}  {'high':>9}  {'low':>9}  {'scoop':>9}")
+        for role, label, value, (high, low, scoop) in zip(("hero", "villain"), labels, equities, hi_lo, strict=True):
+            columns = "  ".join(f"{percent(x):>9}" for x in (value, high, low, scoop))
+            print(f"{role:<7}  {label:<{width}}  {columns}{sampled_spread if role == 'hero' else ''}")
+    else:
+        print(f"hero     {labels[0]:<{width}}  {percent(equities[0]):>9}{sampled_spread}")
+        print(f"villain  {labels[1]:<{width}}  {percent(equities[1]):>9}")
     if exact:
         kind = "exact: every board"
-    elif args.aggregate:
+    elif deals:
         kind = "Monte Carlo: sampled deals"
     else:
         kind = "sampled boards"

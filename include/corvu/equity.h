@@ -112,6 +112,13 @@ struct RangeEquityResult {
 // std::runtime_error for negative iterations, a bad board size, an evaluation
 // cache above 512 MB (Omaha, or Hold'em on sampled preflop boards) and
 // ranges that block each other while sampling.
+//
+// PLO5, PLO6, PLO8 and Big O ranges score every pair on every completion in
+// either mode with iterations 0, and in PerCombo mode always (entry equities
+// are expected pot shares); a run above 10^9 pairs times boards or a 512 MB
+// evaluation cache throws std::runtime_error. AggregateOnly with iterations
+// above 0 samples whole deals. Their win and tie aggregates count scooped
+// pots (hero_aggregate_win, villain_aggregate_win) and the rest (aggregate_tie).
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, uint64_t board,
                                          const SimulationOptions& options,
                                          RangeEquityMode mode = RangeEquityMode::PerCombo);
@@ -146,6 +153,10 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 // compatible assignment exists at all, exact and sampled runs alike throw
 // std::runtime_error "calculate_multiway_range_equity: no deal gives every
 // range a hand (the ranges, board and dead cards always collide)".
+// PLO5, PLO6, PLO8 and Big O ranges go to their own engine, by the same rules
+// (the exact one within 10^9 assignments times boards and a 512 MB cache),
+// and fill the hi-lo figures of PlayerEquity; its sampled deals give up with
+// std::runtime_error after 10,000 draws in a row that find no compatible deal.
 // A cancelled run throws Cancelled "calculate_multiway_range_equity: cancelled".
 inline constexpr uint64_t kMultiwayExactLimit = 1000000000;
 EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,

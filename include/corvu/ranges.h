@@ -39,13 +39,17 @@ class Range {
 
   // Every hand of the game with weight 1.0: 1,326 Hold'em hands ordered by
   // (lower id, higher id), 270,725 Omaha hands ascending by mask, and the
-  // hands of any other game (630 in short deck) ascending by mask.
+  // hands of any other game (630 in short deck) ascending by mask. Throws
+  // std::invalid_argument for PLO6, whose 20,358,520 hands are more than a
+  // range of 5 or 6 cards may hold (4,194,304).
   static Range all(GameType game);
 
   // Hold'em notation ("AA,KK:0.5,AKs,T9s-65s,A2s+"); throws on malformed text.
   static Range from_string(std::string_view text);
-  // Omaha notation for GameType::Plo ("AA**:0.5, JT98-8765, KKQQds"), the
-  // Hold'em notation for any other game.
+  // Omaha notation for the Omaha games ("AA**:0.5, JT98-8765, KKQQds"; one
+  // symbol per hole card: "AA***" in PLO5 and Big O, "AAKK**ds" in PLO6), the
+  // Hold'em notation for the others. A 5- or 6-card text naming more than
+  // 4,194,304 hands throws before they are stored.
   static Range from_string(std::string_view text, GameType game);
 
   const std::vector<Combo>& combos() const& noexcept { return combos_; }
@@ -87,7 +91,11 @@ Range generate_top_percent_range(double top_percent, GameType game);
 // 270,725 Omaha): whole suit classes (169 Hold'em starting hands, 16,432 Omaha
 // classes), strongest first by all-in equity against one random hand, as many
 // as come nearest to `fraction` of the hands (the fewer on a tie). Weight 1.0,
-// ascending by mask. Throws std::invalid_argument unless 0 < fraction <= 1.
+// ascending by mask. PLO5, PLO6, PLO8 and Big O rank classes of equal ranks
+// and suit counts by a Monte Carlo estimate of that equity (a generated
+// table; see core/variant_ranking.h). Throws std::invalid_argument unless
+// 0 < fraction <= 1, or when the share names more 5- or 6-card hands than a
+// range may hold.
 Range strongest_hands(double fraction, GameType game);
 
 // The range text users write: the game's notation (as Range::from_string),

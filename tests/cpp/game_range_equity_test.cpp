@@ -220,5 +220,33 @@ TEST(GameRangeEquity, RefusesWhatItCannotScore) {
   EXPECT_THROW(calculate_range_equity(wide, holdem, 0, SimulationOptions::exact()), std::invalid_argument);
 }
 
+// The plan says what these engines will do before they run.
+TEST(GameRangeEquity, PlanFollowsTheEngines) {
+  const Range hero = Range::from_string("AsAdKhQc9s,JhJd9c6c4d", GameType::Plo5);
+  const Range villain = Range::from_string("Js9h8d5c2c:0.5,7c7d6s5s4h", GameType::Plo5);
+  EquityRequest request;
+  request.engine = EquityEngine::RangePerCombo;
+  request.game = GameType::Plo5;
+  request.ranges = {&hero, &villain};
+  request.board = mask_of("Ts8c7h3d");
+  const EquityPlan exact = plan_equity(request);
+  EXPECT_TRUE(exact.exact);
+  EXPECT_TRUE(exact.fits);
+  EXPECT_EQ(exact.boards, 48u);
+  EXPECT_EQ(exact.showdowns, 4u * 48);
+  EXPECT_EQ(calculate_range_equity(hero, villain, request.board, SimulationOptions::exact()).trials, exact.boards);
+
+  const Range wide = Range::from_string("AA***", GameType::Plo5);
+  request.ranges = {&wide, &wide};
+  request.board = mask_of("Ks8c7h");
+  EXPECT_FALSE(plan_equity(request).fits);
+  request.engine = EquityEngine::RangeAggregate;
+  request.options = SimulationOptions::mc_seeded(1000, 1);
+  const EquityPlan sampled = plan_equity(request);
+  EXPECT_FALSE(sampled.exact);
+  EXPECT_TRUE(sampled.fits);
+  EXPECT_EQ(sampled.showdowns, 1000u);
+}
+
 }  // namespace
 }  // namespace corvu
