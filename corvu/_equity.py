@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import math
 from collections.abc import Callable, Sequence
-from dataclasses import dataclass, replace
+from dataclasses import dataclass
 from typing import Any
 
 from _corvu import simulation
@@ -348,22 +348,32 @@ def _variant_ranges(
     if auto:
         plan.iterations = 0 if _plan.variant_is_cheap(live, board, steer.dead) else _plan.SAMPLES
     with _plan.engine_limits():
-        result = simulation.calculate_multiway_range_equity(
-            [found.native for found in ranges],
+        result = _native.multiway_game_equity(
+            [_plan.combos(found) for found in ranges],
+            int(game),
             board,
-            plan,
-            dead_mask=steer.dead,
+            steer.dead,
+            plan.iterations,
+            plan.seed if plan.deterministic else None,
+            plan.threads,
             progress=steer.progress,
             target_std_error=steer.target_std_error,
         )
-    plain = _from_players(labels, result)
-    if not is_hi_lo(game):
-        return plain
-    return replace(
-        plain,
-        win_high=[player.win_high for player in result.players],
-        win_low=[player.win_low for player in result.players],
-        scoop=plain.win,
+    if result["trials"] == 0:
+        raise ValueError("no deal gives every player a hand: the players' hands always share a card")
+    hi_lo = is_hi_lo(game)
+    return Equity(
+        players=labels,
+        equity=result["equity"],
+        win=result["win"],
+        tie=[equity - win for equity, win in zip(result["equity"], result["win"], strict=False)],
+        std_error=result["std_error"],
+        trials=result["trials"],
+        exact=result["exact"],
+        split_pots=result["split_pots"],
+        win_high=result["win_high"] if hi_lo else None,
+        win_low=result["win_low"] if hi_lo else None,
+        scoop=result["win"] if hi_lo else None,
     )
 
 

@@ -63,6 +63,21 @@ def range_equity(
     villain_equity, std_error, trials, exact, hero_win, villain_win, tie, and per side (hero, villain) the
     masks, equities and weights of the scored combos (none when aggregate)."""
 
+def multiway_game_equity(
+    ranges: collections.abc.Sequence[tuple[numpy.typing.NDArray[numpy.uint64], numpy.typing.NDArray[numpy.float64]]],
+    game: typing.SupportsInt | typing.SupportsIndex,
+    board: typing.SupportsInt | typing.SupportsIndex,
+    dead: typing.SupportsInt | typing.SupportsIndex,
+    iterations: typing.SupportsInt | typing.SupportsIndex,
+    seed: typing.SupportsInt | typing.SupportsIndex | None,
+    threads: typing.SupportsInt | typing.SupportsIndex,
+    progress: collections.abc.Callable[[int, int], None] | None = None,
+    target_std_error: float = 0.0,
+) -> dict[str, typing.Any]:
+    """Equity among 2 to 10 ranges ((masks, weights) array pairs) with the hi-lo figures
+    (corvu_calculate_multiway_game_equity): a dict of win, equity, std_error, win_high, win_low,
+    split_pots, trials and exact."""
+
 def text_mask(text: object) -> int | None:
     """The mask of plain card text ("AhKh", "ah, kd 2c"); None when the text holds anything else or a card
     twice."""

@@ -158,6 +158,41 @@ py::dict range_equity(const Combos& hero, const Combos& villain, int game, uint6
   return out;
 }
 
+// Equity among 2 to 10 ranges with the hi-lo figures
+// (corvu_calculate_multiway_game_equity), the lock released.
+py::dict multiway_game_equity(const std::vector<Combos>& ranges, int game, uint64_t board, uint64_t dead,
+                              int iterations, std::optional<uint64_t> seed, int threads, const ProgressArg& progress,
+                              double target_std_error) {
+  const std::vector<RangeHandle> handles = ranges_of(ranges, game, "multiway_game_equity");
+  std::vector<const corvu_range_t*> list;
+  for (const RangeHandle& handle : handles) list.push_back(handle.get());
+  const RunControl control(progress, target_std_error);
+  const corvu_sim_options_t options = options_of(iterations, seed, threads);
+  const size_t n = list.size();
+  std::vector<double> winrates(n), equities(n), std_errors(n), win_high(n), win_low(n);
+  corvu_equity_summary_t summary{};
+  int status = CORVU_OK;
+  std::string message;
+  {
+    py::gil_scoped_release release;
+    status = corvu_calculate_multiway_game_equity(list.data(), static_cast<int>(n), board, dead, &options,
+                                                  control.get(), winrates.data(), equities.data(), std_errors.data(),
+                                                  win_high.data(), win_low.data(), static_cast<int>(n), &summary);
+    if (status != CORVU_OK) message = corvu_last_error_message();
+  }
+  control.raise_if_failed(status, message.c_str());
+  py::dict out;
+  out["win"] = winrates;
+  out["equity"] = equities;
+  out["std_error"] = std_errors;
+  out["win_high"] = win_high;
+  out["win_low"] = win_low;
+  out["split_pots"] = summary.chop_rate;
+  out["trials"] = summary.trials;
+  out["exact"] = summary.exact != 0;
+  return out;
+}
+
 }  // namespace
 
 void register_native_equity(py::module_& m) {
@@ -173,6 +208,23 @@ void register_native_equity(py::module_& m) {
       "What an equity request will do (corvu_plan_equity): engine 0 players (`players` hands), 1 range per combo,\n"
       "2 range aggregate, 3 multiway (`ranges`: (masks, weights) array pairs). A dict of exact, preflop_table,\n"
       "fits, boards, hands, deals, evaluations, showdowns and memory_bytes.");
+  m.def(
+      "multiway_game_equity",
+      [](const std::vector<Combos>& ranges, Int<"multiway_game_equity", "game"> game,
+         UInt64<"multiway_game_equity", "board"> board, UInt64<"multiway_game_equity", "dead"> dead,
+         Int<"multiway_game_equity", "iterations"> iterations,
+         std::optional<UInt64<"multiway_game_equity", "seed">> seed, Int<"multiway_game_equity", "threads"> threads,
+         const ProgressArg& progress, double target_std_error) {
+        std::optional<uint64_t> seed_value;
+        if (seed) seed_value = *seed;
+        return multiway_game_equity(ranges, game, board, dead, iterations, seed_value, threads, progress,
+                                    target_std_error);
+      },
+      py::arg("ranges"), py::arg("game"), py::arg("board"), py::arg("dead"), py::arg("iterations"), py::arg("seed"),
+      py::arg("threads"), py::arg("progress") = py::none(), py::arg("target_std_error") = 0.0,
+      "Equity among 2 to 10 ranges ((masks, weights) array pairs) with the hi-lo figures\n"
+      "(corvu_calculate_multiway_game_equity): a dict of win, equity, std_error, win_high, win_low,\n"
+      "split_pots, trials and exact.");
   m.def(
       "range_equity",
       [](const Combos& hero, const Combos& villain, Int<"range_equity", "game"> game,

@@ -421,6 +421,15 @@ int corvu_calculate_multiway_range_equity(const corvu_range_t* const* ranges, in
                                           const corvu_run_control_t* control, double* out_winrates,
                                           double* out_equities, double* out_std_errors, int capacity,
                                           corvu_equity_summary_t* out_summary);
+/* corvu_calculate_multiway_range_equity with the hi-lo figures of
+ * corvu_calculate_game_equity (win_high, win_low; 0 outside hi-lo games); in
+ * hi-lo games the equity is the expected share of the pot and the winrate the
+ * fraction of showdowns scooped. Every array is optional, as above. */
+int corvu_calculate_multiway_game_equity(const corvu_range_t* const* ranges, int num_ranges, uint64_t board,
+                                         uint64_t dead_mask, const corvu_sim_options_t* options,
+                                         const corvu_run_control_t* control, double* out_winrates,
+                                         double* out_equities, double* out_std_errors, double* out_win_high,
+                                         double* out_win_low, int capacity, corvu_equity_summary_t* out_summary);
 void corvu_range_equity_destroy(corvu_range_equity_t* result);
 int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary);
 

@@ -281,3 +281,36 @@ TEST(RangeEquityFamily, ThreadsKeepTheirOwnErrorsAndShareResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Multiway equity with the hi-lo figures: the same equities as the plain call,
+// and high and low wins that the plain call cannot carry.
+TEST(RangeEquityFamily, MultiwayGameEquityCarriesHiLoFigures) {
+  RangeHandle hero("A2**ds", CORVU_GAME_PLO8);
+  RangeHandle villain("KKQQ", CORVU_GAME_PLO8);
+  const corvu_range_t* both[] = {hero.range, villain.range};
+  corvu_sim_options_t exact{};
+  ASSERT_EQ(corvu_sim_options_exact(&exact), CORVU_OK);
+  const uint64_t board = 0x1ULL | 0x4ULL << 13 | 0x80ULL << 26 | 0x100ULL << 39;  // 2c 4d 9h Ts
+  double equity[2] = {}, plain[2] = {}, high[2] = {}, low[2] = {};
+  corvu_equity_summary_t summary{};
+  ASSERT_EQ(corvu_calculate_multiway_game_equity(both, 2, board, 0, &exact, nullptr, nullptr, equity, nullptr, high,
+                                                 low, 2, &summary),
+            CORVU_OK)
+      << corvu_last_error_message();
+  ASSERT_EQ(corvu_calculate_multiway_range_equity(both, 2, board, 0, &exact, nullptr, nullptr, plain, nullptr, 2,
+                                                  nullptr),
+            CORVU_OK);
+  EXPECT_EQ(summary.exact, 1);
+  EXPECT_DOUBLE_EQ(equity[0] + equity[1], 1.0);
+  EXPECT_EQ(equity[0], plain[0]);
+  EXPECT_GT(low[0], 0.0);
+  EXPECT_EQ(low[1], 0.0);  // no low cards of its own, no low
+  EXPECT_GT(high[1], 0.0);
+  EXPECT_EQ(corvu_calculate_multiway_game_equity(both, 1, board, 0, &exact, nullptr, nullptr, equity, nullptr, high,
+                                                 low, 2, nullptr),
+            CORVU_E_INVALID);
+}
+
+}  // namespace
