@@ -213,9 +213,9 @@ def range_equity(
     most 5 * 10**8) or with ``iterations=0``; otherwise ``iterations`` (10**6
     by default) whole deals are sampled for the aggregates alone.
 
-    >>> result = range_equity("AA***", "KK***", board="Ks 7d 2c 9h 3s", game="plo5", seed=1)
-    >>> round(result.hero_equity, 2), result.exact
-    (0.16, True)
+    >>> result = range_equity("AsAdKhQc9s,JhJd9c6c4d", "Js9h8d5c2c", board="Ts 8c 7h 3d", game="plo5")
+    >>> round(result.hero_equity, 4), result.exact
+    (0.2895, True)
 
     >>> result = range_equity("AA", "KK", board="Ks 7d 2c")
     >>> round(result.hero_equity, 4), len(result.hero), len(result.villain)

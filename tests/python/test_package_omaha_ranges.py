@@ -66,13 +66,16 @@ def test_range_equity_matches_the_hands_engine(game, hero, villain, board):
     assert two.equity[0] == pytest.approx(expected, abs=1e-12)
     assert sum(two.equity) == pytest.approx(1.0)
     if game == "plo8":
-        assert two.win_high is not None and two.win_low is not None and two.scoop is not None
+        assert two.win_high is not None
+        assert two.win_low is not None
+        assert two.scoop is not None
 
 
 def test_wide_ranges_are_sampled_for_the_aggregate():
     result = corvu.range_equity("AA***", "KK***", board="Ks 7d 2c", game="plo5", iterations=20000, seed=5)
     assert not result.exact
-    assert result.hero == [] and result.villain == []
+    assert result.hero == []
+    assert result.villain == []
     assert 0 < result.std_error < 0.01
     again = corvu.range_equity("AA***", "KK***", board="Ks 7d 2c", game="plo5", iterations=20000, seed=5, threads=2)
     assert again.hero_equity == result.hero_equity
@@ -82,13 +85,23 @@ def test_wide_ranges_are_sampled_for_the_aggregate():
 
 
 def test_command_line_range_equity_and_top(cli):
-    out = cli("range-equity", "AAKK*", "QQJJ*", "--board", "Ts9s2d", "--game", "plo5")
+    out = cli("range-equity", "AAKK*", "QQJJ8", "--board", "Ts9s2d", "--game", "plo5", "--top", "1")
     assert out.returncode == 0, out.stderr
     assert "exact" in out.stdout
-    out = cli("equity", "A2**ds", "KK**", "--board", "Ts9s2d", "--game", "plo8", "--seed", "1", "--json")
+    assert "best hero combos:" in out.stdout
+    args = ["range-equity", "AA***", "KK***", "--board", "Ts9s2d", "--game", "plo5", "--iterations", "20000"]
+    out = cli(*args, "--seed", "1")
     assert out.returncode == 0, out.stderr
-    document = json.loads(out.stdout)
-    assert document["win_low"] is not None
+    assert "sampled deals" in out.stdout
+    out = cli(*args[:-4], "--game", "bigo", "--aggregate", "--iterations", "20000", "--seed", "1")
+    assert out.returncode == 0, out.stderr
+    assert "scoop" in out.stdout.splitlines()[0]
+    args = ["equity", "A2**ds", "KK**", "--board", "Ts9s2d", "--game", "plo8", "--iterations", "20000", "--seed", "1"]
+    out = cli(*args, "--json")
+    assert out.returncode == 0, out.stderr
+    hero = json.loads(out.stdout)["players"][0]
+    assert hero["win_low"] > 0
+    assert hero["scoop"] == hero["win"]
     out = cli("range", "--top", "5%", "--game", "bigo")
     assert out.returncode == 0, out.stderr
     combos = int(out.stdout.split()[0])
