@@ -427,9 +427,9 @@ int corvu_calculate_multiway_range_equity(const corvu_range_t* const* ranges, in
  * fraction of showdowns scooped. Every array is optional, as above. */
 int corvu_calculate_multiway_game_equity(const corvu_range_t* const* ranges, int num_ranges, uint64_t board,
                                          uint64_t dead_mask, const corvu_sim_options_t* options,
-                                         const corvu_run_control_t* control, double* out_winrates,
-                                         double* out_equities, double* out_std_errors, double* out_win_high,
-                                         double* out_win_low, int capacity, corvu_equity_summary_t* out_summary);
+                                         const corvu_run_control_t* control, double* out_winrates, double* out_equities,
+                                         double* out_std_errors, double* out_win_high, double* out_win_low,
+                                         int capacity, corvu_equity_summary_t* out_summary);
 void corvu_range_equity_destroy(corvu_range_equity_t* result);
 int corvu_range_equity_summary(const corvu_range_equity_t* result, corvu_range_equity_summary_t* out_summary);
 
