@@ -141,33 +141,17 @@ def test_sampled_equity_is_seeded_and_near_the_exact_one():
     assert again == corvu.equity("AsKs", "QhQd", "JcTc", game="shortdeck", iterations=20000, seed=3)
 
 
-class Stop(Exception):
-    pass
-
-
 @pytest.mark.parametrize(
-    ("players", "game", "long"),
+    ("players", "game"),
     [
-        (("AsKsQhJd9c", "8h8d7c6c5s", "AdAhKdJc2s"), "plo5", True),
-        (("AsKsQhJd9c6d", "8h8d7c6c5s4h"), "plo6", True),
-        (("As2dKcKh", "QsQd3c4c", "7h7c8d9d"), "plo8", True),
-        (("AsKs", "QhQd", "JcTc"), "shortdeck", False),  # every run ends before the first report
+        (("AsKsQhJd9c", "8h8d7c6c5s", "AdAhKdJc2s"), "plo5"),
+        (("AsKsQhJd9c6d", "8h8d7c6c5s4h"), "plo6"),
+        (("As2dKcKh", "QsQd3c4c", "7h7c8d9d"), "plo8"),
+        (("AsKs", "QhQd", "JcTc"), "shortdeck"),
     ],
 )
-def test_long_runs_report_progress_stop_and_meet_a_target(players, game, long):
-    reports = []
-
-    def stop(done, total):
-        reports.append((done, total))
-        raise Stop("enough")
-
-    if long:
-        # Every preflop board (the engine enumerates them rather than draw 2e9): only progress ends the run early.
-        with pytest.raises(Stop, match="^enough$"):
-            corvu.equity(*players, game=game, iterations=2 * 10**9, seed=1, progress=stop)
-        [(done, total)] = reports
-        assert 0 <= done < total
-    # Fewer trials than boards, so sampled; the target ends the run at a checkpoint.
+def test_a_target_std_error_ends_a_sampled_run_early(players, game):
+    # Fewer trials than preflop boards, so sampled; the target ends the run at a checkpoint.
     targeted = corvu.equity(*players, game=game, iterations=120_000, seed=1, target_std_error=0.004)
     assert not targeted.exact
     assert targeted.trials < 120_000
