@@ -22,6 +22,7 @@
 #include "equity_plan.h"
 #include "hand_score.h"
 #include "range_equity.h"
+#include "remaining_cards.h"
 
 namespace corvu::internal {
 
@@ -38,7 +39,6 @@ class MultiwayDraw {
     const size_t n = lists.size();
     for (size_t r = 0; r < n; ++r) {
       for (const auto& combo : *lists[r]) {
-        masks_[r].push_back(combo.mask);
         states_[r].push_back(HandState::of_mask(combo.mask));
       }
     }
@@ -53,22 +53,21 @@ class MultiwayDraw {
     }
   }
 
-  // Draws one combo per range into picked (indices into each list) and
-  // returns the union of their masks. on_restart(attempt) follows each clash
-  // between groups, for the caller's stop checks.
+  // Draws one combo per range into held (the hands, by range) and returns
+  // the union of their masks. on_restart(attempt) follows each clash between
+  // groups, for the caller's stop checks.
   template <class OnRestart>
-  uint64_t next(FastRng& rng, std::array<uint32_t, kMaxMultiwayRanges>& picked, OnRestart&& on_restart) const {
+  uint64_t next(FastRng& rng, std::array<HandState, kMaxMultiwayRanges>& held, OnRestart&& on_restart) const {
     for (uint64_t attempt = 1;; ++attempt) {
       uint64_t hands = 0;
       size_t g = 0;
       for (; g < groups_.size(); ++g) {
         const Group& group = groups_[g];
-        const uint64_t tuple = group.picker.size() == 1 ? group.picker.first_value() : group.picker.pick(rng);
+        const uint64_t tuple = group.pick(rng);
         uint64_t mask = 0;
         for (size_t r = group.begin; r < group.end; ++r) {
-          const auto c = static_cast<uint32_t>(tuple >> shifts_[r] & index_masks_[r]);
-          picked[r] = c;
-          mask |= masks_[r][c];
+          held[r] = states_[r][tuple >> shifts_[r] & index_masks_[r]];
+          mask |= held[r].mask;
         }
         if (mask & hands) break;
         hands |= mask;
@@ -78,13 +77,22 @@ class MultiwayDraw {
     }
   }
 
-  const HandState& state(size_t r, uint32_t c) const noexcept { return states_[r][c]; }
-  uint64_t mask(size_t r, uint32_t c) const noexcept { return masks_[r][c]; }
-
  private:
+  // The compatible assignments of ranges begin..end-1, packed: combo index c
+  // of range r at bit shifts_[r] (27 bits at most). Drawn as AliasPicker
+  // draws them; equal weights keep them in 4 bytes each, half the footprint
+  // of the picker's values, for a cheaper random access.
   struct Group {
-    size_t begin, end;   // the ranges it draws
-    AliasPicker picker;  // of packed assignments: combo index c of range r at bit shifts_[r]
+    size_t begin, end;
+    std::vector<uint32_t> equal;  // the assignments when their weights are equal
+    AliasPicker picker;           // by weight otherwise
+
+    uint64_t pick(FastRng& rng) const noexcept {
+      if (!equal.empty()) {
+        return equal.size() == 1 ? equal[0] : equal[bounded_draw32(rng, static_cast<uint32_t>(equal.size()))];
+      }
+      return picker.size() == 1 ? picker.first_value() : picker.pick(rng);
+    }
   };
 
   Group make_group(const std::vector<const std::vector<FilteredCombo>*>& lists, size_t begin, size_t end) {
@@ -118,14 +126,71 @@ class MultiwayDraw {
       }
     };
     extend(extend, begin, 0, 0, 1.0);
-    return Group{begin, end, AliasPicker(tuples, weights)};
+    if (std::all_of(weights.begin(), weights.end(), [&](double w) { return w == weights[0]; })) {
+      return Group{begin, end, std::vector<uint32_t>(tuples.begin(), tuples.end()), AliasPicker({0}, {1.0})};
+    }
+    return Group{begin, end, {}, AliasPicker(tuples, weights)};
   }
 
-  std::array<std::vector<uint64_t>, kMaxMultiwayRanges> masks_;
   std::array<std::vector<HandState>, kMaxMultiwayRanges> states_;
   std::array<int, kMaxMultiwayRanges> shifts_{};
   std::array<uint64_t, kMaxMultiwayRanges> index_masks_{};
   std::vector<Group> groups_;
+};
+
+// Deals cards from a fixed set around the cards already out: each generator
+// output gives two 32-bit draws (its low half first), each an unbiased
+// multiply-and-reject draw of a position among the set's cards; a position
+// whose card is out already is drawn again. Nothing is permuted, so the
+// draws form no chain through memory.
+class CardDealer {
+ public:
+  explicit CardDealer(const RemainingCards& cards) noexcept
+      : cards_(cards), threshold_((0u - cards.count) % cards.count) {}
+
+  // on_card(id) for each of k cards not in `out` (which must leave k).
+  template <class OnCard>
+  void deal(int k, uint64_t out, FastRng& rng, OnCard&& on_card) const noexcept {
+    for (int i = 0; i < k;) {
+      uint64_t bits = rng();
+      for (int half = 0; half < 2 && i < k; ++half, bits >>= 32) {
+        const int id = draw(bits, out);
+        if (id < 0) continue;
+        out |= uint64_t{1} << id;
+        on_card(id);
+        ++i;
+      }
+    }
+  }
+
+  // `board` with k cards not in `out` added, dealt as deal() deals them.
+  HandState deal_onto(HandState board, int k, uint64_t out, FastRng& rng) const noexcept {
+    for (int i = 0; i < k;) {
+      uint64_t bits = rng();
+      for (int half = 0; half < 2 && i < k; ++half, bits >>= 32) {
+        const int id = draw(bits, out);
+        if (id < 0) continue;
+        out |= uint64_t{1} << id;
+        board += id;
+        ++i;
+      }
+    }
+    return board;
+  }
+
+ private:
+  // The card drawn by the low 32 bits, or -1 when they are rejected or give
+  // a card of `out`.
+  int draw(uint64_t bits, uint64_t out) const noexcept {
+    const uint64_t m = (bits & 0xFFFFFFFF) * cards_.count;
+    if (static_cast<uint32_t>(m) < threshold_) [[unlikely]]
+      return -1;
+    const int id = cards_.ids[m >> 32];
+    return out >> id & 1 ? -1 : id;
+  }
+
+  RemainingCards cards_;
+  uint32_t threshold_;  // 2^32 mod count: the low products that would bias a draw
 };
 
 }  // namespace corvu::internal

@@ -332,43 +332,49 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
   std::vector<const std::vector<FilteredCombo>*> drawn_lists;
   for (const size_t r : drawn) drawn_lists.push_back(&lists[r]);
   const MultiwayDraw draws(drawn_lists);
+  const CardDealer dealer(completion.remaining);
   const int dealt_cards = cards * static_cast<int>(dealt.size());
   const bool plo = game == GameType::Plo;
   const double target = monitor.target_std_error();
 
   // One chunk's trials: counts of showdowns per winner set, turned into a
   // Tally at the end (the same integers as counting trial by trial).
-  auto run_chunk = [&]<bool kPlo>(uint64_t trials, FastRng& rng) {
-    RemainingCards deck = completion.remaining;  // permuted by this chunk's draws
-    std::array<uint32_t, kMaxRanges> picked{};
-    std::array<uint64_t, kMaxRanges> hand{};  // of each dealt range
+  auto run_chunk = [&]<bool kPlo, bool kDealt>(uint64_t trials, FastRng& rng) {
+    std::array<HandState, kMaxRanges> held{};  // of each drawn range
+    std::array<uint64_t, kMaxRanges> hand{};   // of each dealt range
     std::array<uint32_t, kMaxRanges> strengths{};
     std::array<uint32_t, size_t{1} << kMaxRanges> by_winners{};
     for (uint64_t t = 0; t < trials; ++t) {
       if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
       // A deal exists, so the draw ends; a stop request may still end it sooner.
-      const uint64_t hands = draws.next(rng, picked, [&](uint64_t attempt) {
+      const uint64_t hands = draws.next(rng, held, [&](uint64_t attempt) {
         if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
       });
       // The full ranges' hands, then the rest of the board, dealt around the drawn hands.
       HandState full_board = completion.known;
-      int next = 0;
-      draw_cards_avoiding(dealt_cards + completion.k, deck.ids.data(), deck.count, hands, rng, [&](int id) {
-        if (next < dealt_cards) {
-          hand[static_cast<size_t>(next / cards)] |= uint64_t{1} << id;
-        } else {
-          full_board += id;
-        }
-        ++next;
-      });
-      for (size_t d = 0; d < drawn.size(); ++d) {
-        strengths[drawn[d]] =
-            kPlo ? score_plo(full_board.mask, draws.mask(d, picked[d])) : score(draws.state(d, picked[d]) + full_board);
+      if constexpr (kDealt) {
+        int next = 0;
+        dealer.deal(dealt_cards + completion.k, hands, rng, [&](int id) {
+          if (next < dealt_cards) {
+            hand[static_cast<size_t>(next / cards)] |= uint64_t{1} << id;
+          } else {
+            full_board += id;
+          }
+          ++next;
+        });
+      } else {
+        full_board = dealer.deal_onto(full_board, completion.k, hands, rng);
       }
-      for (size_t f = 0; f < dealt.size(); ++f) {
-        strengths[dealt[f]] =
-            kPlo ? score_plo(full_board.mask, hand[f]) : score(HandState::of_mask(hand[f]) + full_board);
-        hand[f] = 0;
+      for (size_t d = 0; d < drawn.size(); ++d) {
+        const uint32_t strength = kPlo ? score_plo(full_board.mask, held[d].mask) : score(held[d] + full_board);
+        strengths[kDealt ? drawn[d] : d] = strength;
+      }
+      if constexpr (kDealt) {
+        for (size_t f = 0; f < dealt.size(); ++f) {
+          strengths[dealt[f]] =
+              kPlo ? score_plo(full_board.mask, hand[f]) : score(HandState::of_mask(hand[f]) + full_board);
+          hand[f] = 0;
+        }
       }
       ++by_winners[winners_of(strengths.data(), players)];
     }
@@ -383,7 +389,10 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
   run_mc_chunks(
       static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
       [&](uint64_t trials, FastRng& rng) {
-        return plo ? run_chunk.operator()<true>(trials, rng) : run_chunk.operator()<false>(trials, rng);
+        if (dealt.empty()) {
+          return plo ? run_chunk.operator()<true, false>(trials, rng) : run_chunk.operator()<false, false>(trials, rng);
+        }
+        return plo ? run_chunk.operator()<true, true>(trials, rng) : run_chunk.operator()<false, true>(trials, rng);
       },
       [&](const Tally& chunk) {
         total.add(chunk);
