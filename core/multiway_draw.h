@@ -33,8 +33,9 @@ class MultiwayDraw {
   // a millisecond.
   static constexpr double kJointLimit = 131072.0;
 
-  // `lists` are filtered and not empty; with more than one, some assignment
-  // of them must be card-compatible (else a draw never ends).
+  // Each list is filtered and not empty (there may be no list: then a draw
+  // gives no hand); with more than one, some assignment of them must be
+  // card-compatible (else a draw never ends).
   explicit MultiwayDraw(const std::vector<const std::vector<FilteredCombo>*>& lists) {
     const size_t n = lists.size();
     for (size_t r = 0; r < n; ++r) {
@@ -53,17 +54,32 @@ class MultiwayDraw {
     }
   }
 
-  // Draws one combo per range into held (the hands, by range) and returns
-  // the union of their masks. on_restart(attempt) follows each clash between
-  // groups, for the caller's stop checks.
+  // The first draw of a trial, made ahead: for a first group of several
+  // equal-weight assignments, the position of its pick, whose entry is
+  // fetched from memory while the caller finishes the previous trial; 0 (and
+  // no draw) otherwise. The generator outputs are used in the same order as
+  // when next() draws that pick itself.
+  uint32_t draw_ahead(FastRng& rng) const noexcept {
+    if (groups_.empty() || groups_[0].equal.size() <= 1) return 0;
+    const std::vector<uint32_t>& equal = groups_[0].equal;
+    const uint32_t slot = bounded_draw32(rng, static_cast<uint32_t>(equal.size()));
+    __builtin_prefetch(&equal[slot]);
+    return slot;
+  }
+
+  // Draws one combo per range into held (the hands, by range), its first
+  // pick from `ahead` (draw_ahead's result), and returns the union of their
+  // masks. on_restart(attempt) follows each clash between groups, for the
+  // caller's stop checks.
   template <class OnRestart>
-  uint64_t next(FastRng& rng, std::array<HandState, kMaxMultiwayRanges>& held, OnRestart&& on_restart) const {
+  uint64_t next(FastRng& rng, uint32_t ahead, std::array<HandState, kMaxMultiwayRanges>& held,
+                OnRestart&& on_restart) const {
     for (uint64_t attempt = 1;; ++attempt) {
       uint64_t hands = 0;
       size_t g = 0;
       for (; g < groups_.size(); ++g) {
         const Group& group = groups_[g];
-        const uint64_t tuple = group.pick(rng);
+        const uint64_t tuple = g == 0 && attempt == 1 && group.equal.size() > 1 ? group.equal[ahead] : group.pick(rng);
         uint64_t mask = 0;
         for (size_t r = group.begin; r < group.end; ++r) {
           held[r] = states_[r][tuple >> shifts_[r] & index_masks_[r]];
@@ -164,15 +180,19 @@ class CardDealer {
   }
 
   // `board` with k cards not in `out` added, dealt as deal() deals them.
+  // Branch-free per draw: a refused draw adds nothing (who gets refused is
+  // unpredictable).
   HandState deal_onto(HandState board, int k, uint64_t out, FastRng& rng) const noexcept {
     for (int i = 0; i < k;) {
-      uint64_t bits = rng();
-      for (int half = 0; half < 2 && i < k; ++half, bits >>= 32) {
-        const int id = draw(bits, out);
-        if (id < 0) continue;
-        out |= uint64_t{1} << id;
-        board += id;
-        ++i;
+      const uint64_t bits = rng();
+      for (int half = 0; half < 2; ++half) {
+        const uint64_t m = (bits >> (32 * half) & 0xFFFFFFFF) * cards_.count;
+        const int id = cards_.ids[m >> 32];
+        const uint64_t take = static_cast<uint64_t>(static_cast<uint32_t>(m) >= threshold_ && i < k) & ~(out >> id);
+        out |= take << id;
+        board.key += HandState::kCardKey[static_cast<uint32_t>(id)] & (0 - take);
+        board.mask |= take << id;
+        i += static_cast<int>(take);
       }
     }
     return board;

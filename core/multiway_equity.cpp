@@ -344,10 +344,11 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
     std::array<uint64_t, kMaxRanges> hand{};   // of each dealt range
     std::array<uint32_t, kMaxRanges> strengths{};
     std::array<uint32_t, size_t{1} << kMaxRanges> by_winners{};
+    uint32_t ahead = draws.draw_ahead(rng);
     for (uint64_t t = 0; t < trials; ++t) {
       if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
       // A deal exists, so the draw ends; a stop request may still end it sooner.
-      const uint64_t hands = draws.next(rng, held, [&](uint64_t attempt) {
+      const uint64_t hands = draws.next(rng, ahead, held, [&](uint64_t attempt) {
         if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
       });
       // The full ranges' hands, then the rest of the board, dealt around the drawn hands.
@@ -365,6 +366,8 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
       } else {
         full_board = dealer.deal_onto(full_board, completion.k, hands, rng);
       }
+      // The next trial's first draw (one spare at the end of the chunk).
+      ahead = draws.draw_ahead(rng);
       for (size_t d = 0; d < drawn.size(); ++d) {
         const uint32_t strength = kPlo ? score_plo(full_board.mask, held[d].mask) : score(held[d] + full_board);
         strengths[kDealt ? drawn[d] : d] = strength;
