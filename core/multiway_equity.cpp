@@ -339,9 +339,10 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
 
   // One chunk's trials: counts of showdowns per winner set, turned into a
   // Tally at the end (the same integers as counting trial by trial).
-  auto run_chunk = [&]<bool kPlo, bool kDealt>(uint64_t trials, FastRng& rng) {
-    std::array<HandState, kMaxRanges> held{};  // of each drawn range
-    std::array<uint64_t, kMaxRanges> hand{};   // of each dealt range
+  auto run_chunk = [&]<bool kPlo, bool kDealt, size_t kPlayers>(uint64_t trials, FastRng& rng) {
+    const size_t seated = kPlayers != 0 ? kPlayers : players;  // a constant lets the loops unroll
+    std::array<HandState, kMaxRanges> held{};                  // of each drawn range
+    std::array<uint64_t, kMaxRanges> hand{};                   // of each dealt range
     std::array<uint32_t, kMaxRanges> strengths{};
     std::array<uint32_t, size_t{1} << kMaxRanges> by_winners{};
     uint32_t ahead = draws.draw_ahead(rng);
@@ -368,7 +369,7 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
       }
       // The next trial's first draw (one spare at the end of the chunk).
       ahead = draws.draw_ahead(rng);
-      for (size_t d = 0; d < drawn.size(); ++d) {
+      for (size_t d = 0; d < (kDealt ? drawn.size() : seated); ++d) {
         const uint32_t strength = kPlo ? score_plo(full_board.mask, held[d].mask) : score(held[d] + full_board);
         strengths[kDealt ? drawn[d] : d] = strength;
       }
@@ -379,7 +380,7 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
           hand[f] = 0;
         }
       }
-      ++by_winners[winners_of(strengths.data(), players)];
+      ++by_winners[winners_of(strengths.data(), seated)];
     }
     Tally chunk;
     for (uint32_t w = 1; w < (uint32_t{1} << players); ++w) {
@@ -392,10 +393,17 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
   run_mc_chunks(
       static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
       [&](uint64_t trials, FastRng& rng) {
-        if (dealt.empty()) {
-          return plo ? run_chunk.operator()<true, false>(trials, rng) : run_chunk.operator()<false, false>(trials, rng);
+        if (plo) {
+          return dealt.empty() ? run_chunk.operator()<true, false, 0>(trials, rng)
+                               : run_chunk.operator()<true, true, 0>(trials, rng);
         }
-        return plo ? run_chunk.operator()<true, true>(trials, rng) : run_chunk.operator()<false, true>(trials, rng);
+        if (!dealt.empty()) return run_chunk.operator()<false, true, 0>(trials, rng);
+        switch (players) {
+          case 2: return run_chunk.operator()<false, false, 2>(trials, rng);
+          case 3: return run_chunk.operator()<false, false, 3>(trials, rng);
+          case 4: return run_chunk.operator()<false, false, 4>(trials, rng);
+          default: return run_chunk.operator()<false, false, 0>(trials, rng);
+        }
       },
       [&](const Tally& chunk) {
         total.add(chunk);
