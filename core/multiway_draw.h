@@ -183,6 +183,10 @@ class CardDealer {
   // Branch-free per draw: a refused draw adds nothing (who gets refused is
   // unpredictable).
   HandState deal_onto(HandState board, int k, uint64_t out, FastRng& rng) const noexcept {
+    // The key and the cards taken are all the loop carries; the board's mask
+    // follows from the cards taken.
+    const uint64_t before = out;
+    uint64_t key = board.key;
     for (int i = 0; i < k;) {
       const uint64_t bits = rng();
       for (int half = 0; half < 2; ++half) {
@@ -190,12 +194,11 @@ class CardDealer {
         const int id = cards_.ids[m >> 32];
         const uint64_t take = static_cast<uint64_t>(static_cast<uint32_t>(m) >= threshold_ && i < k) & ~(out >> id);
         out |= take << id;
-        board.key += HandState::kCardKey[static_cast<uint32_t>(id)] & (0 - take);
-        board.mask |= take << id;
+        key += HandState::kCardKey[static_cast<uint32_t>(id)] & (0 - take);
         i += static_cast<int>(take);
       }
     }
-    return board;
+    return {key, board.mask | (out & ~before)};
   }
 
  private:
