@@ -14,14 +14,15 @@
 // hand") is "full": given the other ranges' hands, the full ranges' hands are
 // a uniform deal from the cards that are left, whatever those hands are,
 // since every way of dealing them weighs the same. So the other ranges are
-// drawn first, jointly: by weight, range by range, starting over when a combo
-// clashes with an earlier one (rejection sampling of their joint
-// assignment). Then the full ranges' hands and the rest of the board are
-// dealt around them like a dealer deals, which cannot starve. Before any
+// drawn first, jointly (multiway_draw.h): small groups of them from the list
+// of their compatible assignments, by weight, group by group, starting over
+// when a group clashes with an earlier one (rejection sampling of their
+// joint assignment). Then the full ranges' hands and the rest of the board
+// are dealt around them like a dealer deals, which cannot starve. Before any
 // trial, a search confirms that the other ranges have a compatible
-// assignment at all, so the rejection always ends. Trials count in integers;
-// chunks of the Monte Carlo runner, so seeded results are the same for any
-// worker count.
+// assignment at all, so the rejection always ends. Trials count in integers
+// per winner set; chunks of the Monte Carlo runner, so seeded results are
+// the same for any worker count.
 #include <algorithm>
 #include <array>
 #include <bit>
