@@ -16,7 +16,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "equity_plan.h"
@@ -45,10 +47,7 @@ class MultiwayDraw {
     }
     for (size_t r = 0; r < n;) {
       size_t end = r + 1;
-      double joint = static_cast<double>(lists[r]->size());
-      while (end < n && joint * static_cast<double>(lists[end]->size()) <= kJointLimit) {
-        joint *= static_cast<double>(lists[end++]->size());
-      }
+      while (end < n && joint(lists, r, end + 1) <= kJointLimit) ++end;
       groups_.push_back(make_group(lists, r, end));
       r = end;
     }
@@ -111,6 +110,13 @@ class MultiwayDraw {
     }
   };
 
+  // The number of assignments of ranges begin..end-1, compatible or not.
+  static double joint(const std::vector<const std::vector<FilteredCombo>*>& lists, size_t begin, size_t end) {
+    double product = 1.0;
+    for (size_t r = begin; r < end; ++r) product *= static_cast<double>(lists[r]->size());
+    return product;
+  }
+
   Group make_group(const std::vector<const std::vector<FilteredCombo>*>& lists, size_t begin, size_t end) {
     int shift = 0;
     std::array<double, kMaxMultiwayRanges> scale{};
@@ -125,26 +131,43 @@ class MultiwayDraw {
       for (const auto& combo : *lists[r]) largest = std::max(largest, combo.weight);
       scale[r] = std::ldexp(1.0, -std::ilogb(largest));
     }
+    // Depth-first over the group's ranges, first range outermost:
+    // emit(tuple, weight) for each compatible assignment.
+    auto each_assignment = [&](auto&& emit) {
+      auto extend = [&](auto& self, size_t r, uint64_t taken, uint64_t tuple, double weight) -> void {
+        if (r == end) {
+          emit(tuple, weight);
+          return;
+        }
+        const auto& list = *lists[r];
+        for (size_t c = 0; c < list.size(); ++c) {
+          if (list[c].mask & taken) continue;
+          self(self, r + 1, taken | list[c].mask, tuple | uint64_t{c} << shifts_[r],
+               weight * (list[c].weight * scale[r]));
+        }
+      };
+      extend(extend, begin, 0, 0, 1.0);
+    };
+    const bool one_weight = std::all_of(lists.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        lists.begin() + static_cast<std::ptrdiff_t>(end), [](const auto* list) {
+                                          return std::all_of(list->begin(), list->end(), [&](const FilteredCombo& c) {
+                                            return c.weight == (*list)[0].weight;
+                                          });
+                                        });
+    if (one_weight) {
+      std::vector<uint32_t> equal;
+      equal.reserve(static_cast<size_t>(joint(lists, begin, end)));
+      each_assignment([&](uint64_t tuple, double) { equal.push_back(static_cast<uint32_t>(tuple)); });
+      return Group{begin, end, std::move(equal), AliasPicker({0}, {1.0})};
+    }
+    // Weighted: AliasPicker finds equal products itself and then draws as
+    // the equal list would.
     std::vector<uint64_t> tuples;
     std::vector<double> weights;
-    // Depth-first over the group's ranges, first range outermost.
-    auto extend = [&](auto& self, size_t r, uint64_t taken, uint64_t tuple, double weight) -> void {
-      if (r == end) {
-        tuples.push_back(tuple);
-        weights.push_back(weight);
-        return;
-      }
-      const auto& list = *lists[r];
-      for (size_t c = 0; c < list.size(); ++c) {
-        if (list[c].mask & taken) continue;
-        self(self, r + 1, taken | list[c].mask, tuple | uint64_t{c} << shifts_[r],
-             weight * (list[c].weight * scale[r]));
-      }
-    };
-    extend(extend, begin, 0, 0, 1.0);
-    if (std::all_of(weights.begin(), weights.end(), [&](double w) { return w == weights[0]; })) {
-      return Group{begin, end, std::vector<uint32_t>(tuples.begin(), tuples.end()), AliasPicker({0}, {1.0})};
-    }
+    each_assignment([&](uint64_t tuple, double weight) {
+      tuples.push_back(tuple);
+      weights.push_back(weight);
+    });
     return Group{begin, end, {}, AliasPicker(tuples, weights)};
   }
 
