@@ -30,6 +30,23 @@ void multiway_three_ranges(benchmark::State& state) {
 }
 BENCHMARK(multiway_three_ranges)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Three ranges preflop, all drawn as one group of compatible assignments: the
+// workload the peers' multiway samplers are compared on.
+void multiway_three_ranges_preflop(benchmark::State& state) {
+  const corvu::Range a = corvu::Range::from_string("22+,A2s+");
+  const corvu::Range b = corvu::Range::from_string("K2s+");
+  const corvu::Range c = corvu::Range::from_string("QQ+,AKs");
+  constexpr int kTrials = 4000000;
+  auto options = corvu::SimulationOptions::mc_seeded(kTrials, 42);
+  options.threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const auto r = corvu::calculate_multiway_range_equity({&a, &b, &c}, 0, options);
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTrials);
+}
+BENCHMARK(multiway_three_ranges_preflop)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Exact: TT+ (30 combos) three ways on a flop, 27,000 assignments on 1,176 boards.
 void multiway_exact_three_ways_flop(benchmark::State& state) {
   const corvu::Range tens_up = corvu::Range::from_string("TT+");

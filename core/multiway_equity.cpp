@@ -14,14 +14,15 @@
 // hand") is "full": given the other ranges' hands, the full ranges' hands are
 // a uniform deal from the cards that are left, whatever those hands are,
 // since every way of dealing them weighs the same. So the other ranges are
-// drawn first, jointly: by weight, range by range, starting over when a combo
-// clashes with an earlier one (rejection sampling of their joint
-// assignment). Then the full ranges' hands and the rest of the board are
-// dealt around them like a dealer deals, which cannot starve. Before any
+// drawn first, jointly (multiway_draw.h): small groups of them from the list
+// of their compatible assignments, by weight, group by group, starting over
+// when a group clashes with an earlier one (rejection sampling of their
+// joint assignment). Then the full ranges' hands and the rest of the board
+// are dealt around them like a dealer deals, which cannot starve. Before any
 // trial, a search confirms that the other ranges have a compatible
-// assignment at all, so the rejection always ends. Trials count in integers;
-// chunks of the Monte Carlo runner, so seeded results are the same for any
-// worker count.
+// assignment at all, so the rejection always ends. Trials count in integers
+// per winner set; chunks of the Monte Carlo runner, so seeded results are
+// the same for any worker count.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -38,6 +39,7 @@
 #include "game_rules.h"
 #include "hand_score.h"
 #include "judge_mask.h"
+#include "multiway_draw.h"
 #include "player_equity.h"
 #include "range_cache.h"
 #include "range_equity.h"
@@ -286,32 +288,6 @@ class ExactMultiway {
   std::unique_ptr<uint32_t[]> cache_;
 };
 
-// One range's combo per trial: drawn by weight, or its only combo.
-struct RangeDraw {
-  explicit RangeDraw(const std::vector<FilteredCombo>& combos) : picker(make_picker(combos)) {
-    for (const auto& combo : combos) {
-      masks.push_back(combo.mask);
-      states.push_back(HandState::of_mask(combo.mask));
-    }
-  }
-  static AliasPicker make_picker(const std::vector<FilteredCombo>& combos) {
-    std::vector<uint64_t> indices;
-    std::vector<double> weights;
-    for (size_t i = 0; i < combos.size(); ++i) {
-      indices.push_back(i);
-      weights.push_back(combos[i].weight);
-    }
-    return AliasPicker(indices, weights);
-  }
-  uint32_t next(FastRng& rng) const noexcept {
-    return picker.size() == 1 ? 0 : static_cast<uint32_t>(picker.pick(rng));
-  }
-
-  AliasPicker picker;
-  std::vector<uint64_t> masks;
-  std::vector<HandState> states;
-};
-
 // Whether a list holds every hand of `cards` cards from the `left` cards
 // outside the board and the dead cards, all with one weight. (Filtered lists
 // hold distinct masks that miss the board and the dead cards.)
@@ -357,62 +333,81 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
     (holds_every_hand(lists[r], completion.remaining.count, cards) ? dealt : drawn).push_back(r);
   }
   if (drawn.size() > 1 && !DealSearch(lists, drawn).found()) throw_no_deal();
-  std::vector<RangeDraw> draws;
-  draws.reserve(drawn.size());
-  for (const size_t r : drawn) draws.emplace_back(lists[r]);
+  std::vector<const std::vector<FilteredCombo>*> drawn_lists;
+  for (const size_t r : drawn) drawn_lists.push_back(&lists[r]);
+  const MultiwayDraw draws(drawn_lists);
+  const CardDealer dealer(completion.remaining);
   const int dealt_cards = cards * static_cast<int>(dealt.size());
   const bool plo = game == GameType::Plo;
   const double target = monitor.target_std_error();
+
+  // One chunk's trials: counts of showdowns per winner set, turned into a
+  // Tally at the end (the same integers as counting trial by trial).
+  auto run_chunk = [&]<bool kPlo, bool kDealt, size_t kPlayers>(uint64_t trials, FastRng& rng) {
+    const size_t seated = kPlayers != 0 ? kPlayers : players;  // a constant lets the loops unroll
+    std::array<HandState, kMaxRanges> held{};                  // of each drawn range
+    std::array<uint64_t, kMaxRanges> hand{};                   // of each dealt range
+    std::array<uint32_t, kMaxRanges> strengths{};
+    std::array<uint32_t, size_t{1} << kMaxRanges> by_winners{};
+    uint32_t ahead = draws.draw_ahead(rng);
+    for (uint64_t t = 0; t < trials; ++t) {
+      if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
+      // A deal exists, so the draw ends; a stop request may still end it sooner.
+      const uint64_t hands = draws.next(rng, ahead, held, [&](uint64_t attempt) {
+        if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
+      });
+      // The full ranges' hands, then the rest of the board, dealt around the drawn hands.
+      HandState full_board = completion.known;
+      if constexpr (kDealt) {
+        int next = 0;
+        dealer.deal(dealt_cards + completion.k, hands, rng, [&](int id) {
+          if (next < dealt_cards) {
+            hand[static_cast<size_t>(next / cards)] |= uint64_t{1} << id;
+          } else {
+            full_board += id;
+          }
+          ++next;
+        });
+      } else {
+        full_board = dealer.deal_onto(full_board, completion.k, hands, rng);
+      }
+      // The next trial's first draw (one spare at the end of the chunk).
+      ahead = draws.draw_ahead(rng);
+      for (size_t d = 0; d < (kDealt ? drawn.size() : seated); ++d) {
+        const uint32_t strength = kPlo ? score_plo(full_board.mask, held[d].mask) : score(held[d] + full_board);
+        strengths[kDealt ? drawn[d] : d] = strength;
+      }
+      if constexpr (kDealt) {
+        for (size_t f = 0; f < dealt.size(); ++f) {
+          strengths[dealt[f]] =
+              kPlo ? score_plo(full_board.mask, hand[f]) : score(HandState::of_mask(hand[f]) + full_board);
+          hand[f] = 0;
+        }
+      }
+      ++by_winners[winners_of(strengths.data(), seated)];
+    }
+    Tally chunk;
+    for (uint32_t w = 1; w < (uint32_t{1} << players); ++w) {
+      if (by_winners[w] != 0) chunk.count(w, by_winners[w]);
+    }
+    return chunk;
+  };
 
   Tally total;
   run_mc_chunks(
       static_cast<uint64_t>(options.iterations), options.threads, resolve_master_seed(options),
       [&](uint64_t trials, FastRng& rng) {
-        RemainingCards deck = completion.remaining;  // permuted by this chunk's draws
-        std::array<uint32_t, kMaxRanges> picked{};
-        std::array<uint64_t, kMaxRanges> hand{};  // of each dealt range
-        std::array<uint32_t, kMaxRanges> strengths{};
-        Tally chunk;
-        for (uint64_t t = 0; t < trials; ++t) {
-          if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
-          uint64_t hands = 0;
-          for (uint64_t attempt = 1;; ++attempt) {
-            hands = 0;
-            size_t d = 0;
-            for (; d < draws.size(); ++d) {
-              picked[d] = draws[d].next(rng);
-              const uint64_t mask = draws[d].masks[picked[d]];
-              if (mask & hands) break;
-              hands |= mask;
-            }
-            if (d == draws.size()) break;
-            // A deal exists, so this ends; a stop request may still end it sooner.
-            if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
-          }
-          // The full ranges' hands, then the rest of the board, dealt around the drawn hands.
-          HandState full_board = completion.known;
-          int next = 0;
-          draw_cards_avoiding(dealt_cards + completion.k, deck.ids.data(), deck.count, hands, rng, [&](int id) {
-            if (next < dealt_cards) {
-              hand[static_cast<size_t>(next / cards)] |= uint64_t{1} << id;
-            } else {
-              full_board += id;
-            }
-            ++next;
-          });
-          for (size_t d = 0; d < draws.size(); ++d) {
-            const size_t r = drawn[d];
-            strengths[r] = plo ? score_plo(full_board.mask, draws[d].masks[picked[d]])
-                               : score(draws[d].states[picked[d]] + full_board);
-          }
-          for (size_t f = 0; f < dealt.size(); ++f) {
-            strengths[dealt[f]] =
-                plo ? score_plo(full_board.mask, hand[f]) : score(HandState::of_mask(hand[f]) + full_board);
-            hand[f] = 0;
-          }
-          chunk.count(winners_of(strengths.data(), players));
+        if (plo) {
+          return dealt.empty() ? run_chunk.operator()<true, false, 0>(trials, rng)
+                               : run_chunk.operator()<true, true, 0>(trials, rng);
         }
-        return chunk;
+        if (!dealt.empty()) return run_chunk.operator()<false, true, 0>(trials, rng);
+        switch (players) {
+          case 2: return run_chunk.operator()<false, false, 2>(trials, rng);
+          case 3: return run_chunk.operator()<false, false, 3>(trials, rng);
+          case 4: return run_chunk.operator()<false, false, 4>(trials, rng);
+          default: return run_chunk.operator()<false, false, 0>(trials, rng);
+        }
       },
       [&](const Tally& chunk) {
         total.add(chunk);

@@ -158,6 +158,37 @@ TEST(MultiwayEquity, SampledAgreesWithExactAndRepeatsForAnyThreadCount) {
   }
 }
 
+// Ranges whose joint assignments are too many to list together are drawn in
+// groups, starting over when the groups clash: the figures still agree with
+// the exact walk, and a seeded run repeats for any thread count.
+TEST(MultiwayEquity, SampledInClashingGroupsAgreesWithExact) {
+  // 66 * 58 * 50 joint assignments on this turn: the third range is drawn apart.
+  const Range pairs = Range::from_string("22+");
+  const Range suited_aces = Range::from_string("A2s+,K9s+");
+  const Range big_cards = Range::from_string("QQ+,AK,AQ");
+  const std::vector<const Range*> ranges = {&pairs, &suited_aces, &big_cards};
+  const uint64_t board = mask_of("2c7d9hTs");
+  const auto exact = calculate_multiway_range_equity(ranges, board, {});
+  ASSERT_TRUE(exact.exact);
+  auto options = SimulationOptions::mc_seeded(300000, 7);
+  options.threads = 1;
+  const auto one = calculate_multiway_range_equity(ranges, board, options);
+  ASSERT_FALSE(one.exact);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_NEAR(one.players[i].equity, exact.players[i].equity, 5 * one.players[i].std_error) << i;
+    EXPECT_NEAR(one.players[i].winrate, exact.players[i].winrate, 5 * one.players[i].std_error) << i;
+  }
+  for (const int threads : {2, 4}) {
+    options.threads = threads;
+    const auto again = calculate_multiway_range_equity(ranges, board, options);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      EXPECT_EQ(again.players[i].equity, one.players[i].equity) << threads;
+      EXPECT_EQ(again.players[i].winrate, one.players[i].winrate) << threads;
+    }
+    EXPECT_EQ(again.chop_rate, one.chop_rate) << threads;
+  }
+}
+
 TEST(MultiwayEquity, ExactWhenSmallSampledWhenAsked) {
   // 30 combos each, three ways, on a flop: exact with iterations 0.
   std::vector<Combo> pairs;  // TT+: 30 combos
