@@ -42,7 +42,9 @@ constexpr GameType known_game_or_holdem(GameType game) noexcept {
 constexpr bool range_game_served(GameType game) noexcept {
   switch (game) {
     case GameType::Holdem:
-    case GameType::Plo: return true;
+    case GameType::Plo:
+    case GameType::ShortDeck:
+    case GameType::ShortDeckStraight: return true;
     default: return false;
   }
 }
