@@ -25,10 +25,11 @@ def add_parser(commands: Any, parents: Parents) -> None:
         parents=[parents.game, parents.output],
         help="parse a range or list the top starting hands",
         description=(
-            'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s") or, with --game plo, '
-            'the Omaha notation ("AA**:0.5, JT98-8765, KKQQds"), and print its number of combos and total '
-            'weight; TEXT "-" is read from stdin. With --top, print the strongest fraction of the 169 Hold\'em '
-            "starting-hand classes and their range."
+            'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s"; with --game shortdeck '
+            'ranks six to ace, "66+,A6s+") or, with --game plo, the Omaha notation ("AA**:0.5, JT98-8765, '
+            'KKQQds"), and print its number of combos and total weight; TEXT "-" is read from stdin. With '
+            "--top, print the strongest fraction of the game's starting-hand classes (169 Hold'em, 81 short "
+            "deck) and their range."
         ),
     )
     parser.add_argument("text", nargs="?", metavar="TEXT", help="the range text")

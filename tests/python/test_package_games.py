@@ -141,9 +141,14 @@ def test_sampled_equity_is_seeded_and_near_the_exact_one():
     assert again == corvu.equity("AsKs", "QhQd", "JcTc", game="shortdeck", iterations=20000, seed=3)
 
 
-def test_ranges_of_new_games_are_refused():
-    with pytest.raises(ValueError, match="ranges are Hold'em and PLO only"):
-        corvu.equity("AsKs", "QQ+", game="shortdeck")
+def test_short_deck_takes_ranges():
+    # AsKs against the 12 combos of QQ+ that miss it, on every short-deck board.
+    hand = corvu.equity("AsKs", "QQ+", game="shortdeck", iterations=0)
+    live = [combo for combo, _ in corvu.Range("QQ+", "shortdeck") if not corvu.mask(combo) & corvu.mask("AsKs")]
+    pairs = [corvu.equity("AsKs", combo, game="shortdeck").equity[0] for combo in live]
+    assert len(live) == 12
+    assert hand.exact
+    assert hand.equity[0] == pytest.approx(sum(pairs) / len(pairs), abs=1e-12)
 
 
 def test_command_line_plo5_equity(cli):
