@@ -71,9 +71,11 @@ class Range:
 
     In the text of either game, ``random`` (or ``any``) is every hand of the
     game and ``15%`` the strongest 15 % of its hands: whole classes (Hold'em's
-    169 starting hands, Omaha's 16,432 suit classes), strongest first by all-in
-    equity against one random hand, as many as come nearest to 15 % of all
-    hands (1,326 Hold'em, 270,725 Omaha), counted by combos. Such items mix
+    169 starting hands, Omaha's 16,432 suit classes, the short deck's 81),
+    strongest first by all-in equity against one random hand, as many as come
+    nearest to 15 % of all hands (1,326 Hold'em, 270,725 Omaha, 630 short
+    deck), counted by combos. Short-deck text (``game="shortdeck"``) is the
+    Hold'em notation with ranks six to ace. Such items mix
     with the rest ("15%,A2s+"); a hand they share takes the larger weight.
     Weights may be written as percentages ("AKs:50%" is "AKs:0.5").
 
@@ -95,6 +97,8 @@ class Range:
     <Range of 2 Hold'em combos>
     >>> len(Range("15%")), len(Range("random")), len(Range("10%", "plo"))
     (200, 1326, 27066)
+    >>> Range("66+,A6s+", game="shortdeck"), len(Range("15%", "shortdeck"))
+    (Range('66+,A6s+', game='shortdeck'), 96)
     >>> Range("QQ+ KK")
     Traceback (most recent call last):
     ...
@@ -239,7 +243,7 @@ class Range:
 
     def __repr__(self) -> str:
         if self._text is not None:
-            game = ", game='plo'" if is_plo(self.game) else ""
+            game = "" if self.game == GameType.Holdem else f", game={game_key(self.game)!r}"
             return f"Range({self._text!r}{game})"
         return f"<Range of {len(self)} {game_label(self.game)} combos>"
 

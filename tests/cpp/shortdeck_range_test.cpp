@@ -18,6 +18,7 @@
 #include "corvu/cards.h"
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
+#include "corvu/run_control.h"
 #include "range_equity.h"
 #include "range_internal.h"
 #include "reference_hands.h"
@@ -396,6 +397,33 @@ TEST(ShortDeckRangeEquity, SampledAgreesWithExactOverSeeds) {
       EXPECT_LT(std::abs(z_sum / kSeeds), 4.5 / std::sqrt(double{kSeeds})) << board;
     }
   }
+}
+
+// A progress callback that asks to stop at its first call.
+int stop_at_once(void* user, uint64_t, uint64_t) {
+  ++*static_cast<int*>(user);
+  return 1;
+}
+
+TEST(ShortDeckRangeEquity, CancellationAndTargetStdError) {
+  const Range any = Range::all(GameType::ShortDeck);
+  int calls = 0;
+  const RunControl stop{stop_at_once, &calls, 0.0};
+  EXPECT_EQ(test::error_of<Cancelled>(
+                [&] { calculate_range_equity(any, any, 0, {}, RangeEquityMode::PerCombo, 0, stop); }),
+            "calculate_range_equity: cancelled");
+  EXPECT_EQ(calls, 1);
+  EXPECT_THROW(calculate_range_equity(any, any, 0, SimulationOptions::mc_seeded(100000000, 1),
+                                      RangeEquityMode::AggregateOnly, 0, stop),
+               Cancelled);
+
+  // Sampling stops at the target standard error, after whole chunks.
+  const RunControl precise{nullptr, nullptr, 0.002};
+  const auto r =
+      calculate_range_equity(any, parse_extended_range("TT+", GameType::ShortDeck), 0,
+                             SimulationOptions::mc_seeded(100000000, 3), RangeEquityMode::AggregateOnly, 0, precise);
+  EXPECT_LE(r.aggregate_std_error, 0.002);
+  EXPECT_LT(r.trials, 100000000u);
 }
 
 TEST(ShortDeckRangeEquity, CardsBelowSixAreRefused) {
