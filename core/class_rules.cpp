@@ -24,6 +24,8 @@ constexpr ClassRules standard_rules(int hole_cards, bool omaha) {
 
 constexpr ClassRules kHoldemRules = standard_rules(2, false);
 constexpr ClassRules kPloRules = standard_rules(4, true);
+constexpr ClassRules kPlo5Rules = standard_rules(5, true);
+constexpr ClassRules kPlo6Rules = standard_rules(6, true);
 
 }  // namespace
 
@@ -34,6 +36,18 @@ constexpr ClassRules kShortDeckStraightRules =
     make_class_rules({HighCard, OnePair, TwoPair, ThreeOfAKind, Straight, FullHouse, Flush, FourOfAKind, StraightFlush},
                      kShortDeckStraights, kShortDeckRanks, 2, false);
 
-const ClassRules& class_rules(GameType game) noexcept { return game == GameType::Plo ? kPloRules : kHoldemRules; }
+// Hi-lo games are classified by their high hand.
+const ClassRules& class_rules(GameType game) noexcept {
+  switch (game) {
+    case GameType::Plo:
+    case GameType::Plo8: return kPloRules;
+    case GameType::Plo5:
+    case GameType::BigO: return kPlo5Rules;
+    case GameType::Plo6: return kPlo6Rules;
+    case GameType::ShortDeck: return kShortDeckRules;
+    case GameType::ShortDeckStraight: return kShortDeckStraightRules;
+    default: return kHoldemRules;
+  }
+}
 
 }  // namespace corvu::internal

@@ -131,13 +131,12 @@ constexpr ClassRules make_class_rules(std::initializer_list<HandCategory> weakes
   return rules;
 }
 
-// The rules of a game the library plays (Hold'em, Omaha).
+// The rules of a game; the hi-lo games take those of their high hand.
 const ClassRules& class_rules(GameType game) noexcept;
 
 // Short deck (36 cards, 6 to ace; A-6-7-8-9 is the lowest straight; a flush
 // beats a full house), in its two forms: three of a kind above a straight
-// ("shortdeck") or below it ("shortdeck-straight"). The classifier knows
-// them; the games themselves are not played by the library yet.
+// ("shortdeck") or below it ("shortdeck-straight").
 extern const ClassRules kShortDeckRules;
 extern const ClassRules kShortDeckStraightRules;
 

@@ -20,15 +20,17 @@ struct NextCardEquity {
   double now = 0.0;
 };
 
-// Equity counts a pot won 1, split 1/2 and lost 0, averaged over the villain
-// hands that miss the hero's cards, the board and the dead cards, each
+// Equity counts a pot won 1, split 1/2 and lost 0 (in hi-lo the hero's share
+// of the pot: halves for high and low, quartered on ties), averaged over the
+// villain hands that miss the hero's cards, the board and the dead cards, each
 // weighted by its weight (as range equity weights a combo's opponents), and
-// over the board completions that miss both hands. Hold'em or Omaha (the
-// evaluator's Omaha rule, four hole cards). Villain hands of the wrong size,
-// that touch those cards or weigh nothing are left out. Throws
-// std::invalid_argument "next_card_equity: ..." for a board of other than 3
-// or 4 cards, a hero of the wrong size, a hero touching the board or no
-// villain hand left, and std::runtime_error for a dead hero or board card.
+// over the board completions from the game's deck that miss both hands. Any
+// game. Villain hands of the wrong size, that touch those cards or weigh
+// nothing are left out. Throws std::invalid_argument "next_card_equity: ..."
+// for a board of other than 3 or 4 cards, a hero of the wrong size, a hero
+// touching the board or no villain hand left, "'5h' is not in the short deck"
+// for a card outside the deck, and std::runtime_error for a dead hero or
+// board card.
 NextCardEquity next_card_equity(uint64_t hero, const std::vector<FilteredCombo>& villain, uint64_t board, uint64_t dead,
                                 GameType game);
 

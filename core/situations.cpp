@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "constants.h"
 #include "out_of_memory.h"
 #include "remaining_cards.h"
 #include "situations.h"
@@ -59,21 +60,22 @@ std::vector<HeroPair> all_hero_pairs() {
   return pairs;
 }
 
-std::vector<HeroPair> hero_class_pairs() {
+std::vector<HeroPair> hero_class_pairs(uint64_t deck) {
   std::vector<HeroPair> pairs;
   pairs.reserve(169);
   for (const HeroPair p : all_hero_pairs()) {
     const uint64_t hero = (uint64_t{1} << p.card1) | (uint64_t{1} << p.card2);
-    if (strict_relabel(hero, 0).first == hero) pairs.push_back(p);
+    if ((hero & ~deck) == 0 && strict_relabel(hero, 0).first == hero) pairs.push_back(p);
   }
   return pairs;
 }
 
-size_t situation_size_hint(int board_size) noexcept {
+size_t situation_size_hint(int board_size, uint64_t deck) noexcept {
+  const bool full = deck == kFullDeckMask;
   switch (board_size) {
-    case 3: return 2'700'000;
-    case 4: return 29'000'000;
-    default: return 260'000'000;
+    case 3: return full ? 2'700'000 : 400'000;
+    case 4: return full ? 29'000'000 : 2'800'000;
+    default: return full ? 260'000'000 : 16'000'000;
   }
 }
 
@@ -143,13 +145,13 @@ std::string situations_memory_message(int board_size, size_t hint, unsigned work
 }  // namespace
 
 void enumerate_hero_pair(int card1, int card2, int board_size, CanonVersion version, FlatU64Set& set,
-                         RunMonitor* monitor) {
+                         RunMonitor* monitor, uint64_t deck) {
   if (version != CanonVersion::Strict) {
     throw std::invalid_argument("generate_canonical_situations: unknown canonicalization version " +
                                 std::to_string(static_cast<uint32_t>(version)));
   }
   const uint64_t hero = (uint64_t{1} << card1) | (uint64_t{1} << card2);
-  const RemainingCards left(hero);
+  const RemainingCards left(hero | (kFullDeckMask & ~deck));
   uint64_t rest[kNumCards];
   const int n = static_cast<int>(left.count);
   for (int i = 0; i < n; ++i) rest[i] = uint64_t{1} << left.ids[static_cast<size_t>(i)];
@@ -172,7 +174,7 @@ namespace {
 
 std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
                                          size_t hint, unsigned workers, unsigned hardware_threads, WorkerProbe probe,
-                                         RunMonitor* monitor) {
+                                         RunMonitor* monitor, uint64_t deck) {
   const bool monitored = monitor && monitor->reporting();
   std::vector<FlatU64Set> sets;
   sets.reserve(workers);
@@ -186,7 +188,8 @@ std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, c
     if (monitored) sets[w].touch_pages([&] { monitor->checkpoint(); });
     for (size_t i = begin; i < end; ++i) {
       if (monitored) monitor->checkpoint();
-      enumerate_hero_pair(pairs[i].card1, pairs[i].card2, board_size, version, sets[w], monitored ? monitor : nullptr);
+      enumerate_hero_pair(pairs[i].card1, pairs[i].card2, board_size, version, sets[w], monitored ? monitor : nullptr,
+                          deck);
       if (monitored) monitor->add_done(1);
     }
   };
@@ -255,13 +258,16 @@ std::vector<MaskPair> collect_situations(int board_size, CanonVersion version, c
 }  // namespace
 
 std::vector<MaskPair> generate_situations(int board_size, CanonVersion version, const std::vector<HeroPair>& pairs,
-                                          unsigned hardware_threads, WorkerProbe probe, RunMonitor* monitor) {
+                                          unsigned hardware_threads, WorkerProbe probe, RunMonitor* monitor,
+                                          uint64_t deck) {
   if (board_size < 3 || board_size > 5) throw_bad_board_size();
   canon_version_from_u32(static_cast<uint32_t>(version));
-  const size_t hint = situation_size_hint(board_size);
+  const size_t hint = situation_size_hint(board_size, deck);
   const unsigned workers = hardware_threads == 0 ? 1 : std::min(hardware_threads, 4u);
   return reporting_out_of_memory(
-      [&] { return collect_situations(board_size, version, pairs, hint, workers, hardware_threads, probe, monitor); },
+      [&] {
+        return collect_situations(board_size, version, pairs, hint, workers, hardware_threads, probe, monitor, deck);
+      },
       [&] { return situations_memory_message(board_size, hint, workers); });
 }
 
@@ -274,10 +280,22 @@ std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion
 }
 
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control) {
-  const auto pairs = internal::hero_class_pairs();
+  return generate_canonical_situations(board_size, version, control, GameType::Holdem);
+}
+
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control,
+                                                    GameType game) {
+  if (hole_card_count(game) != 2) {
+    throw std::invalid_argument("generate_canonical_situations: situations have two hero cards, and " +
+                                std::string(internal::game_name(game)) + " hands have " +
+                                std::to_string(hole_card_count(game)));
+  }
+  const uint64_t deck = deck_of(game);
+  const auto pairs = internal::hero_class_pairs(deck);
   internal::RunMonitor monitor(control, "generate_canonical_situations", pairs.size());
   return internal::generate_situations(board_size, version, pairs,
-                                       static_cast<unsigned>(internal::default_worker_count()), nullptr, &monitor);
+                                       static_cast<unsigned>(internal::default_worker_count()), nullptr, &monitor,
+                                       deck);
 }
 
 }  // namespace corvu

@@ -31,7 +31,7 @@ std::vector<double> villain_weights(const std::vector<Combo>& combos) {
   return weight;
 }
 
-std::vector<uint64_t> canonical_boards(int board_size) {
+std::vector<uint64_t> canonical_boards(int board_size, uint64_t deck) {
   if (board_size < 3 || board_size > 5) {
     throw std::invalid_argument("canonical_boards: board_size must be 3 (flop), 4 (turn), or 5 (river)");
   }
@@ -39,7 +39,7 @@ std::vector<uint64_t> canonical_boards(int board_size) {
   // Every mask of board_size bits below bit 52, ascending (the next larger
   // integer with as many bits set, by the usual bit trick).
   for (uint64_t m = (uint64_t{1} << board_size) - 1; m <= kFullDeckMask;) {
-    if (canonicalize_board(m) == m) boards.push_back(m);
+    if ((m & ~deck) == 0 && canonicalize_board(m) == m) boards.push_back(m);
     const uint64_t low = m & (~m + 1);
     const uint64_t ripple = m + low;
     m = (((ripple ^ m) >> 2) / low) | ripple;

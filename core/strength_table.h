@@ -25,10 +25,11 @@ inline constexpr int kMaxStrengthBins = 1000;
 // a finite weight above 0, the first of repeated masks.
 std::vector<double> villain_weights(const std::vector<Combo>& combos);
 
-// Every board of board_size (3, 4 or 5) cards that is its own canonical form
-// (canonicalize_board), ascending by mask: 1,755 flops, 16,432 turns and
-// 134,459 rivers. Throws std::invalid_argument for another size.
-std::vector<uint64_t> canonical_boards(int board_size);
+// Every board of board_size (3, 4 or 5) deck cards that is its own canonical
+// form (canonicalize_board), ascending by mask: 1,755 flops, 16,432 turns and
+// 134,459 rivers (from the short deck's 36 cards 573, 3,663 and 19,998).
+// Throws std::invalid_argument for another size.
+std::vector<uint64_t> canonical_boards(int board_size, uint64_t deck = kFullDeckMask);
 
 // The strict canonical heroes of a canonical board, ascending by mask: the
 // hero parts of canonicalize_hero_and_board_strict(h, board) over every hand

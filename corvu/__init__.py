@@ -21,7 +21,14 @@ except ImportError as error:
 from _corvu.deck import Deck
 from _corvu.eval import HandCategory
 from _corvu.simulation import GameType
-from corvu._batch import canonical_situations, evaluate_many, evaluate_omaha_many, evaluate_plo_many, random_masks
+from corvu._batch import (
+    canonical_boards,
+    canonical_situations,
+    evaluate_many,
+    evaluate_omaha_many,
+    evaluate_plo_many,
+    random_masks,
+)
 from corvu._breakdown import Breakdown, ClassRow, breakdown
 from corvu._canon import canonical_board, canonical_hand, canonical_situation_count, hand_class
 from corvu._cards import Card, CardsLike, Mask, cards, mask
@@ -78,6 +85,7 @@ __all__ = [
     "RangeEquity",
     "breakdown",
     "canonical_board",
+    "canonical_boards",
     "canonical_hand",
     "canonical_situation_count",
     "canonical_situations",

@@ -8,6 +8,7 @@ import numpy
 import numpy.typing as npt
 
 from corvu import _native
+from corvu._canon import check_board_size, two_card_game
 from corvu._cards import CardsLike, mask
 from corvu._game import GameLike, game_key, game_type, is_hi_lo, is_omaha, is_short_deck
 
@@ -177,19 +178,39 @@ def random_masks(
     return _native.random_masks(n, cards, seed, dead_mask)
 
 
-def canonical_situations(board_size: int) -> npt.NDArray[numpy.uint64]:
+def canonical_situations(board_size: int, game: GameLike = "holdem") -> npt.NDArray[numpy.uint64]:
     """Every canonical (hero, board) situation of a 3-, 4- or 5-card board as an (N, 2) array of masks.
 
     The rows are those of ``_corvu.canonicalize.generate_canonical_situations``,
     copied from the engine a page at a time: the river (5 cards) needs about
-    2 GiB here instead of the ~12 GiB its tuples take.
+    2 GiB here instead of the ~12 GiB its tuples take. With
+    ``game="shortdeck"`` (or ``"shortdeck-straight"``) boards and heroes come
+    from the 36-card deck.
 
     >>> situations = canonical_situations(3)
     >>> situations.shape, situations.dtype
     ((1286792, 2), dtype('uint64'))
+    >>> canonical_situations(3, game="shortdeck").shape
+    (186696, 2)
     """
-    if not isinstance(board_size, int) or isinstance(board_size, bool):
-        raise TypeError(f"board_size must be an int, not {type(board_size).__name__}")
+    kind = two_card_game(game)
+    check_board_size(board_size)
     if board_size not in (3, 4, 5):
         raise ValueError(f"board_size must be 3, 4 or 5, got {board_size}")
-    return _native.canonical_situations(board_size)
+    return _native.canonical_situations(board_size, int(kind))
+
+
+def canonical_boards(board_size: int, game: GameLike = "holdem") -> npt.NDArray[numpy.uint64]:
+    """Every board of 3, 4 or 5 cards of the game's deck that is its own canonical form, ascending by mask.
+
+    One board per set of boards equal up to a renaming of suits (see
+    :func:`corvu.canonical_board`): 1,755 flops, 16,432 turns and 134,459
+    rivers in the full deck; 573, 3,663 and 19,998 in the short deck.
+
+    >>> len(canonical_boards(3)), len(canonical_boards(3, game="shortdeck"))
+    (1755, 573)
+    >>> hex(canonical_boards(3)[0])  # 2c 3c 4c
+    '0x7'
+    """
+    check_board_size(board_size)
+    return _native.canonical_boards(board_size, int(game_type(game)))

@@ -14,7 +14,7 @@ from corvu import _native
 from corvu._batch import _mask_array, _out_array, _threads
 from corvu._cards import CardsLike, mask
 from corvu._deal import check_board, check_deal
-from corvu._game import GameLike, game_key, game_type, is_classic, is_plo
+from corvu._game import GameLike, game_type, is_omaha
 
 MADE_CLASSES: tuple[str, ...] = tuple(_native.hand_class_names())
 """Every made-hand class, by class number (bits 0..7 of a class code)."""
@@ -30,11 +30,8 @@ _NUTS = DRAW_FLAGS.index("nuts")
 
 @cache
 def class_game(game: GameLike) -> GameType:
-    """The game of a class question: Hold'em or PLO, the games hands are classed in."""
-    kind = game_type(game)
-    if not is_classic(kind):
-        raise ValueError(f"hand classes are worked out for holdem and plo, not {game_key(kind)}")
-    return kind
+    """The game of a class question: any game (hi-lo games are classed by their high hand)."""
+    return game_type(game)
 
 
 def class_order(game: GameType) -> tuple[int, ...]:
@@ -79,7 +76,7 @@ class HandClass:
         kind = class_game(game)
         flags = code >> FLAG_SHIFT & FLAG_MASK
         draws = tuple(DRAW_FLAGS[flag] for flag in flag_order(kind) if flag != _NUTS and flags >> flag & 1)
-        if not is_plo(kind):
+        if not is_omaha(kind):
             return cls(MADE_CLASSES[code & CLASS_MASK], draws)
         return cls(MADE_CLASSES[code & CLASS_MASK], draws, bool(flags >> _NUTS & 1), code >> STRAIGHT_OUTS_SHIFT)
 
@@ -109,7 +106,10 @@ def classify(hand: CardsLike, board: CardsLike, game: GameLike = "holdem") -> Ha
     card``, ``second pair``, ``weak pair``, ``underpair``, ``overcards``,
     ``ace high``, ``nothing``: from ``set`` on the classes say what the hole
     cards do with the board, whether or not they play. In Omaha the two hole
-    cards of the best hand decide.
+    cards of the best hand decide. Short deck reads the classes in its own
+    order (a flush above a full house; in ``shortdeck`` a set or trips above a
+    straight) and counts A-6-7-8-9 as its lowest straight; the hi-lo games
+    are classed by their high hand.
 
     Draws, on boards of 3 or 4 cards: ``flush draw`` (four of a suit, a hole
     card among them), ``nut flush draw`` (holding the best card of the suit
@@ -131,6 +131,8 @@ def classify(hand: CardsLike, board: CardsLike, game: GameLike = "holdem") -> Ha
     'underpair'
     >>> classify("KsKd7c7d", "Kh 7h 2c", game="plo").nuts
     True
+    >>> classify("Ah9d", "8s 7c 6h", game="shortdeck").made
+    'straight'
     """
     kind = class_game(game)
     hole, board_mask = mask(hand), mask(board)

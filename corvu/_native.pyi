@@ -9,13 +9,23 @@ import numpy.typing
 import _corvu.range
 import _corvu.simulation
 
-def canonical_situation_count(board_size: typing.SupportsInt | typing.SupportsIndex) -> int:
-    """Number of canonical (hero, board) situations for a board of 3, 4 or 5 cards, counted without building them."""
+def canonical_boards(
+    board_size: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex = 0,
+) -> numpy.typing.NDArray[numpy.uint64]:
+    """The canonical boards of 3, 4 or 5 cards of a game's deck as a 1-D uint64 array, ascending."""
+
+def canonical_situation_count(
+    board_size: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex = 0,
+) -> int:
+    """Number of canonical (hero, board) situations of a 3-, 4- or 5-card board, counted without building them."""
 
 def canonical_situations(
     board_size: typing.SupportsInt | typing.SupportsIndex,
+    game: typing.SupportsInt | typing.SupportsIndex = 0,
 ) -> numpy.typing.NDArray[numpy.uint64]:
-    """Every canonical (hero, board) situation of a board of 3, 4 or 5 cards as rows of an (N, 2) uint64 array."""
+    """Every canonical (hero, board) situation of a 3-, 4- or 5-card board as rows of an (N, 2) uint64 array."""
 
 def evaluate_many(
     masks: numpy.typing.NDArray[numpy.uint64],

@@ -9,7 +9,6 @@ from typing import Any
 
 import numpy
 
-import _corvu.eval
 from _corvu.card import Card
 from _corvu.simulation import GameType
 from corvu import _native
@@ -18,7 +17,7 @@ from corvu._classify import HandClass, class_game, classify_many
 from corvu._deal import check_board, check_deal
 from corvu._equity import player_label
 from corvu._game import GameLike, game_key
-from corvu._hand import strength_of
+from corvu._hand import HiLoHand, evaluate
 from corvu._range import RangeLike, as_range, one_hand
 
 _COLUMNS = ["card", "equity", "class"]
@@ -115,7 +114,9 @@ class Outs:
 
 
 def _strength(board: int, hole: int, game: GameType) -> int:
-    return strength_of(_corvu.eval.evaluate_hand(board, hole, game=game))
+    """The hand's strength in the game's order; in hi-lo games the high hand's."""
+    hand = evaluate(hole, board, game=game)
+    return hand.high.strength if isinstance(hand, HiLoHand) else hand.strength
 
 
 def outs(

@@ -133,14 +133,14 @@ Strengths evaluate_plo_many(const Masks& holes, const Masks& boards, int threads
 
 // Generates with the interpreter lock released; the run control checks for
 // pending signals, so Ctrl-C stops the generation (KeyboardInterrupt).
-SituationsHandle generate_situations(int board_size) {
+SituationsHandle generate_situations(int board_size, int game) {
   const RunControl control(std::nullopt, 0.0);
   corvu_canonical_situations_t* raw = nullptr;
   int status = CORVU_OK;
   std::string message;
   {
     py::gil_scoped_release release;
-    status = corvu_generate_canonical_situations_ex(board_size, CORVU_CANON_STRICT, control.get(), &raw);
+    status = corvu_generate_game_situations(game, board_size, CORVU_CANON_STRICT, control.get(), &raw);
     if (status != CORVU_OK) message = corvu_last_error_message();
   }
   SituationsHandle handle(raw);
@@ -150,8 +150,8 @@ SituationsHandle generate_situations(int board_size) {
 
 // Generates the list in C and reads only its length: no Python object per
 // situation, so the river needs only what the generator itself needs.
-int64_t canonical_situation_count(int board_size) {
-  const SituationsHandle handle = generate_situations(board_size);
+int64_t canonical_situation_count(int board_size, int game) {
+  const SituationsHandle handle = generate_situations(board_size, game);
   int64_t total = 0;
   check(corvu_canonical_situations_count(handle.get(), &total));
   return total;
@@ -160,8 +160,8 @@ int64_t canonical_situation_count(int board_size) {
 // The (hero, board) pairs as rows of an (N, 2) array, copied out of the C
 // list a page at a time so that only the array and one page are ever held
 // beside the list.
-Masks canonical_situations(int board_size) {
-  const SituationsHandle handle = generate_situations(board_size);
+Masks canonical_situations(int board_size, int game) {
+  const SituationsHandle handle = generate_situations(board_size, game);
   int64_t total = 0;
   check(corvu_canonical_situations_count(handle.get(), &total));
   Masks out({total, int64_t{2}});
@@ -181,6 +181,15 @@ Masks canonical_situations(int board_size) {
     }
   }
   check(status);
+  return out;
+}
+
+// The canonical boards of a board size from the game's deck, ascending.
+Masks canonical_boards(int board_size, int game) {
+  int total = 0;
+  check(corvu_canonical_game_boards(game, board_size, nullptr, 0, &total));
+  Masks out(total);
+  check(corvu_canonical_game_boards(game, board_size, out.mutable_data(), total, &total));
   return out;
 }
 
@@ -309,14 +318,25 @@ PYBIND11_MODULE(_native, m) {
   register_native_quick(m);
   m.def(
       "canonical_situation_count",
-      [](Int<"canonical_situation_count", "board_size"> board_size) { return canonical_situation_count(board_size); },
-      py::arg("board_size"),
-      "Number of canonical (hero, board) situations for a board of 3, 4 or 5 cards, counted without building them.");
+      [](Int<"canonical_situation_count", "board_size"> board_size, Int<"canonical_situation_count", "game"> game) {
+        return canonical_situation_count(board_size, game);
+      },
+      py::arg("board_size"), py::arg("game") = 0,
+      "Number of canonical (hero, board) situations of a 3-, 4- or 5-card board, counted without building them.");
   m.def(
       "canonical_situations",
-      [](Int<"canonical_situations", "board_size"> board_size) { return canonical_situations(board_size); },
-      py::arg("board_size"),
-      "Every canonical (hero, board) situation of a board of 3, 4 or 5 cards as rows of an (N, 2) uint64 array.");
+      [](Int<"canonical_situations", "board_size"> board_size, Int<"canonical_situations", "game"> game) {
+        return canonical_situations(board_size, game);
+      },
+      py::arg("board_size"), py::arg("game") = 0,
+      "Every canonical (hero, board) situation of a 3-, 4- or 5-card board as rows of an (N, 2) uint64 array.");
+  m.def(
+      "canonical_boards",
+      [](Int<"canonical_boards", "board_size"> board_size, Int<"canonical_boards", "game"> game) {
+        return canonical_boards(board_size, game);
+      },
+      py::arg("board_size"), py::arg("game") = 0,
+      "The canonical boards of 3, 4 or 5 cards of a game's deck as a 1-D uint64 array, ascending.");
   m.def(
       "evaluate_many",
       [](const Masks& masks, Int<"evaluate_many", "threads"> threads, std::optional<Strengths> out) {

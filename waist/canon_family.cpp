@@ -26,12 +26,12 @@ CanonVersion version_of(int version) noexcept { return static_cast<CanonVersion>
 
 // The situation list under either C name (messages carry it).
 int generate_situations(const char* name, int board_size, int version, const corvu_run_control_t* control,
-                        corvu_canonical_situations_t** out_situations) {
+                        corvu::GameType game, corvu_canonical_situations_t** out_situations) {
   CORVU_REQUIRE_HANDLE_OUT_IN(name, out_situations);
   CORVU_REQUIRE_CONTROL_IN(name, control);
   return corvu::waist::create_handle(out_situations, [&] {
-    return corvu::generate_canonical_situations(board_size, version_of(version),
-                                                corvu::waist::to_core_control(control));
+    return corvu::generate_canonical_situations(board_size, version_of(version), corvu::waist::to_core_control(control),
+                                                game);
   });
 }
 
@@ -79,12 +79,20 @@ int corvu_canonicalize_hand_ids(const uint8_t* ids, int count, char* out_text, i
 }
 
 int corvu_generate_canonical_situations(int board_size, int version, corvu_canonical_situations_t** out_situations) {
-  return generate_situations("corvu_generate_canonical_situations", board_size, version, nullptr, out_situations);
+  return generate_situations("corvu_generate_canonical_situations", board_size, version, nullptr,
+                             corvu::GameType::Holdem, out_situations);
 }
 
 int corvu_generate_canonical_situations_ex(int board_size, int version, const corvu_run_control_t* control,
                                            corvu_canonical_situations_t** out_situations) {
-  return generate_situations("corvu_generate_canonical_situations_ex", board_size, version, control, out_situations);
+  return generate_situations("corvu_generate_canonical_situations_ex", board_size, version, control,
+                             corvu::GameType::Holdem, out_situations);
+}
+
+int corvu_generate_game_situations(int game, int board_size, int version, const corvu_run_control_t* control,
+                                   corvu_canonical_situations_t** out_situations) {
+  CORVU_REQUIRE_GAME(game);
+  return generate_situations(__func__, board_size, version, control, corvu::waist::to_game(game), out_situations);
 }
 
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations) { delete situations; }

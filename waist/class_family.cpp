@@ -48,7 +48,7 @@ extern "C" {
 
 int corvu_classify_hand(uint64_t hole_mask, uint64_t board_mask, int game, uint32_t* out_code) {
   CORVU_REQUIRE(out_code);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   const ClassRules& rules = class_rules(to_game(game));
   if (const ClassInputError error = corvu::internal::class_input_error(hole_mask, board_mask, rules);
       error != ClassInputError::None) {
@@ -65,7 +65,7 @@ int corvu_classify_hands(const uint64_t* holes, const uint64_t* boards, int64_t 
   CORVU_REQUIRE(boards);
   CORVU_REQUIRE(out_codes);
   CORVU_REQUIRE_NOT_NEGATIVE(count);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   const ClassRules& rules = class_rules(to_game(game));
   const auto n = static_cast<size_t>(count);
   // Every pair is checked before any code is written.
@@ -99,7 +99,7 @@ int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_l
 
 int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_total) {
   CORVU_REQUIRE(out_total);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   const ClassRules& rules = class_rules(to_game(game));
   std::vector<int> classes;
   for (int i = 0; i < rules.class_count; ++i)
@@ -109,7 +109,7 @@ int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_to
 
 int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total) {
   CORVU_REQUIRE(out_total);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   const ClassRules& rules = class_rules(to_game(game));
   const std::vector<int> flags(rules.flags.begin(), rules.flags.begin() + rules.flag_count);
   return write_ints(flags, out_flags, capacity, out_total);
@@ -122,7 +122,7 @@ int corvu_next_card_equities(uint64_t hero_mask, const uint64_t* villain_masks, 
   CORVU_REQUIRE(out_now);
   CORVU_REQUIRE_CAPACITY(equities_capacity, 52);
   CORVU_REQUIRE_ARRAY(villain_masks, villain_count);
-  CORVU_REQUIRE_RANGE_GAME(game);
+  CORVU_REQUIRE_GAME(game);
   return guarded([&] {
     std::vector<corvu::internal::FilteredCombo> villain(static_cast<size_t>(villain_count));
     for (size_t i = 0; i < villain.size(); ++i)

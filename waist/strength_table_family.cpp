@@ -46,6 +46,16 @@ int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, i
   });
 }
 
+int corvu_canonical_game_boards(int game, int board_size, uint64_t* out_boards, int capacity, int* out_total) {
+  CORVU_REQUIRE(out_total);
+  CORVU_REQUIRE_GAME(game);
+  return guarded([&] {
+    const uint64_t deck = corvu::deck_of(corvu::waist::to_game(game));
+    corvu::waist::write_columns(corvu::internal::canonical_boards(board_size, deck), capacity, out_total,
+                                corvu::waist::column(out_boards));
+  });
+}
+
 int corvu_strength_table_row_count(const uint64_t* boards, int board_count, int64_t* out_rows) {
   CORVU_REQUIRE(out_rows);
   CORVU_REQUIRE_ARRAY(boards, board_count);

@@ -7,6 +7,7 @@ import time
 from typing import Any
 
 import corvu
+from corvu._game import game_key, game_type
 from corvu.cli.arguments import Parents, UsageError, option_cards, print_json
 
 COMMAND = "canon"
@@ -22,7 +23,7 @@ def board_size(text: str) -> int:
 def add_parser(commands: Any, parents: Parents) -> None:
     parser = commands.add_parser(
         COMMAND,
-        parents=[parents.output],
+        parents=[parents.game, parents.output],
         help="suit-canonical forms of boards and hands; count canonical situations",
         description=(
             "Print the suit-canonical form of a board (--board), of a hero hand with its board (--hero, "
@@ -31,7 +32,7 @@ def add_parser(commands: Any, parents: Parents) -> None:
         ),
     )
     parser.add_argument("--board", metavar="CARDS", help="board cards, e.g. Kd5dKc7c (up to 5)")
-    parser.add_argument("--hero", metavar="CARDS", help="two hero cards, e.g. AdAh")
+    parser.add_argument("--hero", metavar="CARDS", help="the hero's hole cards, e.g. AdAh")
     parser.add_argument(
         "--count",
         type=board_size,
@@ -46,12 +47,15 @@ def add_parser(commands: Any, parents: Parents) -> None:
 
 def _count(args: argparse.Namespace) -> int:
     start = time.perf_counter()
-    count = corvu.canonical_situation_count(args.count)
+    count = corvu.canonical_situation_count(args.count, game=args.game)
     seconds = time.perf_counter() - start
     street = STREETS[args.count]
+    game = game_key(game_type(args.game))
     if args.json:
-        return print_json({"board_size": args.count, "street": street, "count": count, "seconds": seconds})
-    print(f"{count} canonical {street} situations ({args.count} board cards) in {seconds:.2f} s")
+        document = {"game": game, "board_size": args.count, "street": street, "count": count, "seconds": seconds}
+        return print_json(document)
+    deck = "" if game == "holdem" else f" {game}"
+    print(f"{count} canonical{deck} {street} situations ({args.count} board cards) in {seconds:.2f} s")
     return 0
 
 
@@ -72,21 +76,23 @@ def run(args: argparse.Namespace) -> int:
         raise UsageError("corvu canon: give --board, --hero (with or without --board) or --count")
     board = option_cards(args.board, "--board", COMMAND) if args.board is not None else []
     if args.hero is None:
-        canonical_board = corvu.canonical_board(board)
+        canonical_board = corvu.canonical_board(board, game=args.game)
         if args.json:
             return print_json(_document("board", canonical_board))
         print(_shown("board", canonical_board))
         return 0
     hero = option_cards(args.hero, "--hero", COMMAND)
-    canonical_hero, canonical_board = corvu.canonical_hand(hero, board)
-    hand = corvu.hand_class(hero)
+    canonical_hero, canonical_board = corvu.canonical_hand(hero, board, game=args.game)
+    # A starting-hand class ("AKs") names two-card hands only.
+    hand = corvu.hand_class(hero) if len(hero) == 2 else None
     if args.json:
         document = _document("hero", canonical_hero)
         if board:
             document.update(_document("board", canonical_board))
-        return print_json({**document, "hand": hand})
+        return print_json({**document, "hand": hand} if hand else document)
     print(_shown("hero", canonical_hero))
     if board:
         print(_shown("board", canonical_board))
-    print(f"hand   {hand}")
+    if hand:
+        print(f"hand   {hand}")
     return 0

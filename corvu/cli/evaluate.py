@@ -8,7 +8,7 @@ from typing import Any
 
 import corvu
 from corvu._cards import spaced_text
-from corvu._game import game_type, is_classic, is_hi_lo
+from corvu._game import game_type, is_hi_lo
 from corvu.cli.arguments import Parents, UsageError, option_cards, option_mask, print_json
 
 COMMAND = "eval"
@@ -49,13 +49,13 @@ def _document(hand: corvu.Hand, found: corvu.HandClass | None = None) -> dict[st
     return document if found is None else {**document, "class": found.to_dict()}
 
 
-def _class_of(hole: int, board: int, game: str) -> corvu.HandClass | None:
-    """The class and draws of hole cards on a board, in the games that have them."""
-    return corvu.classify(hole, board, game=game) if is_classic(game_type(game)) else None
+def _class_of(hole: int, board: int, game: str) -> corvu.HandClass:
+    """The class and draws of hole cards on a board (in hi-lo games, of the high hand)."""
+    return corvu.classify(hole, board, game=game)
 
 
-def _hi_lo_document(hand: corvu.HiLoHand) -> dict[str, Any]:
-    return {**_document(hand.high), "low": None if hand.low is None else hand.low.name}
+def _hi_lo_document(hand: corvu.HiLoHand, found: corvu.HandClass | None = None) -> dict[str, Any]:
+    return {**_document(hand.high, found), "low": None if hand.low is None else hand.low.name}
 
 
 def _judge_hi_lo(args: argparse.Namespace, board: int) -> int:
@@ -126,7 +126,7 @@ def run(args: argparse.Namespace) -> int:
     low: str | None = None
     if isinstance(hand, corvu.HiLoHand):
         if args.json:
-            return print_json(_hi_lo_document(hand))
+            return print_json(_hi_lo_document(hand, found))
         low = "none (no low of eight or better)" if hand.low is None else hand.low.name
         hand = hand.high
     if args.json:

@@ -72,6 +72,11 @@ std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion
 // cancelled run throws Cancelled "generate_canonical_situations: cancelled"
 // once its workers are joined.
 std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control);
+// The situations of a two-card game's deck (Hold'em, or short deck's 36
+// cards: 186,696 flops, 1,340,856 turns, 7,723,728 rivers; progress counts its
+// 81 hero classes); throws std::invalid_argument for an Omaha game.
+std::vector<MaskPair> generate_canonical_situations(int board_size, CanonVersion version, const RunControl& control,
+                                                    GameType game);
 
 namespace detail {
 // Board part of canonicalize_hero_and_board(0, board); kept for old callers.

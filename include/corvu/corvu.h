@@ -189,9 +189,11 @@ int corvu_hand_category_name(int category, char* out_text, int text_capacity, in
  * corvu_hand_class_name), bits 8..23 the draw flags (bit 8 + i set for flag i;
  * names from corvu_draw_flag_name; draws exist on boards of 3 or 4 cards),
  * bits 24..31 the straight outs (Omaha: unseen cards that complete a straight;
- * 0 in Hold'em). Hold'em hands hold 2 cards, Omaha hands 4 (classes from the two
- * hole cards of the best hand; flag 8, nuts: no hand of the cards left beats it).
- * Cards are bits 0..51; higher bits are ignored. */
+ * 0 in Hold'em). Every game: Hold'em and short deck hands hold 2 cards (short
+ * deck's classes in its own order, A-6-7-8-9 its lowest straight), Omaha hands
+ * their 4, 5 or 6 (classes from the two hole cards of the best hand; flag 8,
+ * nuts: no hand of the cards left beats it); hi-lo games are classified by
+ * their high hand. Cards are bits 0..51; higher bits are ignored. */
 enum { CORVU_HAND_CLASS_COUNT = 21, CORVU_DRAW_FLAG_COUNT = 9 };
 enum { CORVU_CLASS_SHIFT = 0, CORVU_DRAW_FLAG_SHIFT = 8, CORVU_STRAIGHT_OUTS_SHIFT = 24 };
 
@@ -208,7 +210,8 @@ int corvu_draw_flag_name(int flag, char* out_text, int text_capacity, int* out_l
  * its draw flags in the order tables list them, by the array rule. */
 int corvu_hand_class_order(int game, int* out_classes, int capacity, int* out_total);
 int corvu_draw_flag_order(int game, int* out_flags, int capacity, int* out_total);
-/* The hero's exact equity (a split pot counts half) after each card that can
+/* The hero's exact equity (a split pot counts half; in hi-lo games the share
+ * of the pot) after each card of the game's deck that can
  * come next on a board of 3 or 4 cards, against villain hands (weights NULL:
  * 1.0 each) averaged by weight, over every completion of the board after it;
  * out_equities[id] for card id (equities_capacity must be >= 52), NaN for a card
@@ -469,6 +472,12 @@ int corvu_generate_canonical_situations(int board_size, int version, corvu_canon
 /* The same with run control (may be NULL): progress counts hero pairs (169). */
 int corvu_generate_canonical_situations_ex(int board_size, int version, const corvu_run_control_t* control,
                                            corvu_canonical_situations_t** out_situations);
+/* The situations of a two-card game (CORVU_GAME_HOLDEM, CORVU_GAME_SHORTDECK or
+ * CORVU_GAME_SHORTDECK_STRAIGHT), boards drawn from its deck: short deck has
+ * 186,696 flops, 1,340,856 turns and 7,723,728 rivers, and progress counts its
+ * 81 hero classes. An Omaha game fails with CORVU_E_INVALID. */
+int corvu_generate_game_situations(int game, int board_size, int version, const corvu_run_control_t* control,
+                                   corvu_canonical_situations_t** out_situations);
 void corvu_canonical_situations_destroy(corvu_canonical_situations_t* situations);
 int corvu_canonical_situations_count(const corvu_canonical_situations_t* situations, int64_t* out_total);
 /* Pairs offset .. offset + count - 1 (fewer at the end; none past it) into the
@@ -490,6 +499,8 @@ int corvu_canonical_situations_fill(const corvu_canonical_situations_t* situatio
 /* The canonical boards of board_size (3, 4 or 5) cards, ascending by mask
  * (1,755 flops, 16,432 turns, 134,459 rivers), by the array rule. */
 int corvu_canonical_boards(int board_size, uint64_t* out_boards, int capacity, int* out_total);
+/* The same from the deck of a game (short deck: 573 flops, 3,663 turns, 19,998 rivers). */
+int corvu_canonical_game_boards(int game, int board_size, uint64_t* out_boards, int capacity, int* out_total);
 /* Rows of the given canonical boards (their canonical heroes, 1,326 at most each). */
 int corvu_strength_table_row_count(const uint64_t* boards, int board_count, int64_t* out_rows);
 /* The rows of the given canonical boards into arrays of capacity rows

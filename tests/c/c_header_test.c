@@ -141,6 +141,40 @@ int main(void) {
            "outs need a villain");
   }
 
+  {
+    /* PLO8 on the river 2c 3d 8h Kc Kd: As Ah 4s 5s has the only low
+     * (8-4-3-2-A), Kh Qc 9s 9c the best high (trip kings): half each. */
+    const uint64_t board =
+        ((uint64_t)1 << 0) | ((uint64_t)1 << 14) | ((uint64_t)1 << 32) | ((uint64_t)1 << 11) | ((uint64_t)1 << 24);
+    const uint64_t holes[2] = {((uint64_t)1 << 51) | ((uint64_t)1 << 38) | ((uint64_t)1 << 41) | ((uint64_t)1 << 42),
+                               ((uint64_t)1 << 37) | ((uint64_t)1 << 10) | ((uint64_t)1 << 46) | ((uint64_t)1 << 7)};
+    corvu_sim_options_t options;
+    corvu_equity_summary_t summary;
+    double equities[2], win_high[2], win_low[2];
+    expect(corvu_sim_options_exact(&options) == CORVU_OK, "exact options");
+    expect(corvu_calculate_game_equity(holes, 2, board, 0, &options, NULL, CORVU_GAME_PLO8, NULL, equities, NULL,
+                                       win_high, win_low, 2, &summary) == CORVU_OK,
+           "PLO8 equity on a river");
+    expect(equities[0] == 0.5 && equities[1] == 0.5 && win_high[1] == 1.0 && win_low[0] == 1.0 && win_high[0] == 0.0 &&
+               win_low[1] == 0.0 && summary.exact == 1,
+           "the pot is split high and low");
+  }
+
+  {
+    /* Canonical forms from the short deck's 36 cards. */
+    corvu_canonical_situations_t* situations = NULL;
+    int64_t situation_count = 0;
+    int total = 0;
+    expect(corvu_canonical_game_boards(CORVU_GAME_SHORTDECK, 3, NULL, 0, &total) == CORVU_OK && total == 573,
+           "573 short-deck flops");
+    expect(corvu_generate_game_situations(CORVU_GAME_SHORTDECK, 3, CORVU_CANON_STRICT, NULL, &situations) == CORVU_OK &&
+               corvu_canonical_situations_count(situations, &situation_count) == CORVU_OK && situation_count == 186696,
+           "186,696 short-deck flop situations");
+    corvu_canonical_situations_destroy(situations);
+    expect(corvu_generate_game_situations(CORVU_GAME_PLO, 3, CORVU_CANON_STRICT, NULL, &situations) == CORVU_E_INVALID,
+           "PLO situations are refused");
+  }
+
   if (failures == 0) printf("c_header_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

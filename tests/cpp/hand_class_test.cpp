@@ -597,6 +597,14 @@ TEST(HandClass, ShortDeckCornerCases) {
   EXPECT_EQ(order(trips_high), (std::vector<std::string>{"straight flush", "quads", "flush", "full house", "set"}));
   EXPECT_EQ(order(straight_high),
             (std::vector<std::string>{"straight flush", "quads", "flush", "full house", "straight"}));
+  // The games map to these rules; the hi-lo games to their high hand's.
+  using corvu::GameType;
+  using corvu::internal::class_rules;
+  EXPECT_EQ(&class_rules(GameType::ShortDeck), &trips_high);
+  EXPECT_EQ(&class_rules(GameType::ShortDeckStraight), &straight_high);
+  EXPECT_EQ(&class_rules(GameType::Plo8), &class_rules(GameType::Plo));
+  EXPECT_EQ(&class_rules(GameType::BigO), &class_rules(GameType::Plo5));
+  EXPECT_EQ(class_rules(GameType::Plo6).hole_cards, 6);
 }
 
 TEST(HandClass, OmahaMatchesTheReference) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <new>
@@ -14,6 +15,7 @@
 
 #include "canon_test_util.h"
 #include "corvu/canonicalization.h"
+#include "strength_table.h"
 
 namespace corvu::internal {
 namespace {
@@ -34,19 +36,63 @@ std::vector<MaskPair> sorted(std::vector<MaskPair> v) {
 
 // The checks every generated list must pass: the expected number of pairs, no
 // two equal, each its own strict form, 2 hero cards, board_size board cards,
-// no overlap. Returns the list sorted.
-std::vector<MaskPair> check_situations(const std::vector<MaskPair>& situations, int board_size, size_t count) {
+// no overlap, all in the deck. Returns the list sorted.
+std::vector<MaskPair> check_situations(const std::vector<MaskPair>& situations, int board_size, size_t count,
+                                       uint64_t deck = kFullDeckMask) {
   EXPECT_EQ(situations.size(), count);
   size_t faults = 0;
   for (const auto& [hero, board] : situations) {
     const bool ok = std::popcount(hero) == 2 && std::popcount(board) == board_size && (hero & board) == 0 &&
-                    ((hero | board) & ~kFullDeckMask) == 0 &&
+                    ((hero | board) & ~deck) == 0 &&
                     canonicalize_hero_and_board_strict(hero, board) == MaskPair{hero, board};
     if (!ok && ++faults <= 5) ADD_FAILURE() << "bad situation " << test::text_of(hero) << " / " << test::text_of(board);
   }
   auto s = sorted(situations);
   EXPECT_EQ(std::adjacent_find(s.begin(), s.end()), s.end()) << "a situation is listed twice";
   return s;
+}
+
+// Burnside's lemma, independent of the generator: the number of suit classes
+// of (hero of `hero` cards, board of `board` cards) from a deck of `ranks`
+// ranks in four suits is the mean, over the 24 suit permutations, of the
+// situations each one fixes. A fixed situation is a union of the permutation's
+// card cycles (a suit cycle of length L gives one card cycle of length L per
+// rank), each cycle in the hero, the board or neither.
+uint64_t burnside_count(int ranks, int hero, int board) {
+  std::array<int, 4> perm{0, 1, 2, 3};
+  uint64_t fixed_total = 0;
+  do {
+    std::vector<int> cycle_lengths;
+    std::array<bool, 4> seen{};
+    for (int s = 0; s < 4; ++s) {
+      int length = 0;
+      for (int t = s; !seen[static_cast<size_t>(t)]; t = perm[static_cast<size_t>(t)]) {
+        seen[static_cast<size_t>(t)] = true;
+        ++length;
+      }
+      if (length > 0) {
+        for (int r = 0; r < ranks; ++r) cycle_lengths.push_back(length);
+      }
+    }
+    // ways[h][b]: choices of cycles so far covering h hero and b board cards.
+    std::vector<std::vector<uint64_t>> ways(static_cast<size_t>(hero) + 1,
+                                            std::vector<uint64_t>(static_cast<size_t>(board) + 1, 0));
+    ways[0][0] = 1;
+    for (const int length : cycle_lengths) {
+      auto next = ways;
+      for (int h = 0; h <= hero; ++h) {
+        for (int b = 0; b <= board; ++b) {
+          const uint64_t w = ways[static_cast<size_t>(h)][static_cast<size_t>(b)];
+          if (h + length <= hero) next[static_cast<size_t>(h + length)][static_cast<size_t>(b)] += w;
+          if (b + length <= board) next[static_cast<size_t>(h)][static_cast<size_t>(b + length)] += w;
+        }
+      }
+      ways = std::move(next);
+    }
+    fixed_total += ways[static_cast<size_t>(hero)][static_cast<size_t>(board)];
+  } while (std::next_permutation(perm.begin(), perm.end()));
+  EXPECT_EQ(fixed_total % 24, 0u);
+  return fixed_total / 24;
 }
 
 TEST(FlatU64Set, InsertsEachKeyOnceAndProbesAcrossTheEnd) {
@@ -99,6 +145,18 @@ TEST(HeroPairs, OneRepresentativePerClass) {
   EXPECT_EQ(names.size(), 169u);
 }
 
+TEST(HeroPairs, ShortDeckHasOneRepresentativePerClass) {
+  const auto classes = hero_class_pairs(kShortDeckCards);
+  std::set<std::string> names;
+  for (const auto [c1, c2] : classes) {
+    const uint64_t hero = (uint64_t{1} << c1) | (uint64_t{1} << c2);
+    ASSERT_EQ(hero & ~kShortDeckCards, 0u);
+    names.insert(canonicalize_hand_mask(hero));
+  }
+  EXPECT_EQ(classes.size(), 81u);  // 9 pairs, 36 suited, 36 offsuit
+  EXPECT_EQ(names.size(), 81u);
+}
+
 TEST(Situations, Errors) {
   const std::string board_size_message =
       "generate_canonical_situations: board_size must be 3 (flop), 4 (turn), or 5 (river)";
@@ -123,6 +181,8 @@ TEST(Situations, Errors) {
          enumerate_hero_pair(0, 1, 3, v(1), set);
        },
        "generate_canonical_situations: unknown canonicalization version 1"},
+      {[&] { generate_canonical_situations(3, strict, RunControl{}, GameType::Plo5); },
+       "generate_canonical_situations: situations have two hero cards, and PLO5 hands have 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(invalid_argument_of(c.f), c.message);
 }
@@ -174,6 +234,28 @@ TEST(Situations, FlopIsTheSameForAllPairsAndEveryWorkerCount) {
     EXPECT_EQ(sorted(generate_situations(3, CanonVersion::Strict, hero_class_pairs(), threads)), expected);
   }
   EXPECT_EQ(sorted(generate_situations(3, CanonVersion::Strict, all_hero_pairs(), 4)), expected);
+}
+
+// The generator and the canonical board list against Burnside's count, for
+// the full deck and the short deck (9 ranks, six to ace).
+TEST(Situations, CountsMatchBurnside) {
+  EXPECT_EQ(burnside_count(13, 2, 3), 1'286'792u);
+  EXPECT_EQ(burnside_count(13, 2, 4), 13'960'050u);
+  EXPECT_EQ(burnside_count(13, 2, 5), 123'156'254u);
+  for (int board_size = 3; board_size <= 5; ++board_size) {
+    SCOPED_TRACE(board_size);
+    EXPECT_EQ(canonical_boards(board_size).size(), burnside_count(13, 0, board_size));
+    const auto boards = canonical_boards(board_size, kShortDeckCards);
+    EXPECT_EQ(boards.size(), burnside_count(9, 0, board_size));
+    for (const uint64_t board : boards) ASSERT_EQ(board & ~kShortDeckCards, 0u);
+  }
+  // Both short-deck rulings share the deck; the river only without sanitizers.
+  for (int board_size = 3; board_size <= (kSanitized ? 3 : 5); ++board_size) {
+    SCOPED_TRACE(board_size);
+    const GameType game = board_size == 3 ? GameType::ShortDeckStraight : GameType::ShortDeck;
+    check_situations(generate_canonical_situations(board_size, CanonVersion::Strict, RunControl{}, game), board_size,
+                     burnside_count(9, 2, board_size), kShortDeckCards);
+  }
 }
 
 TEST(Situations, Turn) {

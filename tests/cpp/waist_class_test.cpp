@@ -79,8 +79,10 @@ TEST(ClassFamily, ArgumentErrorsInOrder) {
        "corvu_next_card_equities: equities_capacity must be >= 52"},
       {[&] { return corvu_next_card_equities(holes[0], nullptr, nullptr, 1, boards[0], 0, 0, equities, 52, &now); },
        "corvu_next_card_equities: villain_masks must not be NULL when villain_count > 0"},
+      {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 8, equities, 52, &now); },
+       "corvu_next_card_equities: unknown game"},
       {[&] { return corvu_next_card_equities(holes[0], holes, nullptr, 1, boards[0], 0, 2, equities, 52, &now); },
-       "corvu_next_card_equities: game not supported (Hold'em and PLO only)"},
+       "next_card_equity: invalid hole mask card count"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), CORVU_E_INVALID) << c.message;

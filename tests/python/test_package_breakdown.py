@@ -9,6 +9,7 @@ import pickle
 import pytest
 
 import corvu
+from corvu._game import FULL_DECK, SHORT_DECK
 
 RANGE = "22+,A2s+,K9s+,QTs+,JTs,T9s,98s,ATo+,KJo+:0.5"
 VILLAIN = "JJ-66,AQs+,KQs:0.5,AJo+"
@@ -248,6 +249,46 @@ def test_omaha_outs():
         assert row.equity == corvu.equity(hero, villain, board=turned, game="plo").equity[0]
     best = result.rows[0]
     assert best.made == corvu.classify(hero, f"{board} {best.card}", game="plo").made
+
+
+@pytest.mark.parametrize(
+    ("hero", "villain", "board", "game"),
+    [
+        ("Ah9h", "KsKd", "8h 7c 6d", "shortdeck"),  # A-6-7-8-9, the lowest straight, made
+        ("9s8s", "AcAd", "7s 6s Td", "shortdeck"),
+        ("9s8s", "AcAd", "7s 6s Td", "shortdeck-straight"),
+        ("JsJc", "AhKh", "Jh Th 6c 9d", "shortdeck"),
+        ("AsKsQhJd9c", "8h8d7c6c5s", "Ts 9s 2d", "plo5"),
+        ("AsKsQhJd9c6d", "8h8d7c6c5s4h", "Ts 9s 2d 3c", "plo6"),
+        ("As2sKhQd", "3c4cJdJh", "5s 8h Kd", "plo8"),
+        ("As2sKhQd9c", "3c4cJdJhTs", "5s 8h Kd 7c", "bigo"),
+    ],
+)
+def test_outs_in_every_game_match_player_equity(hero, villain, board, game):
+    result = corvu.outs(hero, villain, board, game=game)
+    deck = SHORT_DECK if game.startswith("shortdeck") else FULL_DECK
+    unseen = deck & ~corvu.mask(hero + villain + board)
+    assert sorted(row.card for row in result.rows) == sorted(str(card) for card in corvu.cards(unseen))
+    assert result.equity == pytest.approx(corvu.equity(hero, villain, board=board, game=game).equity[0], abs=1e-12)
+
+    def high(hand, cards):
+        found = corvu.evaluate(hand, cards, game=game)
+        return found.high.strength if isinstance(found, corvu.HiLoHand) else found.strength
+
+    now = high(hero, board), high(villain, board)
+    outs, splits = [], []
+    for row in result.rows:
+        turned = f"{board} {row.card}"
+        assert row.equity == pytest.approx(corvu.equity(hero, villain, board=turned, game=game).equity[0], abs=1e-12)
+        found = corvu.classify(hero, turned, game=game)
+        assert (row.made, row.draws) == (found.made, found.draws)
+        then = high(hero, turned), high(villain, turned)
+        if then[0] > then[1] and not now[0] > now[1]:
+            outs.append(row.card)
+        if then[0] == then[1] and now[0] < now[1]:
+            splits.append(row.card)
+    assert result.outs == tuple(outs)
+    assert result.split_outs == tuple(splits)
 
 
 def test_outs_is_a_value_and_refuses_bad_input():

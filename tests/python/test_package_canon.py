@@ -5,6 +5,7 @@ from itertools import combinations, permutations
 import pytest
 
 import corvu
+from corvu._game import SHORT_DECK
 
 SUITS = "cdhs"
 
@@ -59,9 +60,73 @@ def test_situations_are_in_canonical_form_and_counted():
         assert (corvu.mask(canonical[0]), corvu.mask(canonical[1])) == (hero, board)
 
 
+def burnside(ranks, hero, board):
+    """Suit classes of (hero, board) card sets from `ranks` ranks in four suits, by Burnside's lemma: the mean over
+    the 24 suit permutations of the sets each fixes, which are unions of its card cycles (one per rank and suit
+    cycle), each cycle in the hero, the board or neither."""
+    total = 0
+    for order in permutations(range(4)):
+        lengths, seen = [], set()
+        for suit in range(4):
+            length = 0
+            while suit not in seen:
+                seen.add(suit)
+                suit, length = order[suit], length + 1
+            lengths += [length] * ranks if length else []
+        ways = {(0, 0): 1}
+        for length in lengths:
+            grown = dict(ways)
+            for (h, b), count in ways.items():
+                for key in ((h + length, b), (h, b + length)):
+                    if key[0] <= hero and key[1] <= board:
+                        grown[key] = grown.get(key, 0) + count
+            ways = grown
+        total += ways.get((hero, board), 0)
+    assert total % 24 == 0
+    return total // 24
+
+
+def test_short_deck_counts_match_burnside():
+    assert burnside(13, 2, 3) == corvu.canonical_situation_count(3) == 1_286_792
+    for size in (3, 4, 5):
+        assert len(corvu.canonical_boards(size)) == burnside(13, 0, size)
+        boards = corvu.canonical_boards(size, game="shortdeck")
+        assert len(boards) == burnside(9, 0, size)
+        assert all(int(board) & ~SHORT_DECK == 0 for board in boards)
+    for size in (3, 4):
+        assert corvu.canonical_situation_count(size, game="shortdeck") == burnside(9, 2, size)
+    situations = corvu.canonical_situations(3, game="shortdeck-straight")
+    assert len(situations) == 186_696
+    for hero, board in situations[:: len(situations) // 300]:
+        assert (int(hero) | int(board)) & ~SHORT_DECK == 0
+        canonical = corvu.canonical_hand(int(hero), int(board), game="shortdeck")
+        assert (corvu.mask(canonical[0]), corvu.mask(canonical[1])) == (hero, board)
+
+
+def test_omaha_hands_are_renamed_with_their_board():
+    forms = {
+        tuple(map(str, corvu.canonical_hand(renamed(hero, order), renamed(board, order), game="plo5")[0]))
+        for hero, board in [(corvu.cards("AsKsQhJd9c"), corvu.cards("Ts9s2d"))]
+        for order in permutations(SUITS)
+    }
+    assert len(forms) == 1
+
+
 @pytest.mark.parametrize(
     ("call", "message"),
     [
+        (lambda: corvu.canonical_board("5h6h7h", game="shortdeck"), "'5h' is not in the short deck"),
+        (lambda: corvu.canonical_hand("AsKs", "5h6h7h", game="shortdeck"), "'5h' is not in the short deck"),
+        (lambda: corvu.canonical_hand("AsKs", game="plo"), "the hero has 2 cards; a PLO hand has 4"),
+        (
+            lambda: corvu.canonical_situation_count(3, game="plo"),
+            "canonical situations have two hero cards: use holdem, shortdeck or shortdeck-straight, not plo",
+        ),
+        (
+            lambda: corvu.canonical_situations(3, game="plo6"),
+            "canonical situations have two hero cards: use holdem, shortdeck or shortdeck-straight, not plo6",
+        ),
+        (lambda: corvu.canonical_boards(2), "canonical_boards: board_size must be 3 (flop), 4 (turn), or 5 (river)"),
         (lambda: corvu.canonical_board("2c3c4c5c6c7c"), "the board has 6 cards; give 0, 1, 2, 3, 4 or 5"),
         (lambda: corvu.canonical_hand("As"), "the hero has 1 card; a Hold'em hand has 2"),
         (lambda: corvu.canonical_hand("AsKs", "Ks2c3d"), "the hero and the board share Ks"),

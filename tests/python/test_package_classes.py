@@ -9,6 +9,7 @@ import numpy
 import pytest
 
 import corvu
+from corvu._game import SHORT_DECK
 from corvu._weights import combo_masks, combo_texts, met_weights
 
 PUBLIC_CLASSES = (
@@ -75,6 +76,14 @@ def test_the_public_names():
         ("JsTs8d7d", "9h 6c 2d", "plo", "overcards", ("wrap",)),
         ("KsKd7c7d", "Kh 7h 2c", "plo", "top set", ()),
         ("AhKhQdJd", "Th 9h 2c", "plo", "overcards", ("flush draw", "nut flush draw", "wrap")),
+        # Short deck: A-6-7-8-9 is a straight; where trips beat a straight a set draws to none.
+        ("Ah9d", "8s 7c 6h", "shortdeck", "straight", ()),
+        ("7c7d", "7s 8d 9h", "shortdeck", "set", ()),
+        ("7c7d", "7s 8d 9h", "shortdeck-straight", "set", ("backdoor straight draw",)),
+        ("AcTd", "8s 7c 6h", "shortdeck", "overcards", ("gutshot",)),  # only a nine: 6-7-8-9-T or A-6-7-8-9
+        ("KhQh", "Ah Th 6c", "shortdeck", "nothing", ("combo draw", "flush draw", "nut flush draw", "gutshot")),
+        ("AsKsQhJd9c", "Ts 9s 2d", "plo5", "second pair", ("flush draw", "nut flush draw", "wrap")),
+        ("As2sKhQd", "5s 8h Kd", "plo8", "top pair, top kicker", ()),  # classed by its high hand
     ],
 )
 def test_known_hands(hand, board, game, made, draws):
@@ -83,6 +92,24 @@ def test_known_hands(hand, board, game, made, draws):
     board_mask = numpy.array([corvu.mask(board)], dtype=numpy.uint64)
     code = corvu.classify_many(numpy.array([corvu.mask(hand)], dtype=numpy.uint64), board_mask, game=game)
     assert corvu.HandClass.from_code(int(code[0]), game) == found
+
+
+def test_short_deck_codes_agree_and_refuse_low_cards():
+    board = "Ts 9h 6d"
+    left = corvu.cards(SHORT_DECK & ~corvu.mask(board))
+    holes = numpy.array([corvu.mask([a, b]) for i, a in enumerate(left) for b in left[i + 1 :]], dtype=numpy.uint64)
+    for game in ("shortdeck", "shortdeck-straight"):
+        codes = corvu.classify_many(holes, numpy.full(len(holes), corvu.mask(board), dtype=numpy.uint64), game=game)
+        for hole, code in zip(holes.tolist(), codes.tolist(), strict=True):
+            assert corvu.HandClass.from_code(code, game) == corvu.classify(hole, board, game=game)
+    with pytest.raises(ValueError, match="'5h' is not in the short deck"):
+        corvu.classify("5h6c", board, game="shortdeck")
+    with pytest.raises(ValueError, match=r"holes\[0\] and boards\[0\] must hold cards of the game's deck"):
+        corvu.classify_many(
+            numpy.array([corvu.mask("5h6c")], dtype=numpy.uint64),
+            numpy.array([corvu.mask(board)], dtype=numpy.uint64),
+            game="shortdeck",
+        )
 
 
 def test_omaha_nuts_and_straight_outs():

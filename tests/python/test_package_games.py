@@ -141,6 +141,23 @@ def test_sampled_equity_is_seeded_and_near_the_exact_one():
     assert again == corvu.equity("AsKs", "QhQd", "JcTc", game="shortdeck", iterations=20000, seed=3)
 
 
+@pytest.mark.parametrize(
+    ("players", "game"),
+    [
+        (("AsKsQhJd9c", "8h8d7c6c5s", "AdAhKdJc2s"), "plo5"),
+        (("AsKsQhJd9c6d", "8h8d7c6c5s4h"), "plo6"),
+        (("As2dKcKh", "QsQd3c4c", "7h7c8d9d"), "plo8"),
+        (("AsKs", "QhQd", "JcTc"), "shortdeck"),
+    ],
+)
+def test_a_target_std_error_ends_a_sampled_run_early(players, game):
+    # Fewer trials than preflop boards, so sampled; the target ends the run at a checkpoint.
+    targeted = corvu.equity(*players, game=game, iterations=120_000, seed=1, target_std_error=0.004)
+    assert not targeted.exact
+    assert targeted.trials < 120_000
+    assert max(targeted.std_error) <= 0.004
+
+
 def test_short_deck_takes_ranges():
     # AsKs against the 12 combos of QQ+ that miss it, on every short-deck board.
     hand = corvu.equity("AsKs", "QQ+", game="shortdeck", iterations=0)
