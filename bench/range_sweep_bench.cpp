@@ -3,7 +3,9 @@
 //   build/release/bench/range_sweep_bench [PEER.so]
 // Rows: the top 5 % .. 100 % against as wide a range on the flop Ts9s2d, any
 // hand against any hand on the turn Ts9s2d5h, and (Omaha, without a peer)
-// any hand against any hand on the river 2c7d9hTsJs and the turn 2c7d9hTs. Each row prints the median CPU time of
+// any hand against any hand on the river 2c7d9hTsJs and the turn 2c7d9hTs,
+// and (short deck, without a peer) any hand against any hand on the flop
+// Ts9s7d, the turn Ts9s7dAh, the river Ts9s7dAh6c and preflop. Each row prints the median CPU time of
 // corvu and, with a peer, the peer's median and the ratio peer / corvu,
 // measured in alternation (so both see the same machine load).
 //
@@ -113,5 +115,11 @@ int main(int argc, char** argv) {
   const corvu::Range omaha = corvu::Range::all(corvu::GameType::Plo);
   row("Omaha river 2c7d9hTsJs, any hand each", omaha, omaha, mask_of("2c7d9hTsJs"), nullptr, 3);
   row("Omaha turn 2c7d9hTs, any hand each", omaha, omaha, mask_of("2c7d9hTs"), nullptr, 1);
+  // Short deck (36 cards, 630 hands): corvu alone.
+  const corvu::Range short_deck = corvu::Range::all(corvu::GameType::ShortDeck);
+  row("short deck flop Ts9s7d, any each", short_deck, short_deck, mask_of("Ts9s7d"), nullptr, 5);
+  row("short deck turn Ts9s7dAh, any each", short_deck, short_deck, mask_of("Ts9s7dAh"), nullptr, 7);
+  row("short deck river Ts9s7dAh6c, any each", short_deck, short_deck, mask_of("Ts9s7dAh6c"), nullptr, 7);
+  row("short deck preflop, any each", short_deck, short_deck, 0, nullptr, 1);
   return 0;
 }

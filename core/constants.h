@@ -46,7 +46,9 @@ constexpr bool range_game_served(GameType game) noexcept {
     case GameType::Plo5:
     case GameType::Plo6:
     case GameType::Plo8:
-    case GameType::BigO: return true;
+    case GameType::BigO:
+    case GameType::ShortDeck:
+    case GameType::ShortDeckStraight: return true;
     default: return false;
   }
 }

@@ -59,11 +59,15 @@ RankedHands rank_omaha() {
   return ranked;
 }
 
-// Hold'em: the rows of the starting-hand table, expanded to their hands.
-RankedHands rank_holdem() {
-  RankedHands ranked{std::vector<uint16_t>(kHoleCount), std::vector<uint32_t>(kPreflopClassCount)};
-  for (size_t r = 0; r < kPreflopRankTable.size(); ++r) {
-    for (const uint64_t hand : expand_range_token_to_masks(kPreflopRankTable[r].name)) {
+// Hold'em and short deck: the rows of the game's starting-hand table,
+// expanded to their hands. The hands outside the short deck keep a rank
+// beyond every class.
+RankedHands rank_two_card_hands(GameType game) {
+  const auto table = starting_hand_ranking(game);
+  RankedHands ranked{std::vector<uint16_t>(kHoleCount, UINT16_MAX), std::vector<uint32_t>(table.size())};
+  const int lowest_rank = is_short_deck(game) ? 6 : 2;
+  for (size_t r = 0; r < table.size(); ++r) {
+    for (const uint64_t hand : expand_range_token_to_masks(table[r].name, lowest_rank)) {
       ranked.rank_of_hand[hole_index_of(hand)] = static_cast<uint16_t>(r);
       ++ranked.class_size[r];
     }
@@ -80,7 +84,15 @@ const RankedHands& ranked_hands(GameType game) {
     static const RankedHands omaha = rank_omaha();
     return omaha;
   }
-  static const RankedHands holdem = rank_holdem();
+  if (game == GameType::ShortDeck) {
+    static const RankedHands short_deck = rank_two_card_hands(GameType::ShortDeck);
+    return short_deck;
+  }
+  if (game == GameType::ShortDeckStraight) {
+    static const RankedHands straight = rank_two_card_hands(GameType::ShortDeckStraight);
+    return straight;
+  }
+  static const RankedHands holdem = rank_two_card_hands(GameType::Holdem);
   return holdem;
 }
 
@@ -96,7 +108,10 @@ Range strongest_hands(double fraction, GameType game) {
   const internal::RankedHands& ranked = internal::ranked_hands(game);
   // Cumulative hand counts grow with the classes taken: stop before the first
   // class that does not bring the count strictly nearer the target.
-  const double target = fraction * static_cast<double>(ranked.rank_of_hand.size());
+  // (The hands of the game's deck: all of them, or 630 of the 1,326 in the short deck.)
+  uint64_t hands = 0;
+  for (const uint32_t size : ranked.class_size) hands += size;
+  const double target = fraction * static_cast<double>(hands);
   size_t classes = 0;
   double taken = 0.0;
   while (classes < ranked.class_size.size()) {

@@ -48,8 +48,8 @@ extern const RankingText kOmahaRanking4;
 std::vector<uint32_t> decode_ranking(const RankingText& ranking);
 
 // The hands of a game ranked by class: for every hand in ascending mask order
-// the rank of its class (0 strongest), and per rank the number of hands of
-// that class.
+// the rank of its class (0 strongest; UINT16_MAX for a hand outside the
+// game's deck), and per rank the number of hands of that class.
 struct RankedHands {
   std::vector<uint16_t> rank_of_hand;
   std::vector<uint32_t> class_size;

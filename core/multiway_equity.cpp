@@ -40,6 +40,7 @@
 #include "hand_score.h"
 #include "judge_mask.h"
 #include "multiway_draw.h"
+#include "multiway_shortdeck.h"
 #include "player_equity.h"
 #include "range_cache.h"
 #include "range_equity.h"
@@ -509,6 +510,7 @@ EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ra
     return ExactMultiway(lists, board_list, game, options.threads, size.joint, monitor).run();
   }
   RunMonitor monitor(control, kName, static_cast<uint64_t>(options.iterations));
+  if (is_short_deck(game)) return sample_short_deck_multiway(lists, board, dead, game, options, monitor);
   return sample_multiway(lists, board, dead, game, options, monitor);
 }
 

@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "corvu/cards.h"
 #include "equity_plan.h"
+#include "game_rules.h"
 #include "player_equity.h"
 #include "range_kernels.h"
 #include "simulation.h"
@@ -76,8 +77,13 @@ void BoardList::load(uint64_t first, size_t n, HandState* out) const noexcept {
 }
 
 CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, GameType game)
-    : masks_(masks), plo_(game == GameType::Plo) {
+    : masks_(masks), plo_(game == GameType::Plo), short_deck_(is_short_deck(game)) {
   if (plo_) return;
+  if (short_deck_) {
+    short_rules_ = shortdeck_rules(game);
+    for (const uint64_t mask : masks_) short_hands_.push_back(ShortDeckHand::of_mask(mask));
+    return;
+  }
   std::vector<uint32_t> sums;
   for (const uint64_t mask : masks_) sums.push_back(static_cast<uint32_t>(HandState::of_mask(mask).key));
   std::vector<uint32_t> distinct = sums;
@@ -110,6 +116,8 @@ void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b
     uint32_t* column = rows + (first - b0);
     if (plo_) {
       fill_plo(m0, m1, n, column, stride, scratch);
+    } else if (short_deck_) {
+      fill_shortdeck(m0, m1, n, column, stride, scratch);
     } else {
       fill_holdem(m0, m1, n, column, stride, scratch);
     }
@@ -124,6 +132,19 @@ void CacheFiller::fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, siz
     for (size_t b = 0; b < n; ++b) {
       const uint64_t board = s.boards[b].mask;
       row[b] = (board & mask) != 0 ? 0 : score_plo(board, mask);
+    }
+  }
+}
+
+void CacheFiller::fill_shortdeck(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride,
+                                 FillScratch& s) const {
+  for (size_t b = 0; b < n; ++b) s.short_boards[b] = ShortDeckHand::of_mask(s.boards[b].mask);
+  for (size_t m = m0; m < m1; ++m) {
+    uint32_t* row = column + (m - m0) * stride;
+    const ShortDeckHand hole = short_hands_[m];
+    for (size_t b = 0; b < n; ++b) {
+      const ShortDeckHand& board = s.short_boards[b];
+      row[b] = (board.mask & hole.mask) != 0 ? 0 : score_shortdeck(board + hole, short_rules_);
     }
   }
 }

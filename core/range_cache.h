@@ -12,6 +12,7 @@
 #include "corvu/deck.h"
 #include "hand_score.h"
 #include "remaining_cards.h"
+#include "shortdeck_eval.h"
 
 namespace corvu::internal {
 
@@ -64,6 +65,7 @@ struct FillScratch {
     int count;
   };
   std::array<FlushBoard, kFillTile> flush;
+  std::array<ShortDeckHand, kFillTile> short_boards;
 };
 
 // Computes cache entries for a list of distinct masks (which it keeps a
@@ -74,7 +76,8 @@ struct FillScratch {
 // once per board; the masks then copy them, zeroed where the board touches
 // them. A flush needs three board cards of a suit (at most one suit can have
 // them), so only those boards and the masks that can complete the flush are
-// corrected, from the flush table. Omaha: the best-of-60 evaluation.
+// corrected, from the flush table. Omaha: the best-of-60 evaluation. Short
+// deck: each board's hand once, plus each mask's hand.
 class CacheFiller {
  public:
   CacheFiller(const std::vector<uint64_t>& masks, GameType game);
@@ -87,9 +90,13 @@ class CacheFiller {
  private:
   void fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, const FillScratch& s) const;
   void fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const;
+  void fill_shortdeck(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const;
 
   const std::vector<uint64_t>& masks_;
   bool plo_;
+  bool short_deck_;
+  ShortDeckRules short_rules_ = ShortDeckRules::TripsBeatStraight;
+  std::vector<ShortDeckHand> short_hands_;                        // short deck: the hand of each mask
   std::vector<uint32_t> class_of_;                                // rank class of each mask
   std::vector<uint32_t> class_sum_;                               // per class: its rank-key sum
   std::vector<uint32_t> by_class_;                                // mask indices ordered by class

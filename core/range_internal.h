@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,5 +125,13 @@ inline constexpr double kPreflopHalfPointTotal = 4195144800.0;
 
 // The 169 classes, strongest first.
 extern const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable;
+
+// The 81 short-deck classes of each ruling, strongest first, by their equity
+// against one random short-deck hand (core/shortdeck_ranking_data.cpp).
+inline constexpr int kShortDeckClassCount = 81;
+extern const std::array<PreflopRankRow, kShortDeckClassCount> kShortDeckRankTable;
+extern const std::array<PreflopRankRow, kShortDeckClassCount> kShortDeckStraightRankTable;
+// The ranking of a game's starting hands: Hold'em's, or a short-deck ruling's.
+std::span<const PreflopRankRow> starting_hand_ranking(GameType game) noexcept;
 
 }  // namespace corvu::internal

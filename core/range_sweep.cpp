@@ -1,5 +1,5 @@
 // The exact range engine by strength sweep, for every completion of a board
-// of 3 to 5 cards.
+// of 3 to 5 cards (and, in the short deck, of any board).
 //
 // Every distinct combo of both ranges is one hand of the sweep
 // (strength_sweep.h), weighted by its hero weight and its villain weight side
@@ -82,6 +82,7 @@ uint64_t sweep_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_
 uint64_t sweep_range_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards, GameType game,
                            int threads) {
   if (game == GameType::Plo) return sweep_bytes<GameType::Plo>(heroes, villains, masks, boards, threads);
+  if (is_short_deck(game)) return sweep_bytes<GameType::ShortDeck>(heroes, villains, masks, boards, threads);
   return sweep_bytes<GameType::Holdem>(heroes, villains, masks, boards, threads);
 }
 
@@ -201,8 +202,13 @@ RangeEquityAccum sweep_game(const std::vector<FilteredCombo>& hero, const std::v
 RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
                                     const std::vector<uint64_t>& masks, const BoardList& boards, GameType game,
                                     int threads, RunMonitor& monitor) {
-  if (game == GameType::Plo) return sweep_game<GameType::Plo>(hero, villain, masks, boards, threads, monitor);
-  return sweep_game<GameType::Holdem>(hero, villain, masks, boards, threads, monitor);
+  switch (game) {
+    case GameType::Plo: return sweep_game<GameType::Plo>(hero, villain, masks, boards, threads, monitor);
+    case GameType::ShortDeck: return sweep_game<GameType::ShortDeck>(hero, villain, masks, boards, threads, monitor);
+    case GameType::ShortDeckStraight:
+      return sweep_game<GameType::ShortDeckStraight>(hero, villain, masks, boards, threads, monitor);
+    default: return sweep_game<GameType::Holdem>(hero, villain, masks, boards, threads, monitor);
+  }
 }
 
 }  // namespace corvu::internal

@@ -192,14 +192,23 @@ const std::array<PreflopRankRow, kPreflopClassCount> kPreflopRankTable = {{
 }};
 // clang-format on
 
+std::span<const PreflopRankRow> starting_hand_ranking(GameType game) noexcept {
+  switch (game) {
+    case GameType::ShortDeck: return kShortDeckRankTable;
+    case GameType::ShortDeckStraight: return kShortDeckStraightRankTable;
+    default: return kPreflopRankTable;
+  }
+}
+
 }  // namespace internal
 
 namespace {
 
+// Hold'em and the short-deck games have starting-hand rankings.
 void require_holdem_ranking(GameType game, const char* name) {
   game = internal::known_game_or_holdem(game);
   if (game != GameType::Plo) internal::require_served_range_game(game, name);
-  if (game != GameType::Holdem) {
+  if (game == GameType::Plo) {
     throw std::invalid_argument(
         std::string(name) +
         ": only Hold'em starting hands are ranked in corvu 0.1 (PLO percentile selection needs a versioned ranking "
@@ -221,11 +230,12 @@ void validate_top_percent(double top_percent, const char* name) {
 std::vector<std::string> rank_starting_hands(double top_percent, GameType game) {
   require_holdem_ranking(game, "rank_starting_hands");
   validate_top_percent(top_percent, "rank_starting_hands");
-  // Truncation, not rounding: 0.5 gives 84 classes (84.5).
-  const auto n = static_cast<size_t>(top_percent * internal::kPreflopClassCount);
+  const auto table = internal::starting_hand_ranking(game);
+  // Truncation, not rounding: 0.5 gives 84 of Hold'em's 169 classes (84.5).
+  const auto n = static_cast<size_t>(top_percent * static_cast<double>(table.size()));
   std::vector<std::string> names;
   names.reserve(n);
-  for (size_t i = 0; i < n; ++i) names.emplace_back(internal::kPreflopRankTable[i].name);
+  for (size_t i = 0; i < n; ++i) names.emplace_back(table[i].name);
   return names;
 }
 
@@ -238,7 +248,7 @@ Range generate_top_percent_range(double top_percent, GameType game) {
     combos.insert(combos.end(), range.combos().begin(), range.combos().end());
   }
   std::sort(combos.begin(), combos.end(), [](const Combo& x, const Combo& y) { return x.mask < y.mask; });
-  return Range(std::move(combos), GameType::Holdem);
+  return Range(std::move(combos), internal::known_game_or_holdem(game));
 }
 
 }  // namespace corvu

@@ -28,12 +28,26 @@
 
 #include "constants.h"
 #include "corvu/cards.h"
+#include "game_rules.h"
 #include "hand_score.h"
 
 namespace corvu::internal {
 
+// A short-deck hand of the sweep: its cards and its weight.
 template <class Weight, GameType Game>
-struct SweepHand;
+struct SweepHand {
+  static_assert(is_short_deck(Game));
+  ShortDeckHand cards;
+  Weight weight{};
+  uint8_t card1 = 0;  // the lower card id
+  uint8_t card2 = 0;  // the higher card id
+
+  static SweepHand of_mask(uint64_t mask, const Weight& weight) {
+    return {ShortDeckHand::of_mask(mask), weight, static_cast<uint8_t>(std::countr_zero(mask)),
+            static_cast<uint8_t>(63 - std::countl_zero(mask))};
+  }
+  uint64_t cards_mask() const noexcept { return cards.mask; }
+};
 
 // A Hold'em hand of the sweep: its cards and its weight.
 template <class Weight>
@@ -105,9 +119,10 @@ template <class Weight, GameType Game>
 class CardSums {
  public:
   using Hand = SweepHand<Weight, Game>;
+  static constexpr bool kTwoCards = hole_card_count(Game) == 2;
 
   CardSums() {
-    if constexpr (Game == GameType::Plo) {
+    if constexpr (!kTwoCards) {
       pair_.assign(static_cast<size_t>(kHoldemHandCount), Weight{});
       triple_.assign(static_cast<size_t>(kCardTriples), Weight{});
     }
@@ -115,14 +130,14 @@ class CardSums {
 
   void clear() {
     card_.fill(Weight{});
-    if constexpr (Game == GameType::Plo) {
+    if constexpr (!kTwoCards) {
       std::fill(pair_.begin(), pair_.end(), Weight{});
       std::fill(triple_.begin(), triple_.end(), Weight{});
     }
   }
 
   void add(const Hand& hand) {
-    if constexpr (Game == GameType::Holdem) {
+    if constexpr (kTwoCards) {
       card_[hand.card1] += hand.weight;
       card_[hand.card2] += hand.weight;
     } else {
@@ -134,7 +149,7 @@ class CardSums {
 
   // Clears the slots of the hand's cards.
   void reset(const Hand& hand) {
-    if constexpr (Game == GameType::Holdem) {
+    if constexpr (kTwoCards) {
       card_[hand.card1] = Weight{};
       card_[hand.card2] = Weight{};
     } else {
@@ -147,7 +162,7 @@ class CardSums {
   // `all` (the sum over every hand added) less the weight of the hands that
   // share a card with `hand`, except the hands holding all its cards.
   Weight disjoint(const Weight& all, const Hand& hand) const {
-    if constexpr (Game == GameType::Holdem) {
+    if constexpr (kTwoCards) {
       return all - card_[hand.card1] - card_[hand.card2];
     } else {
       Weight out = all - card_[hand.card[0]] - card_[hand.card[1]] - card_[hand.card[2]] - card_[hand.card[3]];
@@ -241,6 +256,8 @@ class StrengthSweep {
   template <bool kFaced>
   size_t score_live(const HandState& river) {
     const uint64_t dealt = river.mask;
+    [[maybe_unused]] ShortDeckHand short_river;
+    if constexpr (is_short_deck(Game)) short_river = ShortDeckHand::of_mask(dealt);
     if constexpr (kFaced) {
       all_ = Weight{};
       total_.clear();
@@ -252,6 +269,9 @@ class StrengthSweep {
       if constexpr (Game == GameType::Holdem) {
         if (hand.cards.mask & dealt) continue;
         strength = score(river + hand.cards);
+      } else if constexpr (is_short_deck(Game)) {
+        if (hand.cards.mask & dealt) continue;
+        strength = score_shortdeck(short_river + hand.cards, shortdeck_rules(Game));
       } else {
         if (hand.mask & dealt) continue;
         strength = score_plo(dealt, hand.mask);

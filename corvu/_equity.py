@@ -12,7 +12,17 @@ from _corvu.simulation import GameType
 from corvu import _html, _native, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_text, mask
 from corvu._deal import MAX_HOLDEM_PLAYERS, check_board, check_card_count, check_deal, player_labels
-from corvu._game import GameLike, game_label, game_type, is_classic, is_hi_lo, is_omaha_variant
+from corvu._game import (
+    RANGE_GAMES,
+    GameLike,
+    check_in_deck,
+    game_label,
+    game_type,
+    is_classic,
+    is_hi_lo,
+    is_omaha_variant,
+    range_games_text,
+)
 from corvu._progress import Progress, reporter
 from corvu._range import Range, RangeLike, as_range, one_hand
 
@@ -241,10 +251,13 @@ def equity(
             if not is_classic(kind):
                 return _game_hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
             return _hands_equity(labels, holes, board_mask, kind, plan, auto, steer)
+        check_in_deck(board_mask | dead_mask, kind)
         if is_omaha_variant(kind):
             return _variant_ranges(labels, players, board_mask, kind, plan, auto, steer)
-        if not is_classic(kind):
-            raise ValueError(f"{game_label(kind)} equity takes hands, such as 'AhKh'; ranges are Hold'em and PLO only")
+        if kind not in RANGE_GAMES:
+            raise ValueError(
+                f"{game_label(kind)} equity takes hands, such as 'AhKh'; ranges are {range_games_text()} only"
+            )
         if len(players) == 2:
             return _heads_up_ranges(labels, players[0], players[1], board_mask, kind, plan, auto, steer)
         return _multiway_ranges(labels, players, board_mask, kind, plan, auto, steer)

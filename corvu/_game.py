@@ -117,7 +117,16 @@ def check_in_deck(cards: int, game: GameType) -> None:
 
 
 # The games whose ranges are served: notation, rankings and range equity.
-RANGE_GAMES = (GameType.Holdem, GameType.Plo, GameType.Plo5, GameType.Plo6, GameType.Plo8, GameType.BigO)
+RANGE_GAMES = (
+    GameType.Holdem,
+    GameType.Plo,
+    GameType.Plo5,
+    GameType.Plo6,
+    GameType.ShortDeck,
+    GameType.ShortDeckStraight,
+    GameType.Plo8,
+    GameType.BigO,
+)
 
 # The Omaha games beyond PLO: their ranges go to their own engines.
 OMAHA_VARIANTS = (GameType.Plo5, GameType.Plo6, GameType.Plo8, GameType.BigO)
@@ -128,11 +137,19 @@ def is_omaha_variant(game: GameType) -> bool:
     return game in OMAHA_VARIANTS
 
 
+def range_games_text() -> str:
+    """The games of ``RANGE_GAMES`` for messages: "Hold'em, PLO and short deck"."""
+    labels = list(dict.fromkeys(game_label(served).split(" (")[0] for served in RANGE_GAMES))
+    return ", ".join(labels[:-1]) + " and " + labels[-1]
+
+
 def range_game(game: GameLike) -> GameType:
-    """The game of a range: one of the games the range engines serve (``RANGE_GAMES``)."""
+    """The game of a range: one of the games the range engines serve (``RANGE_GAMES``).
+
+    >>> range_game("shortdeck")
+    <GameType.ShortDeck: 4>
+    """
     kind = game_type(game)
     if kind not in RANGE_GAMES:
-        labels = [game_label(served) for served in RANGE_GAMES]
-        served = ", ".join(labels[:-1]) + " and " + labels[-1]
-        raise ValueError(f"ranges are {served} only; {game_label(kind)} takes single hands, such as 'AhKh'")
+        raise ValueError(f"ranges are {range_games_text()} only; {game_label(kind)} takes single hands, such as 'AhKh'")
     return kind

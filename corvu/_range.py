@@ -11,7 +11,7 @@ from _corvu import range as native_range
 from _corvu.simulation import GameType
 from corvu import _grid, _html, _native, _plot
 from corvu._cards import CardsLike, Mask, check_player, combo_text, mask
-from corvu._game import GameLike, game_key, game_label, hole_count, is_omaha, range_game
+from corvu._game import GameLike, check_in_deck, game_key, game_label, hole_count, is_omaha, is_plo, range_game
 
 ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""
@@ -47,6 +47,7 @@ def _from_combos(items: Iterable[ComboLike], game: GameType) -> native_range.Ran
     for item in items:
         cards, weight = _combo(item)
         hand = mask(cards)
+        check_in_deck(hand, game)
         if hand.bit_count() != need:
             raise ValueError(
                 f"combo {combo_text(hand) or '(no cards)'} has {hand.bit_count()} cards; "
@@ -70,9 +71,11 @@ class Range:
 
     In the text of either game, ``random`` (or ``any``) is every hand of the
     game and ``15%`` the strongest 15 % of its hands: whole classes (Hold'em's
-    169 starting hands, Omaha's 16,432 suit classes), strongest first by all-in
-    equity against one random hand, as many as come nearest to 15 % of all
-    hands (1,326 Hold'em, 270,725 Omaha), counted by combos. Such items mix
+    169 starting hands, Omaha's 16,432 suit classes, the short deck's 81),
+    strongest first by all-in equity against one random hand, as many as come
+    nearest to 15 % of all hands (1,326 Hold'em, 270,725 Omaha, 630 short
+    deck), counted by combos. Short-deck text (``game="shortdeck"``) is the
+    Hold'em notation with ranks six to ace. Such items mix
     with the rest ("15%,A2s+"); a hand they share takes the larger weight.
     Weights may be written as percentages ("AKs:50%" is "AKs:0.5").
 
@@ -94,6 +97,8 @@ class Range:
     <Range of 2 Hold'em combos>
     >>> len(Range("15%")), len(Range("random")), len(Range("10%", "plo"))
     (200, 1326, 27066)
+    >>> Range("66+,A6s+", game="shortdeck"), len(Range("15%", "shortdeck"))
+    (Range('66+,A6s+', game='shortdeck'), 96)
     >>> Range("QQ+ KK")
     Traceback (most recent call last):
     ...

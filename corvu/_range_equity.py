@@ -12,7 +12,17 @@ from corvu import _grid, _html, _plan, _plot
 from corvu._cards import CardsLike, check_player, combo_texts, mask, spaced_text
 from corvu._deal import check_board, check_card_count
 from corvu._equity import player_label, prepare_ranges
-from corvu._game import GameLike, game_key, game_label, game_type, is_omaha, is_omaha_variant, range_game
+from corvu._game import (
+    GameLike,
+    check_in_deck,
+    game_key,
+    game_label,
+    game_type,
+    is_omaha,
+    is_omaha_variant,
+    is_plo,
+    range_game,
+)
 from corvu._progress import Progress, reporter
 from corvu._range import RangeLike
 from corvu._weights import combo_masks, met_weights
@@ -227,6 +237,7 @@ def range_equity(
     board_mask = mask(board)
     check_board(board_mask, (0, 3, 4, 5))
     dead_mask = mask(dead)
+    check_in_deck(board_mask | dead_mask, kind)
     check_card_count(2, kind, dead=dead_mask)
     plan = _plan.options(iterations, seed, threads)
     hero_range, villain_range, hero_live, villain_live = prepare_ranges(hero, villain, board_mask, kind, dead_mask)

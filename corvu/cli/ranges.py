@@ -26,12 +26,12 @@ def add_parser(commands: Any, parents: Parents) -> None:
         parents=[parents.game, parents.output],
         help="parse a range or list the top starting hands",
         description=(
-            'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s") or, with --game plo, '
-            'the Omaha notation ("AA**:0.5, JT98-8765, KKQQds"; one symbol per hole card in plo5, plo6, plo8 '
-            'and bigo: "AA***", "AAKK**ds"), and print its number of combos and total '
-            'weight; TEXT "-" is read from stdin. With --top, print the strongest fraction of the 169 Hold\'em '
-            "starting-hand classes and their range, or for plo5, plo6, plo8 and bigo the strongest share of hands "
-            '(as the range text "15%%" reads it).'
+            'Parse a range written in the Hold\'em notation ("AA,KK:0.5,AKs,T9s-65s"; with --game shortdeck '
+            'ranks six to ace, "66+,A6s+") or, with --game plo, the Omaha notation ("AA**:0.5, JT98-8765, '
+            'KKQQds"; one symbol per hole card in plo5, plo6, plo8 and bigo: "AA***", "AAKK**ds"), and print '
+            'its number of combos and total weight; TEXT "-" is read from stdin. With --top, print the strongest '
+            "fraction of the game's starting-hand classes (169 Hold'em, 81 short deck) and their range, or for "
+            'plo5, plo6, plo8 and bigo the strongest share of hands (as the range text "15%%" reads it).'
         ),
     )
     parser.add_argument("text", nargs="?", metavar="TEXT", help="the range text")

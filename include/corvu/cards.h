@@ -28,8 +28,8 @@ inline constexpr int kNumCards = 52;
 // and ShortDeckStraight are Hold'em with the 36 cards six to ace (a flush
 // beats a full house; three of a kind beats a straight, or the straight beats
 // three of a kind). Plo8 (4 cards) and BigO (5 cards) are Omaha hi-lo, eight
-// or better. Ranges and rankings know Holdem and Plo only: where a function
-// says so, it treats any other value as Hold'em.
+// or better. A value that names no game counts as Hold'em where a function
+// says so.
 enum class GameType : uint8_t {
   Holdem = 0,
   Plo = 1,

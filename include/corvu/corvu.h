@@ -48,7 +48,8 @@ enum {
 /* Games: Hold'em, PLO (4 hole cards), PLO5 and PLO6 (5 and 6 hole cards),
  * short deck (36 cards, 6..A; trips beat a straight, or in the other ruling
  * the straight beats trips), Omaha hi-lo eight or better with 4 (PLO8) or 5
- * (Big O) hole cards. Ranges, rankings and the planner take Hold'em and PLO. */
+ * (Big O) hole cards. Ranges, rankings and the planner take Hold'em, PLO and
+ * the short deck. */
 enum {
   CORVU_GAME_HOLDEM = 0,
   CORVU_GAME_PLO = 1,
@@ -251,8 +252,8 @@ int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* i
 
 /* ---- Ranges --------------------------------------------------------------- */
 
-/* A weighted list of hands of one game (2-card masks for Hold'em, 4-card masks
- * for Omaha), immutable once created. Combos travel as two parallel arrays:
+/* A weighted list of hands of one game (masks of the game's hole cards from
+ * its deck), immutable once created. Combos travel as two parallel arrays:
  * masks and weights. corvu_range_combos and corvu_range_valid_combos follow the
  * array rule; either array may be NULL alone. Starting-hand names travel as
  * slots of 4 chars, NUL-padded ("AKs\0", "AA\0\0"); capacity counts slots. */
@@ -262,8 +263,9 @@ int corvu_range_create(corvu_range_t** out_range); /* empty Hold'em range */
 /* weights NULL: 1.0 each; weights are stored unchanged. */
 int corvu_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
                                    corvu_range_t** out_range);
-/* Hold'em notation for game 0 ("AA,KK:0.5,T9s-65s"), Omaha notation for game 1
- * ("AA**:0.5, JT98-8765, KKQQds"). */
+/* Hold'em notation for game 0 ("AA,KK:0.5,T9s-65s") and, with ranks six to
+ * ace, the short deck ("66+,A6s+"); Omaha notation for game 1 ("AA**:0.5,
+ * JT98-8765, KKQQds"). */
 int corvu_range_create_from_string(const char* text, int game, corvu_range_t** out_range);
 int corvu_range_create_all(int game, corvu_range_t** out_range); /* every hand, weight 1.0 */
 /* Hold'em notation; a text that does not parse gives CORVU_OK with *out_range
@@ -285,13 +287,14 @@ int corvu_range_total_weight(const corvu_range_t* range, uint64_t dead_mask, dou
 int corvu_range_union(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
 int corvu_range_intersection(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
 int corvu_range_difference(const corvu_range_t* a, const corvu_range_t* b, corvu_range_t** out_range);
-/* The first floor(top_percent * 169) Hold'em starting-hand classes, strongest
- * first; top_percent in (0, 1]. Game 1 (Omaha) has no ranking and fails. */
+/* The first floor(top_percent * n) of the game's n starting-hand classes (169
+ * Hold'em, 81 short deck), strongest first; top_percent in (0, 1]. Game 1
+ * (Omaha) has no such ranking and fails. */
 int corvu_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
 /* Every combo of those classes, weight 1.0, ascending by mask. */
 int corvu_generate_top_percent_range(double top_percent, int game, corvu_range_t** out_range);
 /* The strongest hands of the game as a share in (0, 1] of all its hands: whole
- * suit classes (169 Hold'em, 16,432 Omaha), strongest first by all-in equity
+ * suit classes (169 Hold'em, 16,432 Omaha, 81 short deck), strongest first by all-in equity
  * against one random hand, as many as come nearest to the share; weight 1.0,
  * ascending by mask. */
 int corvu_range_create_strongest(double fraction, int game, corvu_range_t** out_range);

@@ -48,8 +48,9 @@ class Range {
   static Range from_string(std::string_view text);
   // Omaha notation for the Omaha games ("AA**:0.5, JT98-8765, KKQQds"; one
   // symbol per hole card: "AA***" in PLO5 and Big O, "AAKK**ds" in PLO6), the
-  // Hold'em notation for the others. A 5- or 6-card text naming more than
-  // 4,194,304 hands throws before they are stored.
+  // Hold'em notation for Hold'em, and for the short deck with ranks six to
+  // ace ("66+,A6s+"; "'2' is not in the short deck" for a lower rank). A 5- or
+  // 6-card text naming more than 4,194,304 hands throws before they are stored.
   static Range from_string(std::string_view text, GameType game);
 
   const std::vector<Combo>& combos() const& noexcept { return combos_; }
@@ -80,16 +81,18 @@ Range range_difference(const Range& a, const Range& b);
 // Range::from_string(text) (Hold'em), or empty when the text does not parse.
 std::optional<Range> try_parse_range(std::string_view text);
 
-// The first floor(top_percent * 169) of the 169 Hold'em starting-hand classes,
-// strongest first ("AA", "KK", ..., "AKs", ...). top_percent is a fraction in
-// (0, 1]. Throws for GameType::Plo, which has no ranking.
+// The first floor(top_percent * n) of the game's n starting-hand classes
+// (Hold'em's 169, or a short-deck ruling's 81), strongest first ("AA", "KK",
+// ..., "AKs", ...). top_percent is a fraction in (0, 1]. Throws for
+// GameType::Plo, which has no such ranking.
 std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
-// Every combo of those classes with weight 1.0, ascending by mask, Hold'em.
+// Every combo of those classes with weight 1.0, ascending by mask, of the game.
 Range generate_top_percent_range(double top_percent, GameType game);
 
 // The strongest hands of the game, as a share of all its hands (1,326 Hold'em,
-// 270,725 Omaha): whole suit classes (169 Hold'em starting hands, 16,432 Omaha
-// classes), strongest first by all-in equity against one random hand, as many
+// 270,725 Omaha, 630 short deck): whole suit classes (169 Hold'em starting
+// hands, 16,432 Omaha classes, 81 short-deck starting hands), strongest first
+// by all-in equity against one random hand of the game, as many
 // as come nearest to `fraction` of the hands (the fewer on a tie). Weight 1.0,
 // ascending by mask. PLO5, PLO6, PLO8 and Big O rank classes of equal ranks
 // and suit counts by a Monte Carlo estimate of that equity (a generated

@@ -138,7 +138,7 @@ TEST(PloNotation, ExactHandsWeightsAndOrder) {
 
 TEST(PloNotation, OneEntryPointForBothGames) {
   EXPECT_EQ(Range::from_string("AA", GameType::Holdem).combos(), Range::from_string("AA").combos());
-  EXPECT_EQ(Range::from_string("AA", static_cast<GameType>(50)).game(), GameType::Holdem);
+  EXPECT_EQ(Range::from_string("AA", static_cast<GameType>(kGameCount)).game(), GameType::Holdem);
   EXPECT_EQ(Range::from_string("AA**", GameType::Plo).game(), GameType::Plo);
 }
 

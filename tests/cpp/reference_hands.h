@@ -95,6 +95,28 @@ inline Rank5 best_holdem(uint64_t cards) { return best_five_by(cards, rank_five)
 // Exactly two hole cards with exactly three board cards.
 inline Rank5 best_omaha(uint64_t hole, uint64_t board) { return best_omaha_by(hole, board, rank_five); }
 
+// Short deck: rank_five with A-9-8-7-6 a straight (or straight flush) with
+// high card 9, and the category replaced by its place in the game's order
+// (a flush above a full house; three of a kind above or below a straight).
+inline Rank5 rank_short_five(const std::array<int, 5>& ids, bool trips_beat_straight) {
+  Rank5 out = rank_five(ids);
+  if (out[0] == 1 || out[0] == 6) {
+    std::array<int, 5> ranks{};
+    for (size_t i = 0; i < 5; ++i) ranks[i] = ids[i] % 13 + 2;
+    std::sort(ranks.rbegin(), ranks.rend());
+    if (ranks == std::array<int, 5>{14, 9, 8, 7, 6}) out = {out[0] == 6 ? 9 : 5, 9, 0, 0, 0, 0};
+  }
+  constexpr std::array<int, 10> kTripsHigh = {0, 1, 2, 3, 5, 4, 7, 6, 8, 9};
+  constexpr std::array<int, 10> kStraightHigh = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9};
+  out[0] = (trips_beat_straight ? kTripsHigh : kStraightHigh)[static_cast<size_t>(out[0])];
+  return out;
+}
+
+// Best five short-deck cards of any cards by trying every five-card subset.
+inline Rank5 best_short_deck(uint64_t cards, bool trips_beat_straight) {
+  return best_five_by(cards, [&](const std::array<int, 5>& ids) { return rank_short_five(ids, trips_beat_straight); });
+}
+
 // The ids 0..51 not in the mask, ascending.
 inline std::vector<int> remaining_ids(uint64_t used) { return ids_of(~used & kFullDeckMask); }
 

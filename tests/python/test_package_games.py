@@ -158,9 +158,14 @@ def test_a_target_std_error_ends_a_sampled_run_early(players, game):
     assert max(targeted.std_error) <= 0.004
 
 
-def test_ranges_of_new_games_are_refused():
-    with pytest.raises(ValueError, match="ranges are Hold'em and PLO only"):
-        corvu.equity("AsKs", "QQ+", game="shortdeck")
+def test_short_deck_takes_ranges():
+    # AsKs against the 12 combos of QQ+ that miss it, on every short-deck board.
+    hand = corvu.equity("AsKs", "QQ+", game="shortdeck", iterations=0)
+    live = [combo for combo, _ in corvu.Range("QQ+", "shortdeck") if not corvu.mask(combo) & corvu.mask("AsKs")]
+    pairs = [corvu.equity("AsKs", combo, game="shortdeck").equity[0] for combo in live]
+    assert len(live) == 12
+    assert hand.exact
+    assert hand.equity[0] == pytest.approx(sum(pairs) / len(pairs), abs=1e-12)
 
 
 def test_command_line_plo5_equity(cli):

@@ -175,7 +175,7 @@ def test_starting_hands_rank_the_classes():
 @pytest.mark.parametrize(
     ("top", "game", "message"),
     [
-        (0.2, "plo", "only Hold'em starting hands are ranked"),
+        (0.2, "plo", "only Hold'em and short-deck starting hands are ranked"),
         (1.5, "holdem", "top_percent must be in (0.0, 1.0], got 1.500000"),
         (0.0, "holdem", "top_percent must be in (0.0, 1.0]"),
         (float("nan"), "holdem", "top_percent must be in (0.0, 1.0]"),
