@@ -11,7 +11,7 @@ from _corvu import range as native_range
 from _corvu.simulation import GameType
 from corvu import _grid, _html, _native, _plot
 from corvu._cards import CardsLike, Mask, check_player, combo_text, mask
-from corvu._game import GameLike, check_in_deck, game_key, game_label, hole_count, is_omaha, is_plo, range_game
+from corvu._game import GameLike, check_in_deck, game_key, game_label, hole_count, is_omaha, range_game
 
 ComboLike = CardsLike | tuple[CardsLike, float]
 """One combo of a range: its cards (weight 1), or a pair (cards, weight)."""

@@ -20,7 +20,6 @@ from corvu._game import (
     game_type,
     is_omaha,
     is_omaha_variant,
-    is_plo,
     range_game,
 )
 from corvu._progress import Progress, reporter
