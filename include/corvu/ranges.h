@@ -107,8 +107,9 @@ Range strongest_hands(double fraction, GameType game);
 // game's notation keep its rules among themselves; a hand that a "random" or
 // percentage item names as well takes the largest of its weights. Failures
 // throw std::invalid_argument naming the item ("'AKx': ...", or the Omaha
-// notation's "PLO range item ..."). The result is ascending by mask when the
-// text has a "random" or percentage item, else as Range::from_string orders it.
+// notation's "PLO range item ...", "PLO5 range item ..."). The result is
+// ascending by mask when the text has a "random" or percentage item, else as
+// Range::from_string orders it.
 Range parse_extended_range(std::string_view text, GameType game);
 
 }  // namespace corvu

@@ -336,8 +336,9 @@ TEST(RangeFamily, StrongestHandsAndExtendedNotation) {
        "strongest_hands: fraction must be in (0, 1], got 0"},
       {[&] { return corvu_range_create_strongest(0.5, 8, &out); }, CORVU_E_INVALID,
        "corvu_range_create_strongest: unknown game"},
-      {[&] { return corvu_range_create_strongest(0.5, CORVU_GAME_PLO5, &out); }, CORVU_E_INVALID,
-       "strongest_hands: ranges of PLO5 are not served"},
+      {[&] { return corvu_range_create_strongest(0.5, CORVU_GAME_PLO6, &out); }, CORVU_E_INVALID,
+       "strongest_hands: that share of PLO6 hands is 10179216 hands, more than a PLO6 range may hold (4194304); ask "
+       "for a smaller share"},
       {[&] { return corvu_range_create_strongest(0.5, 0, nullptr); }, CORVU_E_INVALID,
        "corvu_range_create_strongest: out_range must not be NULL"},
       {[&] { return corvu_range_create_from_extended_string(nullptr, 0, &out); }, CORVU_E_INVALID,
