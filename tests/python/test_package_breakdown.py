@@ -30,6 +30,18 @@ def counted_rows(range_text, board, game="holdem", dead=""):
     return made, draws, total
 
 
+def class_order(game):
+    """The classes strongest first in the game's order: short deck puts a flush above a full house, and where trips
+    beat a straight ("shortdeck") the three-of-a-kind classes above a straight."""
+    names = list(corvu.MADE_CLASSES)
+    if game.startswith("shortdeck"):
+        names[2:4] = ["flush", "full house"]
+    if game == "shortdeck":
+        names.remove("straight")
+        names.insert(names.index("trips") + 1, "straight")
+    return names
+
+
 @pytest.mark.parametrize(
     ("range_text", "board", "game", "dead"),
     [
@@ -37,13 +49,16 @@ def counted_rows(range_text, board, game="holdem", dead=""):
         (RANGE, "Ts 9s 8d 2s", "holdem", "As"),
         (RANGE, "Qh Qs 5c 5d 5h", "holdem", ""),
         ("AA**,KKQQ,JT98ds,T987,6543", "Ts 9h 2d", "plo", ""),
+        ("random", "Ts 9s 6d", "shortdeck", ""),
+        ("random", "Ah 9h 7d 6c", "shortdeck-straight", "8s"),
+        ("AAKK*,QQJJ*", "Ts 9h 2d", "plo5", ""),
     ],
 )
 def test_rows_match_counting(range_text, board, game, dead):
     result = corvu.breakdown(range_text, board, game=game, dead=dead or None)
     made, draws, total = counted_rows(range_text, board, game, dead)
     assert result.combos == pytest.approx(total)
-    assert [row.name for row in result.made] == [name for name in corvu.MADE_CLASSES if name in made]
+    assert [row.name for row in result.made] == [name for name in class_order(game) if name in made]
     for rows, counted in ((result.made, made), (result.draws, draws)):
         assert {row.name for row in rows} == set(counted)
         for row in rows:
@@ -61,6 +76,7 @@ def test_rows_match_counting(range_text, board, game, dead):
     [
         (RANGE, VILLAIN, "Kh 9h 4c", "holdem"),
         ("AAKKds,JT98ds", "QQJJ,KQJT", "Kh 9h 4c 2s", "plo"),
+        ("66+,A6s+,KTo+", "TT+,AJs+", "Ks 8d 7c", "shortdeck"),
     ],
 )
 def test_equity_rows_match_the_engine_on_each_rows_combos(range_text, villain_text, board, game):
