@@ -6,7 +6,7 @@ import argparse
 from typing import Any
 
 import corvu
-from corvu._game import game_type, is_omaha_variant
+from corvu._game import game_type, is_omaha
 from corvu.cli.arguments import Parents, UsageError, print_json
 
 
@@ -31,7 +31,7 @@ def add_parser(commands: Any, parents: Parents) -> None:
             'KKQQds"; one symbol per hole card in plo5, plo6, plo8 and bigo: "AA***", "AAKK**ds"), and print '
             'its number of combos and total weight; TEXT "-" is read from stdin. With --top, print the strongest '
             "fraction of the game's starting-hand classes (169 Hold'em, 81 short deck) and their range, or for "
-            'plo5, plo6, plo8 and bigo the strongest share of hands (as the range text "15%%" reads it).'
+            'the Omaha games the strongest share of hands (as the range text "15%%" reads it).'
         ),
     )
     parser.add_argument("text", nargs="?", metavar="TEXT", help="the range text")
@@ -39,7 +39,7 @@ def add_parser(commands: Any, parents: Parents) -> None:
         "--top",
         type=fraction,
         metavar="FRACTION",
-        help="strongest fraction of the starting-hand classes, e.g. 0.15 or 15%%",
+        help="strongest fraction of the starting-hand classes (Omaha: of the hands), e.g. 0.15 or 15%%",
     )
     parser.add_argument("--list", action="store_true", help="also print every combo with its weight")
     parser.add_argument(
@@ -54,7 +54,7 @@ def run(args: argparse.Namespace) -> int:
     if args.grid and args.game != "holdem":
         raise UsageError("corvu range: --grid shows the 169 Hold'em classes; it is for Hold'em ranges")
     classes: list[str] | None = None
-    if args.top is not None and is_omaha_variant(game_type(args.game)):
+    if args.top is not None and is_omaha(game_type(args.game)):
         # The strongest share of hands, in whole classes of the game's ranking.
         found = corvu.Range(f"{100 * args.top:.6f}%", args.game)
     elif args.top is not None:

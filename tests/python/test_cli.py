@@ -84,7 +84,7 @@ BAD_INPUT = [
     (["range", "AA\t*", "--game", "plo"], "whitespace is allowed around ',' and ':' only"),
     (["range", "--top", "1.5"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0], got 1.500000"),
     (["range", "--top", "nan"], "corvu range: rank_starting_hands: top_percent must be in (0.0, 1.0]"),
-    (["range", "--top", "0.2", "--game", "plo"], "corvu range: only Hold'em and short-deck starting hands are ranked"),
+    (["range", "--top", "0.6", "--game", "plo6"], "more than a PLO6 range may hold (4194304)"),
     (["range", "--top", "x"], "invalid fraction 'x'"),
     (["range"], "give either a range TEXT or --top FRACTION"),
     (["range", "AA", "--top", "0.1"], "give either a range TEXT or --top FRACTION"),

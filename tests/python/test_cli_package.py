@@ -38,7 +38,7 @@ SAME_MESSAGE = [
     (["range-equity", "AhKh", "AhKd", "--aggregate"], lambda: corvu.equity("AhKh", "AhKd", iterations=0)),
     (["range", "AA:2"], lambda: corvu.Range("AA:2")),
     (["range", "AA", "--game", "plo"], lambda: corvu.Range("AA", "plo")),
-    (["range", "--top", "0.2", "--game", "plo"], lambda: corvu.starting_hands(0.2, "plo")),
+    (["range", "--top", "0.6", "--game", "plo6"], lambda: corvu.Range("60.000000%", "plo6")),
     (
         ["eval", "--board", "Ts9s2d", "--hole", "AsKs", "--game", "plo"],
         lambda: corvu.evaluate("AsKs", "Ts9s2d", game="plo"),

@@ -1,3 +1,8 @@
+import pytest
+
+import corvu
+
+
 def test_counts_and_total_weight(cli):
     out = cli("range", "AA:0.5, KK")
     assert out.returncode == 0, out.stderr
@@ -33,3 +38,11 @@ def test_top_fraction(cli):
     assert len(listed) == 2 + 166
     assert all(line.endswith(" 1.0") for line in listed[2:])
     assert cli("range", "--top", "0.001").stdout.splitlines() == ["0 classes:", "0 combos, total weight 0.0"]
+
+
+@pytest.mark.parametrize("game", ["plo", "plo5", "plo8"])
+def test_top_share_of_omaha_hands(cli, game):
+    out = cli("range", "--top", "0.02", "--game", game)
+    assert out.returncode == 0, out.stderr
+    top = corvu.Range("2%", game)
+    assert out.stdout.splitlines() == [f"{len(top)} combos, total weight {top.total_weight!r}"]
