@@ -30,7 +30,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 
 #include "constants.h"
 #include "corvu/equity.h"
@@ -41,6 +40,7 @@
 #include "judge_mask.h"
 #include "multiway_draw.h"
 #include "multiway_shortdeck.h"
+#include "multiway_tally.h"
 #include "player_equity.h"
 #include "range_cache.h"
 #include "range_equity.h"
@@ -54,9 +54,6 @@ namespace {
 
 constexpr const char* kName = "calculate_multiway_range_equity";
 constexpr size_t kMaxRanges = kMaxMultiwayRanges;
-// Pot share units: 2520 is divisible by every split size 1..10.
-constexpr uint64_t kShareUnits = 2520;
-constexpr double kShareUnit = 1.0 / static_cast<double>(kShareUnits);
 // Exact work from which an automatic request starts worker threads, and the
 // fixed number of blocks of first-range combos the exact sums are formed in.
 constexpr double kThreadWorkThreshold = 10000000.0;
@@ -66,50 +63,6 @@ constexpr size_t kExactBlocks = 64;
   throw std::runtime_error(std::string(kName) +
                            ": no deal gives every range a hand (the ranges, board and dead cards always collide)");
 }
-
-// Integer showdown counts of one assignment (exact) or one chunk (sampled).
-struct Tally {
-  std::array<uint64_t, kMaxRanges> wins{};
-  std::array<uint64_t, kMaxRanges> shares{};         // in share units
-  std::array<uint64_t, kMaxRanges> share_squares{};  // in share units squared
-  uint64_t ties = 0;
-  uint64_t showdowns = 0;
-
-  // `times` showdowns won by the set `winners` (not empty).
-  void count(uint32_t winners, uint64_t times = 1) noexcept {
-    showdowns += times;
-    if (std::has_single_bit(winners)) {
-      const int i = std::countr_zero(winners);
-      wins[i] += times;
-      shares[i] += kShareUnits * times;
-      share_squares[i] += kShareUnits * kShareUnits * times;
-      return;
-    }
-    ties += times;
-    const uint64_t share = kShareUnits / static_cast<uint64_t>(std::popcount(winners));
-    for (uint32_t w = winners; w; w &= w - 1) {
-      shares[std::countr_zero(w)] += share * times;
-      share_squares[std::countr_zero(w)] += share * share * times;
-    }
-  }
-
-  void add(const Tally& other) noexcept {
-    for (size_t i = 0; i < kMaxRanges; ++i) {
-      wins[i] += other.wins[i];
-      shares[i] += other.shares[i];
-      share_squares[i] += other.share_squares[i];
-    }
-    ties += other.ties;
-    showdowns += other.showdowns;
-  }
-
-  double std_error(size_t i) const noexcept {
-    const double n = static_cast<double>(showdowns);
-    const double mean = static_cast<double>(shares[i]) * kShareUnit / n;
-    const double square = static_cast<double>(share_squares[i]) * kShareUnit * kShareUnit / n;
-    return std::sqrt(std::max(0.0, square - mean * mean) / n);
-  }
-};
 
 // Weighted sums of one block of exact assignments: each assignment adds its
 // weight times its per-showdown figures.
@@ -297,32 +250,6 @@ bool holds_every_hand(const std::vector<FilteredCombo>& list, uint32_t left, int
   return std::all_of(list.begin(), list.end(), [&](const FilteredCombo& c) { return c.weight == list[0].weight; });
 }
 
-// Whether the lists (in the given order) have an assignment of combos that
-// share no card, by a depth-first search that remembers the card sets from
-// which no assignment of the remaining lists exists.
-class DealSearch {
- public:
-  DealSearch(const std::vector<std::vector<FilteredCombo>>& lists, const std::vector<size_t>& order)
-      : lists_(lists), order_(order), dead_ends_(order.size()) {}
-
-  bool found() { return extend(0, 0); }
-
- private:
-  bool extend(size_t depth, uint64_t taken) {
-    if (depth == order_.size()) return true;
-    if (dead_ends_[depth].contains(taken)) return false;
-    for (const FilteredCombo& combo : lists_[order_[depth]]) {
-      if (!(combo.mask & taken) && extend(depth + 1, taken | combo.mask)) return true;
-    }
-    dead_ends_[depth].insert(taken);
-    return false;
-  }
-
-  const std::vector<std::vector<FilteredCombo>>& lists_;
-  const std::vector<size_t>& order_;
-  std::vector<std::unordered_set<uint64_t>> dead_ends_;
-};
-
 EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& lists, uint64_t board, uint64_t dead,
                              GameType game, const SimulationOptions& options, RunMonitor& monitor) {
   const size_t players = lists.size();
@@ -412,25 +339,10 @@ EquityResult sample_multiway(const std::vector<std::vector<FilteredCombo>>& list
       },
       [&](const Tally& chunk) {
         total.add(chunk);
-        if (!(target > 0.0)) return false;
-        for (size_t i = 0; i < players; ++i) {
-          if (total.std_error(i) > target) return false;
-        }
-        return true;
+        return total.meets(target, players);
       },
       &monitor);
-
-  EquityResult result;
-  result.players.resize(players);
-  result.trials = total.showdowns;
-  const double count = static_cast<double>(total.showdowns);
-  for (size_t i = 0; i < players; ++i) {
-    result.players[i].winrate = static_cast<double>(total.wins[i]) / count;
-    result.players[i].equity = static_cast<double>(total.shares[i]) * kShareUnit / count;
-    result.players[i].std_error = total.std_error(i);
-  }
-  result.chop_rate = static_cast<double>(total.ties) / count;
-  return result;
+  return total.result(players);
 }
 
 }  // namespace

@@ -327,6 +327,11 @@ def _game_hands_equity(
         progress=steer.progress,
         target_std_error=steer.target_std_error,
     )
+    return _game_equity(labels, result, game)
+
+
+def _game_equity(labels: list[str], result: dict[str, Any], game: GameType) -> Equity:
+    """The Equity of a result of the added games' engines, with the hi-lo figures in hi-lo games."""
     hi_lo = is_hi_lo(game)
     return Equity(
         players=labels,
@@ -373,20 +378,7 @@ def _variant_ranges(
         )
     if result["trials"] == 0:
         raise ValueError("no deal gives every player a hand: the players' hands always share a card")
-    hi_lo = is_hi_lo(game)
-    return Equity(
-        players=labels,
-        equity=result["equity"],
-        win=result["win"],
-        tie=[equity - win for equity, win in zip(result["equity"], result["win"], strict=False)],
-        std_error=result["std_error"],
-        trials=result["trials"],
-        exact=result["exact"],
-        split_pots=result["split_pots"],
-        win_high=result["win_high"] if hi_lo else None,
-        win_low=result["win_low"] if hi_lo else None,
-        scoop=result["win"] if hi_lo else None,
-    )
+    return _game_equity(labels, result, game)
 
 
 def live_combos(player: Range, board: int, number: int, dead: int = 0) -> list[int]:
