@@ -28,6 +28,7 @@
 #include "constants.h"
 #include "game_rules.h"
 #include "game_tally.h"
+#include "multiway_tally.h"
 #include "remaining_cards.h"
 #include "simulation.h"
 #include "workers.h"
@@ -35,7 +36,6 @@
 namespace corvu::internal {
 namespace {
 
-constexpr int kMaxDealDraws = 10000;
 constexpr uint64_t kExactBlocks = 64;
 // Exact work from which an automatic request starts worker threads.
 constexpr double kThreadWorkThreshold = 10000000.0;
@@ -267,6 +267,11 @@ GameTally sample_deals(const std::vector<std::vector<FilteredCombo>>& lists, uin
   for (size_t r = 0; r < players; ++r) {
     (holds_every_hand(lists[r], remaining.count, kCards) ? dealt : drawn).push_back(r);
   }
+  // A deal must exist for the redraws below to end.
+  if (drawn.size() > 1 && !DealSearch(lists, drawn).found()) {
+    throw std::runtime_error(std::string(name) +
+                             ": no deal gives every range a hand (the ranges, board and dead cards always collide)");
+  }
   std::vector<WeightedDraw> draws;
   draws.reserve(drawn.size());
   for (const size_t r : drawn) draws.emplace_back(lists[r]);
@@ -283,7 +288,7 @@ GameTally sample_deals(const std::vector<std::vector<FilteredCombo>>& lists, uin
         for (uint64_t t = 0; t < trials; ++t) {
           if ((t & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
           uint64_t held = 0;
-          for (int attempt = 1;; ++attempt) {
+          for (uint64_t attempt = 1;; ++attempt) {
             held = 0;
             size_t d = 0;
             for (; d < draws.size(); ++d) {
@@ -293,10 +298,8 @@ GameTally sample_deals(const std::vector<std::vector<FilteredCombo>>& lists, uin
               held |= mask;
             }
             if (d == draws.size()) break;
-            if (attempt == kMaxDealDraws) {
-              throw std::runtime_error(std::string(name) + ": no card-compatible deal found after " +
-                                       std::to_string(kMaxDealDraws) + " draws; the ranges appear to block each other");
-            }
+            // A deal exists, so this ends; a stop request may still end it sooner.
+            if ((attempt & (kCheckpointTrials - 1)) == 0) monitor.checkpoint();
           }
           for (const size_t r : dealt) holes[r] = 0;
           uint64_t full_board = board;

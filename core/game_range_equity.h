@@ -41,8 +41,9 @@ AddedGameExactSize added_game_exact_size(const std::vector<std::vector<FilteredC
 // iterations is 0 or covers the showdowns and the run fits; iterations 0
 // beyond that throws std::runtime_error. Otherwise `iterations` seeded deals
 // over the Monte Carlo chunks; a range holding every hand of the game with
-// one weight is dealt from the cards the others leave. Throws
-// std::runtime_error when 10,000 draws in a row find no compatible deal.
+// one weight is dealt from the cards the others leave; the others are drawn
+// again until they fit, once a search has shown that some deal exists
+// (std::runtime_error "...: no deal gives every range a hand ..." if none).
 // Results do not depend on the worker count.
 EquityResult added_game_multiway(const std::vector<std::vector<FilteredCombo>>& lists, uint64_t board, uint64_t dead,
                                  GameType game, const SimulationOptions& options, const RunControl& control);

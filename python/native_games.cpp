@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common.h"
+#include "game_figures.h"
 #include "run_control.h"
 
 namespace corvu_py {
@@ -72,28 +73,19 @@ py::dict game_equity(const std::vector<uint64_t>& holes, uint64_t board, uint64_
   const RunControl control(progress, target_std_error);
   const corvu_sim_options_t options{seed.value_or(0), iterations, seed ? 1 : 0, threads};
   const size_t n = holes.size();
-  std::vector<double> winrates(n), equities(n), std_errors(n), win_high(n), win_low(n);
-  corvu_equity_summary_t summary{};
+  GameFigures figures(n);
   int status = CORVU_OK;
   std::string message;
   {
     py::gil_scoped_release release;
     status = corvu_calculate_game_equity(holes.data(), static_cast<int>(n), board, dead, &options, control.get(), game,
-                                         winrates.data(), equities.data(), std_errors.data(), win_high.data(),
-                                         win_low.data(), static_cast<int>(n), &summary);
+                                         figures.winrates.data(), figures.equities.data(), figures.std_errors.data(),
+                                         figures.win_high.data(), figures.win_low.data(), static_cast<int>(n),
+                                         &figures.summary);
     if (status != CORVU_OK) message = corvu_last_error_message();
   }
   control.raise_if_failed(status, message.c_str());
-  py::dict out;
-  out["win"] = winrates;
-  out["equity"] = equities;
-  out["std_error"] = std_errors;
-  out["win_high"] = win_high;
-  out["win_low"] = win_low;
-  out["split_pots"] = summary.chop_rate;
-  out["trials"] = summary.trials;
-  out["exact"] = summary.exact != 0;
-  return out;
+  return figures.to_dict();
 }
 
 }  // namespace

@@ -155,8 +155,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 // range a hand (the ranges, board and dead cards always collide)".
 // PLO5, PLO6, PLO8 and Big O ranges go to their own engine, by the same rules
 // (the exact one within 10^9 assignments times boards and a 512 MB cache),
-// and fill the hi-lo figures of PlayerEquity; its sampled deals give up with
-// std::runtime_error after 10,000 draws in a row that find no compatible deal.
+// and fill the hi-lo figures of PlayerEquity.
 // A cancelled run throws Cancelled "calculate_multiway_range_equity: cancelled".
 inline constexpr uint64_t kMultiwayExactLimit = 1000000000;
 EquityResult calculate_multiway_range_equity(const std::vector<const Range*>& ranges, uint64_t board,

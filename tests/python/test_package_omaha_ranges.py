@@ -106,3 +106,13 @@ def test_command_line_range_equity_and_top(cli):
     assert out.returncode == 0, out.stderr
     combos = int(out.stdout.split()[0])
     assert abs(combos / math.comb(52, 5) - 0.05) < 0.01
+
+
+def test_a_rare_deal_is_found_and_an_impossible_one_refused():
+    # Player 1 avoids player 2's aces only with a hand drawn once in 100,000 tries: the sampler redraws until it
+    # comes (a search first proved it exists) instead of giving up.
+    rare = corvu.equity("AsAhAdAc:1,2c3c4c5c:0.00001", "AsKsQsJs", "7h7d8h8d", game="plo8", iterations=20, seed=1)
+    assert (rare.trials, rare.exact) == (20, False)
+    assert sum(rare.equity) == pytest.approx(1.0)
+    with pytest.raises(ValueError, match="no deal gives every player a hand"):
+        corvu.equity("AsAhAdAc,AsAhAdKc", "AsKsQsJs", "7h7d8h8d", game="plo8", iterations=20, seed=1)
