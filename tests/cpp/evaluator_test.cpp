@@ -136,6 +136,7 @@ TEST(Evaluator, EveryFiveCardHandMatchesTheReference) {
             const uint32_t strength = packed_strength(internal::score_mask(hand.mask));
             ASSERT_EQ(strength, reference_strength(hand.mask)) << std::hex << hand.mask;
             ASSERT_EQ(packed_strength(internal::score(hand)), strength) << std::hex << hand.mask;
+            ASSERT_EQ(hand.strength(), strength) << std::hex << hand.mask;
             strengths.insert(strength);
             ++per_category[strength >> 20];
           }
@@ -157,6 +158,7 @@ TEST(Evaluator, EverySixCardHandMatchesTheReference) {
               const uint32_t strength = internal::score(hand);
               ASSERT_EQ(packed_strength(strength), reference_strength(hand.mask)) << std::hex << hand.mask;
               ASSERT_EQ(internal::score_mask(hand.mask), strength) << std::hex << hand.mask;
+              ASSERT_EQ(hand.strength(), packed_strength(strength)) << std::hex << hand.mask;
             }
           }
 }
