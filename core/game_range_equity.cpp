@@ -517,13 +517,7 @@ RangeEquityResult added_game_range_equity(const std::vector<FilteredCombo>& hero
   });
   result.exact = true;
   result.trials = accum.trials;
-  if (accum.weight_sum > 0.0) {
-    result.hero_aggregate_equity = accum.weighted_equity_sum / accum.weight_sum;
-    result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
-    result.hero_aggregate_win = accum.weighted_win_sum / accum.weight_sum;
-    result.aggregate_tie = accum.weighted_tie_sum / accum.weight_sum;
-    result.villain_aggregate_win = std::max(0.0, 1.0 - result.hero_aggregate_win - result.aggregate_tie);
-  }
+  set_aggregates(accum, result);
   if (mode == RangeEquityMode::PerCombo) {
     result.hero = std::move(accum.hero);
     result.villain = std::move(accum.villain);

@@ -707,13 +707,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   result.villain = std::move(accum.villain);
   result.trials = accum.trials;
   result.exact = accum.exact;
-  if (accum.weight_sum > 0.0) {
-    result.hero_aggregate_equity = accum.weighted_equity_sum / accum.weight_sum;
-    result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
-    result.hero_aggregate_win = accum.weighted_win_sum / accum.weight_sum;
-    result.aggregate_tie = accum.weighted_tie_sum / accum.weight_sum;
-    result.villain_aggregate_win = std::max(0.0, 1.0 - result.hero_aggregate_win - result.aggregate_tie);
-  }
+  internal::set_aggregates(accum, result);
   if (mode == RangeEquityMode::AggregateOnly) {
     result.hero.clear();
     result.villain.clear();

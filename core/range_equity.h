@@ -2,6 +2,7 @@
 // the exact cached engine and the weighted sampler.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,17 @@ struct RangeEquityAccum {
   uint64_t trials = 0;
   bool exact = false;
 };
+
+// The aggregate figures of a result from the weighted sums (left as they are
+// when no pair carried weight).
+inline void set_aggregates(const RangeEquityAccum& accum, RangeEquityResult& result) {
+  if (!(accum.weight_sum > 0.0)) return;
+  result.hero_aggregate_equity = accum.weighted_equity_sum / accum.weight_sum;
+  result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
+  result.hero_aggregate_win = accum.weighted_win_sum / accum.weight_sum;
+  result.aggregate_tie = accum.weighted_tie_sum / accum.weight_sum;
+  result.villain_aggregate_win = std::max(0.0, 1.0 - result.hero_aggregate_win - result.aggregate_tie);
+}
 
 inline constexpr uint64_t kRangeCacheLimitBytes = uint64_t{512} << 20;
 

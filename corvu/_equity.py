@@ -348,6 +348,17 @@ def _game_equity(labels: list[str], result: dict[str, Any], game: GameType) -> E
     )
 
 
+def _player_ranges(
+    players: Sequence[RangeLike], board: int, game: GameType, dead: int
+) -> tuple[list[Range], list[int]]:
+    """Each player's range and how many of its combos the board and dead cards leave (an error if none)."""
+    numbers = player_labels(len(players))
+    _check_hands(players, board, game, dead)
+    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
+    live = [len(live_combos(found, board, number, dead)) for number, found in enumerate(ranges, start=1)]
+    return ranges, live
+
+
 def _variant_ranges(
     labels: list[str],
     players: Sequence[RangeLike],
@@ -358,10 +369,7 @@ def _variant_ranges(
     steer: Steering,
 ) -> Equity:
     """Ranges of PLO5, PLO6, PLO8 and Big O (2 to 10 players), with the hi-lo figures."""
-    numbers = player_labels(len(players))
-    _check_hands(players, board, game, steer.dead)
-    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
-    live = [len(live_combos(found, board, number, steer.dead)) for number, found in enumerate(ranges, start=1)]
+    ranges, live = _player_ranges(players, board, game, steer.dead)
     if auto:
         plan.iterations = 0 if _plan.variant_is_cheap(live, board, steer.dead) else _plan.SAMPLES
     with _plan.engine_limits():
@@ -464,11 +472,7 @@ def _multiway_ranges(
     auto: bool,
     steer: Steering,
 ) -> Equity:
-    numbers = player_labels(len(players))
-    _check_hands(players, board, game, steer.dead)
-    ranges = [as_range(player, game, label) for player, label in zip(players, numbers, strict=False)]
-    for number, found in enumerate(ranges, start=1):
-        live_combos(found, board, number, steer.dead)  # an error when a player has no hand left
+    ranges = _player_ranges(players, board, game, steer.dead)[0]
     if auto:
         exact = _plan.plan(_plan.MULTIWAY, game, board, steer.dead, ranges=[_plan.combos(found) for found in ranges])
         plan.iterations = 0 if _plan.is_cheap(exact) else _plan.SAMPLES
