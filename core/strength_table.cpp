@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "hand_score.h"
@@ -47,19 +48,26 @@ std::vector<uint64_t> canonical_boards(int board_size, uint64_t deck) {
   return boards;
 }
 
-std::vector<uint64_t> canonical_heroes(uint64_t board) {
+std::vector<uint64_t> canonical_heroes(uint64_t board, uint64_t deck) {
   board &= kFullDeckMask;
   std::vector<uint64_t> heroes;
   heroes.reserve(kHoldemHandCount);
   for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
     for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
       const uint64_t hero = (uint64_t{1} << c1) | (uint64_t{1} << c2);
-      if ((hero & board) == 0) heroes.push_back(strict_relabel(hero, board).first);
+      if ((hero & board) == 0 && (hero & ~deck) == 0) heroes.push_back(strict_relabel(hero, board).first);
     }
   }
   std::sort(heroes.begin(), heroes.end());
   heroes.erase(std::unique(heroes.begin(), heroes.end()), heroes.end());
   return heroes;
+}
+
+void check_table_game(GameType game, const char* function) {
+  if (game != GameType::Holdem && !is_short_deck(game)) {
+    throw std::invalid_argument(std::string(function) + ": tables have two hero cards (Hold'em and short deck), and " +
+                                game_name(game) + " hands have " + std::to_string(hole_card_count(game)));
+  }
 }
 
 namespace {
@@ -88,26 +96,31 @@ struct HeroSums {
   uint32_t completions = 0;
 };
 
-// Every hand that misses the board, in the sweep with its villain weight.
-std::vector<SweepHand<VillainWeight, GameType::Holdem>> board_hands(uint64_t board,
-                                                                    const std::vector<double>& villain_weight) {
-  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands;
+// Every hand of the game's deck that misses the board, in the sweep with its
+// villain weight.
+template <GameType Game>
+std::vector<SweepHand<VillainWeight, Game>> board_hands(uint64_t board, const std::vector<double>& villain_weight) {
+  using Cards = decltype(SweepHand<VillainWeight, Game>::cards);
+  constexpr uint64_t kDeck = deck_of(Game);
+  std::vector<SweepHand<VillainWeight, Game>> hands;
   for (int c1 = 0; c1 < kNumCards - 1; ++c1) {
     for (int c2 = c1 + 1; c2 < kNumCards; ++c2) {
-      if (((uint64_t{1} << c1 | uint64_t{1} << c2) & board) != 0) continue;
+      const uint64_t cards = uint64_t{1} << c1 | uint64_t{1} << c2;
+      if ((cards & board) != 0 || (cards & ~kDeck) != 0) continue;
       const double weight = villain_weight[static_cast<size_t>(holdem_hand_index(c1, c2))];
       hands.push_back(
-          {HandState{} + c1 + c2, {weight, weight > 0.0 ? 1 : 0}, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2)});
+          {Cards{} + c1 + c2, {weight, weight > 0.0 ? 1 : 0}, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2)});
     }
   }
   return hands;
 }
 
+template <GameType Game>
 class BoardScorer {
  public:
   BoardScorer(uint64_t board, const std::vector<double>& villain_weight, int bins)
-      : bins_(bins), hands_(board_hands(board, villain_weight)), sweep_(hands_) {
-    heroes_ = canonical_heroes(board);
+      : bins_(bins), hands_(board_hands<Game>(board, villain_weight)), sweep_(hands_) {
+    heroes_ = canonical_heroes(board, deck_of(Game));
     sums_.assign(heroes_.size(), {});
     counts_.assign(heroes_.size() * static_cast<size_t>(bins), 0);
     for (const auto& hand : hands_) {
@@ -118,7 +131,7 @@ class BoardScorer {
 
   // Adds every canonical hero's river equity on the complete board `river`.
   void add_completion(const HandState& river) {
-    sweep_.sweep<true>(river, [&](size_t i, const VillainWeight& wins, const VillainWeight& ties) {
+    sweep_.template sweep<true>(river, [&](size_t i, const VillainWeight& wins, const VillainWeight& ties) {
       if (row_[i] < 0) return;
       const VillainWeight faced = sweep_.faced(i);
       if (faced.in_range == 0) return;
@@ -161,34 +174,24 @@ class BoardScorer {
   }
 
   int bins_;
-  std::vector<SweepHand<VillainWeight, GameType::Holdem>> hands_;
-  StrengthSweep<VillainWeight, GameType::Holdem> sweep_;
+  std::vector<SweepHand<VillainWeight, Game>> hands_;
+  StrengthSweep<VillainWeight, Game> sweep_;
   std::vector<uint64_t> heroes_;
   std::vector<int> row_;  // per sweep hand: its row among the canonical heroes, -1 when not one
   std::vector<HeroSums> sums_;
   std::vector<uint32_t> counts_;  // histogram counts, bins per hero
 };
 
-}  // namespace
-
-size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
-                          const StrengthRowsOut& out, RunMonitor* monitor) {
-  const int size = bit_count(board);
-  if (size < 3 || size > 5 || (board & ~kFullDeckMask) != 0 || canonicalize_board(board) != board) {
-    throw std::invalid_argument("fill_strength_rows: the board must be a canonical board of 3 to 5 cards");
-  }
-  if (bins < 1 || bins > kMaxStrengthBins) {
-    throw std::invalid_argument("fill_strength_rows: bins must be between 1 and 1000");
-  }
-  if (villain_weight.size() != kHoldemHandCount) {
-    throw std::invalid_argument("fill_strength_rows: one villain weight per two-card hand is needed");
-  }
-  BoardScorer scorer(board, villain_weight, bins);
+// The rows of a checked board: every completion from the game's deck.
+template <GameType Game>
+size_t fill_board_rows(uint64_t board, const std::vector<double>& villain_weight, int bins, const StrengthRowsOut& out,
+                       RunMonitor* monitor) {
+  BoardScorer<Game> scorer(board, villain_weight, bins);
   const HandState base = HandState::of_mask(board);
-  const RemainingCards left(board);
+  const RemainingCards left(board | (kFullDeckMask & ~deck_of(Game)));
   const uint8_t* rest = left.ids.data();
   const int n = static_cast<int>(left.count);
-  switch (size) {
+  switch (bit_count(board)) {
     case 5: scorer.add_completion(base); break;
     case 4:
       for (int i = 0; i < n; ++i) scorer.add_completion(base + rest[i]);
@@ -206,9 +209,36 @@ size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_wei
   return scorer.write(board, out);
 }
 
+}  // namespace
+
+size_t fill_strength_rows(uint64_t board, const std::vector<double>& villain_weight, int bins,
+                          const StrengthRowsOut& out, RunMonitor* monitor, GameType game) {
+  check_table_game(game, "fill_strength_rows");
+  const int size = bit_count(board);
+  if (size < 3 || size > 5 || (board & ~kFullDeckMask) != 0 || canonicalize_board(board) != board) {
+    throw std::invalid_argument("fill_strength_rows: the board must be a canonical board of 3 to 5 cards");
+  }
+  if ((board & ~deck_of(game)) != 0) {
+    throw std::invalid_argument("fill_strength_rows: the board must be of the short deck's cards");
+  }
+  if (bins < 1 || bins > kMaxStrengthBins) {
+    throw std::invalid_argument("fill_strength_rows: bins must be between 1 and 1000");
+  }
+  if (villain_weight.size() != kHoldemHandCount) {
+    throw std::invalid_argument("fill_strength_rows: one villain weight per two-card hand is needed");
+  }
+  switch (game) {
+    case GameType::ShortDeck: return fill_board_rows<GameType::ShortDeck>(board, villain_weight, bins, out, monitor);
+    case GameType::ShortDeckStraight:
+      return fill_board_rows<GameType::ShortDeckStraight>(board, villain_weight, bins, out, monitor);
+    default: return fill_board_rows<GameType::Holdem>(board, villain_weight, bins, out, monitor);
+  }
+}
+
 StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<const int64_t> row_offsets,
                                  const std::vector<double>& villain_weight, int bins, int threads,
-                                 const RunControl& control) {
+                                 const RunControl& control, GameType game) {
+  check_table_game(game, "strength_table_rows");
   if (row_offsets.size() != boards.size() + 1) {
     throw std::invalid_argument("strength_table_rows: one row offset per board and the total are needed");
   }
@@ -228,7 +258,7 @@ StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<con
     fill_strength_rows(boards[i], villain_weight, bins,
                        {table.hero.data() + row, table.board.data() + row, table.equity.data() + row,
                         table.ehs2.data() + row, table.histogram.data() + row * static_cast<size_t>(bins)},
-                       watch);
+                       watch, game);
     monitor.add_done(1);
   };
   // A board is seconds of work: every board pays for a worker.

@@ -194,3 +194,13 @@ def next_card_equities(
     game: typing.SupportsInt | typing.SupportsIndex,
 ) -> tuple[numpy.typing.NDArray[numpy.float64], float]:
     """The hero's exact equity after each next card (52 values by card id, NaN where none) and now."""
+
+def strength_table_rows(
+    game: typing.SupportsInt | typing.SupportsIndex,
+    boards: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex],
+    villain_range: _corvu.range.Range,
+    bins: typing.SupportsInt | typing.SupportsIndex = 10,
+    threads: typing.SupportsInt | typing.SupportsIndex = -1,
+) -> tuple[bytes, bytes, bytes, bytes, bytes]:
+    """Hand-strength table rows of canonical boards of a two-card game (corvu_strength_table_game_fill) as
+    (heroes, boards, equities, ehs2, histograms) little-endian column buffers."""

@@ -186,6 +186,8 @@ void register_native_equity(py::module_& native);
 void register_native_games(py::module_& native);
 // corvu._native's quick paths of the friendly layer.
 void register_native_quick(py::module_& native);
+// corvu._native's hand-strength table rows of the two-card games.
+void register_native_tables(py::module_& native);
 
 }  // namespace corvu_py
 

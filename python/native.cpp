@@ -316,6 +316,7 @@ PYBIND11_MODULE(_native, m) {
   register_native_equity(m);
   register_native_games(m);
   register_native_quick(m);
+  register_native_tables(m);
   m.def(
       "canonical_situation_count",
       [](Int<"canonical_situation_count", "board_size"> board_size, Int<"canonical_situation_count", "game"> game) {

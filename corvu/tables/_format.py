@@ -15,12 +15,16 @@ from typing import Any, BinaryIO
 import pyarrow as pa
 import pyarrow.parquet as pq
 
+from _corvu.simulation import GameType
+from corvu._game import GameLike, game_key, game_type, hole_count
+
 STREETS = {"flop": 3, "turn": 4, "river": 5}
 # Parts per street by default: enough to keep every worker busy and to make a
 # lost part cheap, few enough that each part is a sizeable Parquet file.
 DEFAULT_PARTS = {"flop": 32, "turn": 128, "river": 512}
 DEFAULT_BINS = 10
 DEFAULT_VILLAIN = "all"  # every two-card hand, weight 1
+DEFAULT_GAME = "holdem"  # also the game of a manifest that names none (written before tables had games)
 MANIFEST = "manifest.json"
 FORMAT = "corvu-strength-table"
 FORMAT_VERSION = 1
@@ -36,6 +40,21 @@ def schema(bins: int) -> pa.Schema:
             ("histogram", pa.list_(pa.float32(), bins)),
         ]
     )
+
+
+def table_game(game: GameLike) -> GameType:
+    """The game of a table: Hold'em or short deck under either ruling, whose heroes hold two cards.
+
+    >>> table_game("shortdeck")
+    <GameType.ShortDeck: 4>
+    """
+    kind = game_type(game)
+    if hole_count(kind) != 2:
+        raise ValueError(
+            f"hand-strength tables have two hero cards: use holdem, shortdeck or shortdeck-straight, "
+            f"not {game_key(kind)}"
+        )
+    return kind
 
 
 def part_name(index: int) -> str:

@@ -16,6 +16,9 @@ from typing import Any
 import numpy as np
 
 import _corvu
+from corvu import _native
+from _corvu.simulation import GameType
+from corvu._game import FULL_DECK, deck_of
 from corvu.tables._format import STREETS, part_name
 
 # Every renaming of the four suits, as (new suit of clubs, of diamonds, ...).
@@ -30,13 +33,17 @@ def rename_suits(mask: int, renaming: tuple[int, ...]) -> int:
 
 
 @functools.cache
-def canonical_boards(street: str) -> list[int]:
-    return _corvu.canonicalize.canonical_boards(STREETS[street])
+def canonical_boards(street: str, game: GameType = GameType.Holdem) -> list[int]:
+    """The canonical boards of a street from the game's deck, ascending by mask."""
+    boards: list[int] = _native.canonical_boards(STREETS[street], int(game)).tolist()
+    return boards
 
 
-def board_ranges(street: str, limit_boards: int | None, parts: int) -> list[tuple[int, int]]:
+def board_ranges(
+    street: str, limit_boards: int | None, parts: int, game: GameType = GameType.Holdem
+) -> list[tuple[int, int]]:
     """Board index ranges [start, stop) of the parts, in order."""
-    boards = len(canonical_boards(street))
+    boards = len(canonical_boards(street, game))
     if limit_boards is not None:
         boards = min(boards, limit_boards)
     parts = min(parts, boards)
@@ -62,11 +69,13 @@ def _orbit_count(same_as: tuple[int, ...], free: tuple[int, ...]) -> int:
     return unchanged // len(group)
 
 
-def rows_per_board(boards: list[int]) -> np.ndarray:
-    """The strict canonical hero hands of each canonical board: its row count in a table."""
+def rows_per_board(boards: list[int], deck: int = FULL_DECK) -> np.ndarray:
+    """The strict canonical hero hands of deck cards on each canonical board: its row count in a table."""
     masks = np.asarray(boards, dtype=np.uint64)
     suits = np.stack([(masks >> np.uint64(_RANKS * s)) & np.uint64(_SUIT_BITS) for s in range(4)], axis=1)
-    free = _RANKS - np.bitwise_count(suits).astype(np.int64)
+    # Every suit holds the same ranks of the deck (13, or 9 in the short deck).
+    ranks = ((deck >> (_RANKS * 3)) & _SUIT_BITS).bit_count()
+    free = ranks - np.bitwise_count(suits).astype(np.int64)
     # One integer per board for (same_as, free): boards share few of them.
     key = np.zeros(len(masks), dtype=np.int64)
     for s in range(4):
@@ -82,9 +91,9 @@ def rows_per_board(boards: list[int]) -> np.ndarray:
     return np.asarray(counts, dtype=np.int64)[which]
 
 
-def hero_bounds(board: int) -> tuple[int, int]:
-    """The lowest and the highest strict canonical hero mask on a canonical board."""
-    free = [card for card in range(52) if not board >> card & 1]
+def hero_bounds(board: int, deck: int = FULL_DECK) -> tuple[int, int]:
+    """The lowest and the highest strict canonical hero mask of deck cards on a canonical board."""
+    free = [card for card in range(52) if deck >> card & 1 and not board >> card & 1]
     canonical = _corvu.canonicalize.canonicalize_situation
     # Two-card masks in ascending and in descending order, made as they are tried.
     ascending = (1 << free[low] | 1 << free[high] for high in range(len(free)) for low in range(high))
@@ -96,11 +105,14 @@ def hero_bounds(board: int) -> tuple[int, int]:
     return lowest, highest
 
 
-def expected_parts(street: str, limit_boards: int | None, parts: int) -> list[dict[str, Any]]:
+def expected_parts(
+    street: str, limit_boards: int | None, parts: int, game: GameType = GameType.Holdem
+) -> list[dict[str, Any]]:
     """The record of every part, as the build writes it, without its size and checksum."""
-    boards = canonical_boards(street)
-    ranges = board_ranges(street, limit_boards, parts)
-    before = [0, *np.cumsum(rows_per_board(boards[: ranges[-1][1]])).tolist()]
+    boards = canonical_boards(street, game)
+    ranges = board_ranges(street, limit_boards, parts, game)
+    deck = deck_of(game)
+    before = [0, *np.cumsum(rows_per_board(boards[: ranges[-1][1]], deck)).tolist()]
     records = []
     for index, (start, stop) in enumerate(ranges):
         records.append(
@@ -108,8 +120,8 @@ def expected_parts(street: str, limit_boards: int | None, parts: int) -> list[di
                 "index": index,
                 "file": part_name(index),
                 "boards": [start, stop],
-                "first_key": [boards[start], hero_bounds(boards[start])[0]],
-                "last_key": [boards[stop - 1], hero_bounds(boards[stop - 1])[1]],
+                "first_key": [boards[start], hero_bounds(boards[start], deck)[0]],
+                "last_key": [boards[stop - 1], hero_bounds(boards[stop - 1], deck)[1]],
                 "rows": before[stop] - before[start],
             }
         )

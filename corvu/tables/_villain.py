@@ -9,6 +9,7 @@ from __future__ import annotations
 
 import _corvu
 from corvu._cards import combo_text
+from _corvu.simulation import GameType
 from corvu.tables._format import DEFAULT_VILLAIN
 from corvu.tables._layout import SUIT_RENAMINGS, rename_suits
 
@@ -44,14 +45,15 @@ def suit_rule_error(villain: _corvu.range.Range) -> str | None:
     return None
 
 
-def villain_range(text: str) -> _corvu.range.Range:
-    """The villain range of a text: "all" for every hand, else Hold'em notation.
+def villain_range(text: str, game: GameType = GameType.Holdem) -> _corvu.range.Range:
+    """The villain range of a text in the game: "all" for every hand, else Hold'em
+    notation (with ranks six to ace in short deck: "66+,A6s+").
 
     Raises ValueError for a text that is no range or holds no hand.
     """
     if text.strip().lower() == DEFAULT_VILLAIN:
-        return _corvu.range.Range.all()
-    villain = _corvu.range.Range.from_string(text)
+        return _corvu.range.Range.all(game)
+    villain = _corvu.range.Range.from_string(text, game)
     if villain.empty():
         raise ValueError(f"villain range {text!r} holds no hand")
     return villain

@@ -28,9 +28,11 @@ import pyarrow as pa
 import pyarrow.parquet as pq
 
 import _corvu
-from corvu import __version__
+from corvu import __version__, _native
+from corvu._game import GameLike, game_key, game_type
 from corvu.tables._format import (
     DEFAULT_BINS,
+    DEFAULT_GAME,
     DEFAULT_PARTS,
     DEFAULT_VILLAIN,
     FORMAT,
@@ -42,6 +44,7 @@ from corvu.tables._format import (
     read_part,
     schema,
     sha256_of,
+    table_game,
     temporary_name,
     write_json_atomically,
 )
@@ -53,7 +56,14 @@ DEFAULT_CONNECT_TIMEOUT = 10.0  # seconds to reach a scheduler given by address
 
 @dataclass(frozen=True)
 class BuildSpec:
-    """What to build: a street's table against one villain range."""
+    """What to build: a street's table of a game against one villain range.
+
+    ``game`` is "holdem", "shortdeck" (trips beat a straight) or
+    "shortdeck-straight" (a straight beats trips), or their ``GameType``; it is
+    kept as its name. Short-deck boards, heroes and villain hands come from
+    the 36 cards, and the villain range is read in the game ("66+,A6s+").
+    Raises ValueError for another game: tables have two hero cards.
+    """
 
     street: str
     out: Path
@@ -61,6 +71,10 @@ class BuildSpec:
     bins: int = DEFAULT_BINS
     parts: int | None = None  # default: DEFAULT_PARTS[street]
     limit_boards: int | None = None  # only the first N canonical boards
+    game: GameLike = DEFAULT_GAME
+
+    def __post_init__(self) -> None:
+        object.__setattr__(self, "game", game_key(table_game(self.game)))
 
 
 def check_out(out: Path) -> None:
@@ -88,9 +102,10 @@ def check_spec(spec: BuildSpec) -> None:
         raise ValueError(f"parts must be at least 1, not {spec.parts}")
     if spec.limit_boards is not None and spec.limit_boards < 1:
         raise ValueError(f"limit-boards must be at least 1, not {spec.limit_boards}")
-    villain = villain_range(spec.villain)
+    game = game_type(spec.game)
+    villain = villain_range(spec.villain, game)
     # The kernel checks bins and the range's game before it looks at boards.
-    _corvu.canonicalize.strength_table_rows([], villain, spec.bins)
+    _native.strength_table_rows(int(game), [], villain, spec.bins)
     rule = suit_rule_error(villain)
     if rule is not None:
         raise ValueError(f"table build: {rule}")
@@ -99,17 +114,19 @@ def check_spec(spec: BuildSpec) -> None:
 
 def plan(spec: BuildSpec) -> list[tuple[int, int]]:
     """Board index ranges [start, stop) of the parts, in order."""
-    return board_ranges(spec.street, spec.limit_boards, spec.parts or DEFAULT_PARTS[spec.street])
+    return board_ranges(
+        spec.street, spec.limit_boards, spec.parts or DEFAULT_PARTS[spec.street], game_type(spec.game)
+    )
 
 
 def expected_records(spec: BuildSpec) -> list[dict[str, Any]]:
     """The record of every part as the layout gives it, without size and checksum."""
-    return expected_parts(spec.street, spec.limit_boards, len(plan(spec)))
+    return expected_parts(spec.street, spec.limit_boards, len(plan(spec)), game_type(spec.game))
 
 
 @functools.lru_cache(maxsize=4)
-def _cached_villain(text: str) -> _corvu.range.Range:
-    return villain_range(text)
+def _cached_villain(text: str, game: str) -> _corvu.range.Range:
+    return villain_range(text, game_type(game))
 
 
 def rows_to_arrow(columns: tuple[bytes, bytes, bytes, bytes, bytes], bins: int) -> pa.Table:
@@ -131,16 +148,19 @@ def rows_to_arrow(columns: tuple[bytes, bytes, bytes, bytes, bytes], bins: int) 
     return pa.Table.from_arrays(arrays, schema=schema(bins))
 
 
-def compute_part(out: str, street: str, villain: str, bins: int, index: int, start: int, stop: int) -> dict[str, Any]:
-    """One task: the rows of boards [start, stop) into part `index`; returns its manifest record.
+def compute_part(
+    out: str, street: str, game: str, villain: str, bins: int, index: int, start: int, stop: int
+) -> dict[str, Any]:
+    """One task: the rows of boards [start, stop) of a game's street into part `index`; returns its manifest record.
 
     When the part cannot be written (a full or read-only disk, a directory the
     worker cannot see), the record holds "errno" and "error" instead. It is
     returned, not raised: Dask would log a traceback for the task and try it
     again, though it fails the same way every time.
     """
-    boards = canonical_boards(street)[start:stop]
-    columns = _corvu.canonicalize.strength_table_rows(boards, _cached_villain(villain), bins, -1)
+    kind = game_type(game)
+    boards = canonical_boards(street, kind)[start:stop]
+    columns = _native.strength_table_rows(int(kind), boards, _cached_villain(villain, game), bins, -1)
     table = rows_to_arrow(columns, bins)
     final = Path(out) / part_name(index)
     tmp = temporary_name(final)
@@ -169,6 +189,7 @@ def _header(spec: BuildSpec, layout: list[tuple[int, int]]) -> dict[str, Any]:
     return {
         "format": FORMAT,
         "format_version": FORMAT_VERSION,
+        "game": spec.game,
         "street": spec.street,
         "board_size": STREETS[spec.street],
         "villain": spec.villain,
@@ -183,7 +204,10 @@ def _header(spec: BuildSpec, layout: list[tuple[int, int]]) -> dict[str, Any]:
 
 
 def _check_compatible(existing: dict[str, Any], header: dict[str, Any], directory: Path) -> None:
+    # A manifest written before tables had games is a Hold'em table.
+    existing = {"game": DEFAULT_GAME, **existing}
     for field, option in (
+        ("game", "--game"),
         ("street", "--street"),
         ("villain", "--villain"),
         ("bins", "--bins"),
@@ -201,8 +225,8 @@ def existing_manifest(spec: BuildSpec) -> dict[str, Any] | None:
     """The manifest already in spec.out, if any.
 
     Raises ValueError when it is no manifest (not JSON, not an object, no
-    list of parts) or describes a table of another street, villain range,
-    bins or layout.
+    list of parts) or describes a table of another game, street, villain
+    range, bins or layout.
     """
     existing = read_manifest(spec.out)
     if existing is not None:
@@ -395,6 +419,7 @@ def _run(
                     compute_part,
                     str(spec.out.resolve()),
                     spec.street,
+                    spec.game,
                     spec.villain,
                     spec.bins,
                     index,

@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 from typing import Any
 
-from corvu.cli.arguments import one_line, positive
+from corvu.cli.arguments import GAMES, one_line, positive
 
 STREET_CHOICES = ["flop", "turn", "river"]
 EXIT_ENVIRONMENT = 1  # the disk or the system failed, not the arguments
@@ -38,8 +38,8 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
         help="build or read hand-strength tables over every canonical situation",
         description=(
             "Hand-strength tables: one row per canonical (hero, board) situation of a street with the hero's "
-            "equity against a villain range, its EHS2 and a histogram of river equities. Needs the tables "
-            "extra (Dask and pyarrow)."
+            "equity against a villain range, its EHS2 and a histogram of river equities. Hold'em and short "
+            "deck (either ruling) have tables (build --game). Needs the tables extra (Dask and pyarrow)."
         ),
     )
     actions = table.add_subparsers(dest="table_command", metavar="ACTION", parser_class=type(table))
@@ -57,8 +57,20 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
         ),
     )
     build.add_argument("--street", required=True, choices=STREET_CHOICES, help="flop, turn or river")
+    build.add_argument(
+        "--game",
+        choices=GAMES,
+        default="holdem",
+        help="holdem (default), shortdeck (36 cards, trips beat a straight) or shortdeck-straight (a straight "
+        "beats trips); tables have two hero cards, so the Omaha games have none",
+    )
     build.add_argument("--out", required=True, metavar="DIR", help="output directory")
-    build.add_argument("--villain", default="all", metavar="RANGE", help='villain range (default "all": every hand)')
+    build.add_argument(
+        "--villain",
+        default="all",
+        metavar="RANGE",
+        help='villain range in the game\'s notation, such as "66+,A6s+" in short deck (default "all": every hand)',
+    )
     build.add_argument("--bins", type=positive, default=10, help="histogram bins over [0, 1] (default 10)")
     build.add_argument("--parts", type=positive, help="number of Parquet parts (default 32 / 128 / 512 by street)")
     build.add_argument("--scheduler", metavar="ADDRESS", help="address of an existing Dask scheduler")
@@ -76,7 +88,10 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
         "lookup",
         parents=[output],
         help="print the row of a hero hand on a board",
-        description="Print the row of a hero hand on a board, in any suit form, from the table in DIR.",
+        description=(
+            "Print the row of a hero hand on a board, in any suit form, from the table in DIR (of the game its "
+            "manifest names: a card below six is refused in a short-deck table)."
+        ),
     )
     lookup.add_argument("directory", metavar="DIR", help="table directory")
     lookup.add_argument("--hero", required=True, help="two hero cards, e.g. AhKh")
@@ -112,17 +127,18 @@ def _cmd_build(args: argparse.Namespace) -> int:
     except ImportError:
         raise _needs_extra("build") from None
 
-    spec = BuildSpec(
-        street=args.street,
-        out=Path(args.out),
-        villain=args.villain,
-        bins=args.bins,
-        parts=args.parts,
-        limit_boards=args.limit_boards,
-    )
     if args.scheduler is not None and args.workers is not None:
         raise _usage_error("build", "--workers sizes the local cluster; it cannot be combined with --scheduler")
     try:
+        spec = BuildSpec(
+            street=args.street,
+            out=Path(args.out),
+            villain=args.villain,
+            bins=args.bins,
+            parts=args.parts,
+            limit_boards=args.limit_boards,
+            game=args.game,
+        )
         check_spec(spec)
         existing_manifest(spec)
     except ValueError as error:
@@ -155,12 +171,18 @@ def _cmd_build(args: argparse.Namespace) -> int:
     size = sum(part["bytes"] for part in manifest["parts"])
     seconds = time.perf_counter() - start
     if args.json:
-        summary = {"street": manifest["street"], "rows": manifest["rows"], "parts": len(manifest["parts"])}
+        summary = {
+            "game": manifest["game"],
+            "street": manifest["street"],
+            "rows": manifest["rows"],
+            "parts": len(manifest["parts"]),
+        }
         print(json.dumps({**summary, "bytes": size, "seconds": seconds, "out": args.out}))
         return 0
     shown = f"{size / 2**20:.1f} MiB" if size >= 2**20 else f"{size / 2**10:.1f} KiB"
+    game = "" if manifest["game"] == "holdem" else f"{manifest['game']} "
     print(
-        f"{manifest['street']} table: {manifest['rows']:,} rows in {len(manifest['parts'])} parts, "
+        f"{game}{manifest['street']} table: {manifest['rows']:,} rows in {len(manifest['parts'])} parts, "
         f"{shown}, {seconds:.1f} s -> {args.out}"
     )
     return 0

@@ -10,8 +10,10 @@ from typing import Any
 import pyarrow as pa
 
 import _corvu
+from corvu import _native
 from corvu._cards import mask
-from corvu.tables._format import MANIFEST, STREETS, read_manifest, read_part
+from corvu._game import check_in_deck, game_key, game_type
+from corvu.tables._format import DEFAULT_GAME, MANIFEST, STREETS, read_manifest, read_part, table_game
 from corvu.tables._layout import expected_parts, record_fault, short
 from corvu.tables._villain import suit_rule_error, villain_range
 
@@ -26,6 +28,22 @@ def mask_of(cards: Any, what: str = "cards") -> int:
         raise TypeError(f"{what}: {error}") from None
 
 
+def _checked_game(manifest: dict[str, Any], path: Path) -> str:
+    """The name of a manifest's game; a manifest that names none is a Hold'em table.
+
+    Raises ValueError when the game is not one that has tables.
+    """
+    game = manifest.get("game", DEFAULT_GAME)
+    try:
+        if not isinstance(game, str):
+            raise ValueError("not a game name")
+        return game_key(table_game(game))
+    except ValueError:
+        raise ValueError(
+            f"{path}: game {short(game)} is not holdem, shortdeck or shortdeck-straight; rerun the build to repair it"
+        ) from None
+
+
 def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]:
     """The part records of a manifest, sorted, after checking the header and
     every record against the layout the header implies.
@@ -36,6 +54,7 @@ def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]
     def refuse(problem: str) -> ValueError:
         return ValueError(f"{path}: {problem}; rerun the build to repair it")
 
+    game = game_type(_checked_game(manifest, path))
     street, bins, limit, parts = (manifest.get(k) for k in ("street", "bins", "limit_boards", "part_count"))
     if not isinstance(street, str) or street not in STREETS:
         raise refuse(f"street {short(street)} is not flop, turn or river")
@@ -49,15 +68,15 @@ def _checked_parts(manifest: dict[str, Any], path: Path) -> list[dict[str, Any]]
     if not isinstance(text, str):
         raise refuse(f"villain {short(text)} is not a range")
     try:
-        villain = villain_range(text)
+        villain = villain_range(text, game)
         # The kernel checks bins and the range's game, as for a build.
-        _corvu.canonicalize.strength_table_rows([], villain, bins)
+        _native.strength_table_rows(int(game), [], villain, bins)
     except ValueError as error:
         raise refuse(f"villain {short(text)}, bins {bins}: {error}") from None
     rule = suit_rule_error(villain)
     if rule is not None:
         raise ValueError(f"{path}: {rule}")
-    expected = expected_parts(street, limit, parts)
+    expected = expected_parts(street, limit, parts, game)
     if len(expected) != parts:
         raise refuse(f"part_count {parts} is more than the {len(expected)} boards")
     records: dict[int, dict[str, Any]] = {}
@@ -89,7 +108,8 @@ class Table:
     """A hand-strength table directory written by the table build.
 
     Rows are keyed by the strict canonical (hero, board) masks and ordered by
-    board, then hero; `lookup` accepts any suit form.
+    board, then hero; `lookup` accepts any suit form. ``game`` is the
+    manifest's ("holdem" for a manifest that names none).
     """
 
     def __init__(self, directory: str | Path) -> None:
@@ -102,6 +122,7 @@ class Table:
         self._rows: int = sum(part["rows"] for part in self.parts)
         self.manifest = {
             **manifest,
+            "game": _checked_game(manifest, self.directory / MANIFEST),
             "parts": self.parts,
             "rows": self._rows,
             "complete": len(self.parts) == manifest["part_count"],
@@ -109,6 +130,7 @@ class Table:
         self._first_keys = [tuple(part["first_key"]) for part in self.parts]
         self._open_part: tuple[int, pa.Table, _Keys] | None = None
 
+    game = property(lambda self: self.manifest["game"])
     street = property(lambda self: self.manifest["street"])
     villain = property(lambda self: self.manifest["villain"])
     bins = property(lambda self: self.manifest["bins"])
@@ -119,7 +141,8 @@ class Table:
 
     def __repr__(self) -> str:
         state = "" if self.complete else ", incomplete"
-        return f"<corvu.tables.Table {self.street}, {len(self)} rows, {len(self.parts)} parts{state}>"
+        street = self.street if self.game == DEFAULT_GAME else f"{self.game} {self.street}"
+        return f"<corvu.tables.Table {street}, {len(self)} rows, {len(self.parts)} parts{state}>"
 
     def _part(self, index: int) -> tuple[pa.Table, _Keys]:
         # The last part read stays open: lookups tend to stay on a few boards.
@@ -132,7 +155,8 @@ class Table:
         """The row of a hero hand on a board, in any suit form, as a dict of its columns.
 
         hero and board are masks, texts ("AhKh", "Ts 9s 2d") or card lists.
-        Raises ValueError for wrong card counts or a part file that does not
+        Raises ValueError for wrong card counts, a card outside the game's
+        deck ("'5h' is not in the short deck") or a part file that does not
         match its size and SHA-256, and KeyError when the table does not hold
         the situation (a build limited to some boards).
         """
@@ -143,6 +167,7 @@ class Table:
             raise ValueError(f"a {self.street} board has {STREETS[self.street]} cards")
         if hero_mask & board_mask:
             raise ValueError("hero and board share a card")
+        check_in_deck(hero_mask | board_mask, game_type(self.game))
         canonical_hero, canonical_board = _corvu.canonicalize.canonicalize_situation(hero_mask, board_mask)
         key = (canonical_board, canonical_hero)
         part = bisect.bisect_right(self._first_keys, key) - 1

@@ -525,6 +525,18 @@ int corvu_strength_table_fill(const uint64_t* boards, int board_count, const cor
                               int threads, const corvu_run_control_t* control, uint64_t* out_heroes,
                               uint64_t* out_boards, double* out_equities, double* out_ehs2, float* out_histograms,
                               int64_t capacity, int64_t* out_rows);
+/* The same two for the tables of a two-card game: CORVU_GAME_HOLDEM (as
+ * above), CORVU_GAME_SHORTDECK (trips beat a straight) or
+ * CORVU_GAME_SHORTDECK_STRAIGHT (a straight beats trips). Boards are canonical
+ * boards of the game's deck (corvu_canonical_game_boards), heroes, villain
+ * hands and completions come from it, hands are ranked by the game's order,
+ * and the villain range must be of the game. An Omaha game fails with
+ * CORVU_E_INVALID: tables have two hero cards. */
+int corvu_strength_table_game_row_count(int game, const uint64_t* boards, int board_count, int64_t* out_rows);
+int corvu_strength_table_game_fill(int game, const uint64_t* boards, int board_count, const corvu_range_t* villain,
+                                   int bins, int threads, const corvu_run_control_t* control, uint64_t* out_heroes,
+                                   uint64_t* out_boards, double* out_equities, double* out_ehs2,
+                                   float* out_histograms, int64_t capacity, int64_t* out_rows);
 
 /* ---- Threads ----------------------------------------------------------------- */
 

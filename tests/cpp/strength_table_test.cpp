@@ -23,8 +23,9 @@ using test::mask_of;
 
 // The rows of one board, held in vectors.
 struct Rows {
-  explicit Rows(uint64_t board, const std::vector<double>& weights, int bins_) : bins(bins_) {
-    const size_t n = canonical_heroes(board).size();
+  explicit Rows(uint64_t board, const std::vector<double>& weights, int bins_, GameType game = GameType::Holdem)
+      : bins(bins_) {
+    const size_t n = canonical_heroes(board, deck_of(game)).size();
     hero.resize(n);
     boards.resize(n);
     equity.resize(n);
@@ -32,7 +33,7 @@ struct Rows {
     histogram.resize(n * static_cast<size_t>(bins));
     const size_t written =
         fill_strength_rows(board, weights, bins,
-                           {hero.data(), boards.data(), equity.data(), ehs2.data(), histogram.data()});
+                           {hero.data(), boards.data(), equity.data(), ehs2.data(), histogram.data()}, nullptr, game);
     EXPECT_EQ(written, n);
   }
   int bins;
@@ -50,14 +51,15 @@ struct Expected {
 };
 
 Expected from_range_equity(uint64_t hero, uint64_t board, const Range& villain, int bins) {
-  const Range hero_range({{hero, 1.0}});
+  const Range hero_range({{hero, 1.0}}, villain.game());
+  const uint64_t deck = deck_of(villain.game());
   Expected expected;
   expected.equity =
       calculate_range_equity(hero_range, villain, board, SimulationOptions::exact()).hero_aggregate_equity;
   expected.histogram.assign(static_cast<size_t>(bins), 0.0);
   std::vector<int> rest;
   for (int id = 0; id < 52; ++id) {
-    if (!((board | hero) >> id & 1)) rest.push_back(id);
+    if (!((board | hero) >> id & 1) && (deck >> id & 1)) rest.push_back(id);
   }
   std::vector<uint64_t> rivers;
   const int missing = 5 - std::popcount(board);
@@ -84,7 +86,7 @@ Expected from_range_equity(uint64_t hero, uint64_t board, const Range& villain, 
 
 void expect_rows_match(const std::string& board_text, const Range& villain, int bins, int samples) {
   const uint64_t board = canonicalize_board(mask_of(board_text));
-  const Rows rows(board, villain_weights(villain.combos()), bins);
+  const Rows rows(board, villain_weights(villain.combos()), bins, villain.game());
   ASSERT_FALSE(rows.hero.empty());
   // First, last and evenly spread rows.
   for (int s = 0; s < samples; ++s) {
@@ -146,6 +148,53 @@ TEST(StrengthTable, WeightedVillainMatchesRangeEquity) {
   expect_rows_match("9c8c7dTh2s", villain, 10, 5);
 }
 
+TEST(StrengthTable, ShortDeckBoardsAndHeroesAreTheGameSituations) {
+  const uint64_t deck = deck_of(GameType::ShortDeck);
+  const std::vector<uint64_t> flops = canonical_boards(3, deck);
+  EXPECT_EQ(flops.size(), 573u);
+  std::vector<MaskPair> rows;
+  for (const uint64_t board : flops) {
+    for (const uint64_t hero : canonical_heroes(board, deck)) {
+      EXPECT_EQ(hero & ~deck, 0u);
+      rows.emplace_back(hero, board);
+    }
+  }
+  auto generated = generate_canonical_situations(3, CanonVersion::Strict, RunControl{}, GameType::ShortDeck);
+  std::sort(rows.begin(), rows.end());
+  std::sort(generated.begin(), generated.end());
+  EXPECT_EQ(rows, generated);
+}
+
+// Both rulings, against range equity of the same game on every street.
+TEST(StrengthTable, ShortDeckMatchesRangeEquityUnderEitherRuling) {
+  for (const GameType game : {GameType::ShortDeck, GameType::ShortDeckStraight}) {
+    SCOPED_TRACE(game_name(game));
+    const Range all = Range::all(game);
+    expect_rows_match("Ts9s6d", all, 10, 3);
+    expect_rows_match("Kd7dKc8c", all, 10, 3);
+    expect_rows_match("6c7d8h9sJc", all, 5, 4);
+    const Range villain = Range::from_string("TT+,AKs:0.5,T9s-76s:0.25,A6o:0.75,66", game);
+    expect_rows_match("9h8h7c", villain, 10, 3);
+    expect_rows_match("AhAd9c6s", villain, 10, 3);
+    expect_rows_match("6c6d6h7s8c", villain, 10, 4);
+  }
+}
+
+// On 6c6d6h7s8c, T9 makes a straight: under the trips-beat-straight ruling
+// its best hand is the board's trips; the other ruling plays the straight.
+TEST(StrengthTable, ShortDeckRulingsDifferWhereAStraightMeetsTrips) {
+  const auto weights = villain_weights(Range::all(GameType::ShortDeck).combos());
+  const uint64_t board = canonicalize_board(mask_of("6c6d6h7s8c"));
+  const Rows trips(board, weights, 10, GameType::ShortDeck);
+  const Rows straight(board, weights, 10, GameType::ShortDeckStraight);
+  ASSERT_EQ(trips.hero, straight.hero);
+  const uint64_t hero = canonicalize_hero_and_board_strict(mask_of("Tc9d"), mask_of("6c6d6h7s8c")).first;
+  const auto row = static_cast<size_t>(std::find(trips.hero.begin(), trips.hero.end(), hero) - trips.hero.begin());
+  ASSERT_LT(row, trips.hero.size());
+  EXPECT_LT(trips.equity[row], 0.1) << straight.equity[row];
+  EXPECT_GT(straight.equity[row], 0.4) << trips.equity[row];
+}
+
 TEST(StrengthTable, HistogramsSumToOneAndTheRiverIsOneHot) {
   const auto weights = villain_weights(Range::all(GameType::Holdem).combos());
   for (const std::string text : {"KsQs2d", "7c7d7h8s", "AcKcQcJc9d"}) {
@@ -193,6 +242,12 @@ TEST(StrengthTable, Errors) {
     EXPECT_EQ(test::invalid_argument_of([&] { fill_strength_rows(mask_of("2c3c4c"), weights, bins, out); }),
               "fill_strength_rows: bins must be between 1 and 1000");
   }
+  EXPECT_EQ(test::invalid_argument_of(
+                [&] { fill_strength_rows(mask_of("6c7c8c"), weights, 10, out, nullptr, GameType::Plo); }),
+            "fill_strength_rows: tables have two hero cards (Hold'em and short deck), and PLO hands have 4");
+  EXPECT_EQ(test::invalid_argument_of(
+                [&] { fill_strength_rows(mask_of("2c3c4c"), weights, 10, out, nullptr, GameType::ShortDeck); }),
+            "fill_strength_rows: the board must be of the short deck's cards");
   EXPECT_EQ(test::invalid_argument_of([] { canonical_boards(6); }),
             "canonical_boards: board_size must be 3 (flop), 4 (turn), or 5 (river)");
 }

@@ -22,11 +22,16 @@ import time
 import pytest
 
 import _corvu
+import corvu
+from _corvu.simulation import GameType
+from corvu import _game as corvu_game
+from corvu import _native
 
 pytest.importorskip("pyarrow")
 pytest.importorskip("distributed")
 
 from corvu import tables
+from corvu.tables._format import STREETS
 from corvu.tables.builder import BuildSpec, build, check_spec
 
 canon = _corvu.canonicalize
@@ -231,6 +236,12 @@ def test_lookup_command(reference):
             "(it holds AsAh but not AdAc)",
         ),
         (["--street", "flop", "--connect-timeout", "0"], "time 0 must be a number of seconds above 0"),
+        (
+            ["--street", "flop", "--game", "plo5"],
+            "corvu table build: hand-strength tables have two hero cards: use holdem, shortdeck or "
+            "shortdeck-straight, not plo5",
+        ),
+        (["--street", "flop", "--game", "shortdeck", "--villain", "55+"], "'5' is not in the short deck"),
         (["--street", "flop", "--connect-timeout", "nan"], "time nan must be a number of seconds above 0"),
     ],
 )
@@ -408,6 +419,12 @@ BAD_MANIFESTS = {
     "bins as text": (lambda d, m: m.update(bins="10"), "bins '10' is not a count"),
     "bins the kernel refuses": (lambda d, m: m.update(bins=0), "bins must be between 1 and 1000"),
     "an unknown street": (lambda d, m: m.update(street="preflop"), "street 'preflop' is not flop, turn or river"),
+    "an Omaha game": (
+        lambda d, m: m.update(game="plo"),
+        "game 'plo' is not holdem, shortdeck or shortdeck-straight",
+    ),
+    "a game as a number": (lambda d, m: m.update(game=4), "game 4 is not holdem, shortdeck or shortdeck-straight"),
+    "the short deck's layout": (lambda d, m: m.update(game="shortdeck"), "the record of part 0 gives first_key"),
     "a villain that suits change": (
         lambda d, m: m.update(villain="AsAh,KsKd,QQ"),
         "the villain range must be the same under every renaming of suits (it holds AsAh but not AdAc)",
@@ -677,3 +694,175 @@ def test_build_gives_up_on_a_scheduler_that_does_not_answer_as_one(tmp_path, lis
     assert result.stderr.startswith(f"corvu table build: cannot reach the Dask scheduler at {address}: ")
     assert len(result.stderr.splitlines()) == 1, result.stderr
     assert not out.exists()
+
+
+# ---- Short deck ------------------------------------------------------------------
+
+SHORT_DECK_GAMES = ["shortdeck", "shortdeck-straight"]
+SD_VILLAIN = "99+,AJs+,KQs,T9s-76s:0.5,A6o:0.25"
+
+
+def sd_rows(game, board, villain=SD_VILLAIN, bins=10):
+    """The rows of one canonical board of a short-deck game, as (heroes, equities)."""
+    kind = corvu_game.game_type(game)
+    villain_range = _corvu.range.Range.from_string(villain, kind)
+    heroes, _, equities, _, _ = _native.strength_table_rows(int(kind), [board], villain_range, bins)
+    n = len(heroes) // 8
+    return struct.unpack(f"<{n}Q", heroes), struct.unpack(f"<{n}d", equities)
+
+
+def sd_board(text, game="shortdeck"):
+    """The canonical board of a text, one of the street's canonical short-deck boards."""
+    board = corvu.mask(corvu.canonical_board(text, game=game))
+    assert board in corvu.canonical_boards(len(text) // 2, game=game).tolist()
+    return board
+
+
+def per_combo_equity(hero, board, game, villain=SD_VILLAIN):
+    """The range engine's exact equity of one hero hand against the villain range."""
+    result = corvu.equity(texts(hero), villain, board=texts(board), game=game)
+    assert result.exact
+    return result.equity[0]
+
+
+@pytest.mark.parametrize("game", SHORT_DECK_GAMES)
+def test_short_deck_rows_are_the_range_engines_per_combo_equity(game):
+    boards = [sd_board(text, game) for text in ("Ts9s6d", "AhAd9c6s", "6c6d6h7sTc", "KsQsJs8d7h")]
+    for board in boards:
+        heroes, equities = sd_rows(game, board)
+        assert all(hero & ~corvu_game.SHORT_DECK == 0 for hero in heroes)
+        for row in (0, len(heroes) // 3, len(heroes) - 1):
+            expected = per_combo_equity(heroes[row], board, game)
+            assert equities[row] == pytest.approx(expected, abs=1e-12), (game, texts(board), texts(heroes[row]))
+
+
+def test_the_short_deck_rulings_differ_where_a_straight_meets_trips():
+    # T9 on 6c6d6h7s8c makes a straight: trips play where trips beat it.
+    board = sd_board("6c6d6h7s8c")
+    hero = canon.canonicalize_situation(mask("Tc9d"), mask("6c6d6h7s8c"))[0]
+    assert canon.canonicalize_situation(mask("Tc9d"), mask("6c6d6h7s8c"))[1] == board
+    found = {}
+    for game in SHORT_DECK_GAMES:
+        heroes, equities = sd_rows(game, board, villain="all")
+        found[game] = equities[heroes.index(hero)]
+        assert found[game] == pytest.approx(per_combo_equity(hero, board, game, "random"), abs=1e-12)
+    assert found["shortdeck-straight"] > found["shortdeck"] + 0.3
+
+
+def test_short_deck_layout_counts_the_game_situations():
+    from corvu.tables._layout import canonical_boards, hero_bounds, rows_per_board
+
+    deck = corvu_game.SHORT_DECK
+    counts = [int(rows_per_board(canonical_boards(street, GameType.ShortDeck), deck).sum()) for street in STREETS]
+    assert counts == [corvu.canonical_situation_count(n, game="shortdeck") for n in (3, 4, 5)]
+    assert counts == [186696, 1340856, 7723728]
+    rng = random.Random(5)
+    for board in rng.sample(canonical_boards("turn", GameType.ShortDeck), 3):
+        free = [c for c in range(52) if deck >> c & 1 and not board >> c & 1]
+        heroes = sorted(
+            h
+            for h in (1 << a | 1 << b for a, b in itertools.combinations(free, 2))
+            if canon.canonicalize_situation(h, board) == (h, board)
+        )
+        assert hero_bounds(board, deck) == (heroes[0], heroes[-1])
+        assert sd_rows("shortdeck", board)[0] == tuple(heroes)
+
+
+@pytest.fixture(scope="module")
+def sd_reference(cluster, tmp_path_factory):
+    out = tmp_path_factory.mktemp("shortdeck")
+    manifest = build(spec(out, game="shortdeck", villain=SD_VILLAIN, parts=2, limit_boards=4), client=cluster)
+    return out, manifest
+
+
+def test_short_deck_build_and_lookup_in_any_suit_form(sd_reference):
+    out, manifest = sd_reference
+    assert (manifest["game"], manifest["complete"]) == ("shortdeck", True)
+    table = tables.open(out)
+    assert (table.game, table.street, table.villain) == ("shortdeck", "flop", SD_VILLAIN)
+    assert repr(table).startswith("<corvu.tables.Table shortdeck flop, ")
+    boards = corvu.canonical_boards(3, game="shortdeck")[:4].tolist()
+    arrow = table.to_arrow()
+    assert sorted(set(arrow["board"].to_pylist())) == boards
+    assert len(table) == sum(len(sd_rows("shortdeck", board)[0]) for board in boards)
+    rng = random.Random(11)
+    for row in rng.sample(range(arrow.num_rows), 3):
+        hero, board = arrow["hero"][row].as_py(), arrow["board"][row].as_py()
+        suits = list(range(4))
+        rng.shuffle(suits)
+        found = table.lookup(texts(renamed(hero, suits)), texts(renamed(board, suits)))
+        assert (found["hero"], found["board"], found["equity"]) == (hero, board, arrow["equity"][row].as_py())
+        assert found["equity"] == pytest.approx(per_combo_equity(hero, board, "shortdeck"), abs=1e-12)
+    board = texts(boards[0])
+    with pytest.raises(ValueError, match="^'5h' is not in the short deck$"):
+        table.lookup("Ah5h", board)
+    with pytest.raises(ValueError, match="is not in the short deck"):
+        table.lookup("AhKh", "2c3c4c")
+
+
+def test_short_deck_lookup_command_refuses_a_low_card(sd_reference, cli):
+    out, _ = sd_reference
+    board = texts(corvu.canonical_boards(3, game="shortdeck")[0])
+    hero = next(h for h in ("AsKd", "QsJd") if h[:2] not in board and h[2:] not in board)
+    row = json.loads(cli("table", "lookup", str(out), "--hero", hero, "--board", board, "--json").stdout)
+    assert row["equity"] == pytest.approx(per_combo_equity(mask(hero), mask(board), "shortdeck"), abs=1e-12)
+    refused = cli("table", "lookup", str(out), "--hero", "As4d", "--board", board)
+    assert refused.returncode == 2
+    assert refused.stderr == "corvu table lookup: '4d' is not in the short deck\n"
+
+
+def test_a_manifest_without_a_game_is_a_holdem_table(reference, cluster, tmp_path):
+    out, manifest = reference
+    assert manifest["game"] == "holdem"
+    copy = copy_table(out, tmp_path / "table")
+    edit_manifest(copy, lambda m: m.pop("game") and None)
+    table = tables.open(copy)
+    assert table.game == "holdem"
+    board = canon.canonical_boards(3)[2]
+    hero = canon.canonicalize_situation(mask("AsKd"), board)[0]
+    assert table.lookup(hero, board)["equity"] == pytest.approx(one_combo_equity(hero, board), abs=1e-12)
+    # A Hold'em build completes it without work, and records the game.
+    parts = {p.name: p.stat().st_mtime_ns for p in copy.glob("part-*.parquet")}
+    rebuilt = build(spec(copy), client=cluster)
+    assert checksums(rebuilt) == checksums(manifest)
+    assert {p.name: p.stat().st_mtime_ns for p in copy.glob("part-*.parquet")} == parts
+    assert json.loads((copy / "manifest.json").read_text())["game"] == "holdem"
+
+
+@pytest.mark.parametrize(
+    ("manifest_game", "other"), [(None, "shortdeck"), ("holdem", "shortdeck-straight"), ("shortdeck", "holdem")]
+)
+def test_resuming_with_another_game_is_refused(reference, sd_reference, tmp_path, cli, manifest_game, other):
+    source, _ = sd_reference if manifest_game == "shortdeck" else reference
+    copy = copy_table(source, tmp_path / "table")
+    if manifest_game is None:
+        edit_manifest(copy, lambda m: m.pop("game") and None)
+    built = manifest_game or "holdem"
+    villain = SD_VILLAIN if built == "shortdeck" else "all"
+    parts, limit = (2, 4) if built == "shortdeck" else (6, 12)
+    with pytest.raises(ValueError) as refused:
+        build(spec(copy, game=other, villain=villain, parts=parts, limit_boards=limit))
+    assert str(refused.value) == (
+        f"{copy / 'manifest.json'} was built with game {built!r}, not {other!r} (--game); use another --out directory"
+    )
+    args = ["--villain", villain, "--parts", str(parts), "--limit-boards", str(limit)]
+    result = cli("table", "build", "--street", "flop", "--game", other, "--out", str(copy), *args)
+    assert result.returncode == 2
+    assert result.stderr.startswith("corvu table build: ") and "(--game)" in result.stderr, result.stderr
+
+
+@pytest.mark.parametrize("game", ["plo", "plo4", "plo5", "plo6", "plo8", "bigo", GameType.Plo])
+def test_omaha_games_have_no_tables(tmp_path, game):
+    with pytest.raises(ValueError) as refused:
+        BuildSpec(street="flop", out=tmp_path / "table", game=game)
+    assert str(refused.value) == (
+        "hand-strength tables have two hero cards: use holdem, shortdeck or shortdeck-straight, "
+        f"not {corvu_game.game_key(corvu_game.game_type(game))}"
+    )
+    assert not (tmp_path / "table").exists()
+
+
+def test_build_spec_keeps_the_games_name(tmp_path):
+    assert BuildSpec(street="flop", out=tmp_path, game=GameType.ShortDeckStraight).game == "shortdeck-straight"
+    assert BuildSpec(street="flop", out=tmp_path, game=" Hold'em ").game == "holdem"
+    assert BuildSpec(street="flop", out=tmp_path).game == "holdem"
