@@ -175,6 +175,42 @@ int main(void) {
            "PLO situations are refused");
   }
 
+  {
+    /* Short-deck table rows of the river 6c 6d 6h 7s 8c: T9 makes a straight,
+     * which trips beat in CORVU_GAME_SHORTDECK and lose to in
+     * CORVU_GAME_SHORTDECK_STRAIGHT. */
+    const uint64_t river =
+        ((uint64_t)1 << 4) | ((uint64_t)1 << 17) | ((uint64_t)1 << 30) | ((uint64_t)1 << 44) | ((uint64_t)1 << 6);
+    const uint64_t hero = ((uint64_t)1 << 8) | ((uint64_t)1 << 20); /* Tc 9d */
+    const int games[2] = {CORVU_GAME_SHORTDECK, CORVU_GAME_SHORTDECK_STRAIGHT};
+    uint64_t board = 0, canonical_hero = 0, canonical_board = 0;
+    uint64_t heroes[400], boards[400];
+    double equities[400], ehs2[400], hero_equity[2] = {-1.0, -1.0};
+    float histograms[400];
+    int64_t rows = 0;
+    expect(corvu_canonicalize_board(river, &board) == CORVU_OK &&
+               corvu_canonicalize_hero_and_board_v(hero, river, CORVU_CANON_STRICT, &canonical_hero,
+                                                   &canonical_board) == CORVU_OK &&
+               canonical_board == board,
+           "the river's canonical form");
+    for (int g = 0; g < 2; ++g) {
+      corvu_range_t* villain = NULL;
+      expect(corvu_range_create_all(games[g], &villain) == CORVU_OK, "every short-deck hand");
+      expect(corvu_strength_table_game_row_count(games[g], &board, 1, &rows) == CORVU_OK && rows > 0 && rows <= 400,
+             "short-deck river rows");
+      expect(corvu_strength_table_game_fill(games[g], &board, 1, villain, 1, -1, NULL, heroes, boards, equities, ehs2,
+                                            histograms, 400, &rows) == CORVU_OK,
+             "short-deck river table");
+      for (int64_t row = 0; row < rows; ++row) {
+        if (heroes[row] == canonical_hero) hero_equity[g] = equities[row];
+      }
+      corvu_range_destroy(villain);
+    }
+    expect(hero_equity[0] >= 0.0 && hero_equity[0] < 0.1 && hero_equity[1] > 0.4, "the rulings differ for T9");
+    expect(corvu_strength_table_game_row_count(CORVU_GAME_PLO, &board, 1, &rows) == CORVU_E_INVALID,
+           "PLO has no tables");
+  }
+
   if (failures == 0) printf("c_header_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

@@ -12,9 +12,11 @@
 
 namespace {
 
+// The range of a text, or every hand of the game for nullptr.
 struct RangeHandle {
   explicit RangeHandle(const char* text, int game = CORVU_GAME_HOLDEM) {
-    EXPECT_EQ(corvu_range_create_from_string(text, game, &range), CORVU_OK);
+    EXPECT_EQ(text ? corvu_range_create_from_string(text, game, &range) : corvu_range_create_all(game, &range),
+              CORVU_OK);
   }
   ~RangeHandle() { corvu_range_destroy(range); }
   corvu_range_t* range = nullptr;
@@ -28,17 +30,28 @@ struct Table {
 };
 
 // The arrays start as 0 (masks) and -1 (figures), which no row holds.
-int fill(const std::vector<uint64_t>& boards, const corvu_range_t* villain, int bins, int threads, Table& t,
-         int64_t capacity, const corvu_run_control_t* control = nullptr) {
+void reset(Table& t, int64_t capacity, int bins) {
   t.rows = -1;
   t.heroes.assign(static_cast<size_t>(capacity) + 1, 0);
   t.boards.assign(static_cast<size_t>(capacity) + 1, 0);
   t.equities.assign(static_cast<size_t>(capacity) + 1, -1.0);
   t.ehs2.assign(static_cast<size_t>(capacity) + 1, -1.0);
   t.histograms.assign(static_cast<size_t>((capacity + 1) * bins), -1.0f);
+}
+
+int fill(const std::vector<uint64_t>& boards, const corvu_range_t* villain, int bins, int threads, Table& t,
+         int64_t capacity, const corvu_run_control_t* control = nullptr) {
+  reset(t, capacity, bins);
   return corvu_strength_table_fill(boards.data(), static_cast<int>(boards.size()), villain, bins, threads, control,
                                    t.heroes.data(), t.boards.data(), t.equities.data(), t.ehs2.data(),
                                    t.histograms.data(), capacity, &t.rows);
+}
+
+int game_fill(int game, const std::vector<uint64_t>& boards, const corvu_range_t* villain, Table& t, int64_t capacity) {
+  reset(t, capacity, 10);
+  return corvu_strength_table_game_fill(game, boards.data(), static_cast<int>(boards.size()), villain, 10, -1, nullptr,
+                                        t.heroes.data(), t.boards.data(), t.equities.data(), t.ehs2.data(),
+                                        t.histograms.data(), capacity, &t.rows);
 }
 
 bool untouched(const Table& t) {
@@ -55,6 +68,20 @@ std::vector<uint64_t> canonical_boards(int size) {
   std::vector<uint64_t> boards(static_cast<size_t>(total));
   EXPECT_EQ(corvu_canonical_boards(size, boards.data(), total, &total), CORVU_OK);
   return boards;
+}
+
+std::vector<uint64_t> game_boards(int game, int size) {
+  int total = 0;
+  EXPECT_EQ(corvu_canonical_game_boards(game, size, nullptr, 0, &total), CORVU_OK);
+  std::vector<uint64_t> boards(static_cast<size_t>(total));
+  EXPECT_EQ(corvu_canonical_game_boards(game, size, boards.data(), total, &total), CORVU_OK);
+  return boards;
+}
+
+int64_t game_row_count(int game, const std::vector<uint64_t>& boards) {
+  int64_t rows = -1;
+  EXPECT_EQ(corvu_strength_table_game_row_count(game, boards.data(), static_cast<int>(boards.size()), &rows), CORVU_OK);
+  return rows;
 }
 
 int64_t row_count(const std::vector<uint64_t>& boards) {
@@ -180,6 +207,74 @@ TEST(WaistStrengthTable, Errors) {
   // No boards: nothing to do.
   EXPECT_EQ(fill({}, holdem.range, 10, 0, t, 0), CORVU_OK);
   EXPECT_EQ(t.rows, 0);
+}
+
+// The game-taking entry points: Hold'em gives the rows of the plain ones
+// bit for bit; short deck rows come from its 36 cards, and its two rulings
+// part where a straight meets trips.
+TEST(WaistStrengthTable, GameRows) {
+  const RangeHandle holdem("22+,AKs:0.5,T9s");
+  const auto turns = canonical_boards(4);
+  const std::vector<uint64_t> boards(turns.begin() + 40, turns.begin() + 44);
+  Table plain, game;
+  ASSERT_EQ(game_row_count(CORVU_GAME_HOLDEM, boards), row_count(boards));
+  ASSERT_EQ(fill(boards, holdem.range, 10, -1, plain, row_count(boards)), CORVU_OK);
+  ASSERT_EQ(game_fill(CORVU_GAME_HOLDEM, boards, holdem.range, game, row_count(boards)), CORVU_OK);
+  EXPECT_EQ(plain.heroes, game.heroes);
+  EXPECT_EQ(0, std::memcmp(plain.equities.data(), game.equities.data(), sizeof(double) * plain.equities.size()));
+  EXPECT_EQ(plain.histograms, game.histograms);
+
+  uint64_t deck = 0;
+  ASSERT_EQ(corvu_game_deck(CORVU_GAME_SHORTDECK, &deck), CORVU_OK);
+  const auto flops = game_boards(CORVU_GAME_SHORTDECK, 3);
+  ASSERT_EQ(flops.size(), 573u);
+  for (const int game_code : {CORVU_GAME_SHORTDECK, CORVU_GAME_SHORTDECK_STRAIGHT}) {
+    EXPECT_EQ(game_row_count(game_code, flops), 186696);  // the short deck's flop situations
+  }
+  uint64_t river = 0;
+  ASSERT_EQ(corvu_canonicalize_board(c_mask_of("6c6d6h7s8c"), &river), CORVU_OK);
+  const RangeHandle trips_villain(nullptr, CORVU_GAME_SHORTDECK);
+  const RangeHandle straight_villain(nullptr, CORVU_GAME_SHORTDECK_STRAIGHT);
+  const int64_t rows = game_row_count(CORVU_GAME_SHORTDECK, {river});
+  Table trips, straight;
+  ASSERT_EQ(game_fill(CORVU_GAME_SHORTDECK, {river}, trips_villain.range, trips, rows), CORVU_OK);
+  ASSERT_EQ(game_fill(CORVU_GAME_SHORTDECK_STRAIGHT, {river}, straight_villain.range, straight, rows), CORVU_OK);
+  EXPECT_EQ(trips.heroes, straight.heroes);
+  int differ = 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    EXPECT_EQ(trips.heroes[static_cast<size_t>(row)] & ~deck, 0u);
+    differ += trips.equities[static_cast<size_t>(row)] != straight.equities[static_cast<size_t>(row)];
+  }
+  EXPECT_GT(differ, 0);
+}
+
+TEST(WaistStrengthTable, GameErrors) {
+  const RangeHandle holdem("AA");
+  const RangeHandle short_deck("AA", CORVU_GAME_SHORTDECK);
+  const std::vector<uint64_t> flop = {game_boards(CORVU_GAME_SHORTDECK, 3)[5]};
+  Table t;
+  int64_t n = 0;
+  EXPECT_EQ(game_fill(CORVU_GAME_PLO, flop, short_deck.range, t, 5000), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_game_fill: tables have two hero cards (Hold'em and short deck), and PLO hands "
+               "have 4");
+  EXPECT_EQ(corvu_strength_table_game_row_count(CORVU_GAME_BIGO, flop.data(), 1, &n), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_game_row_count: tables have two hero cards (Hold'em and short deck), and Big O "
+               "hands have 5");
+  EXPECT_EQ(corvu_strength_table_game_row_count(99, flop.data(), 1, &n), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(), "corvu_strength_table_game_row_count: unknown game");
+  EXPECT_EQ(game_fill(CORVU_GAME_SHORTDECK, flop, holdem.range, t, 5000), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_game_fill: the villain range must be a short deck range");
+  EXPECT_EQ(game_fill(CORVU_GAME_SHORTDECK_STRAIGHT, flop, short_deck.range, t, 5000), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_game_fill: the villain range must be a short deck (straight over trips) range");
+  const std::vector<uint64_t> low = {flop[0], canonical_boards(3)[0]};
+  EXPECT_EQ(game_fill(CORVU_GAME_SHORTDECK, low, short_deck.range, t, 5000), CORVU_E_INVALID);
+  EXPECT_STREQ(corvu_last_error_message(),
+               "corvu_strength_table_game_fill: boards[1] holds cards outside the short deck");
+  EXPECT_TRUE(untouched(t));
 }
 
 }  // namespace
