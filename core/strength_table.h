@@ -82,9 +82,8 @@ struct StrengthRows {
 // The rows of canonical boards, board by board in the order given.
 // row_offsets holds where the rows of every board begin plus the total
 // (boards.size() + 1 entries; the sizes of canonical_heroes in the game's
-// deck). threads: > 0 at
-// most that many workers, 0 the default count (workers.h), < 0 the calling thread
-// only; the rows do not depend on it. Progress counts boards; a cancellation
+// deck). threads: > 0 at most that many workers, 0 the default count
+// (workers.h), < 0 the calling thread only; the rows do not depend on it. Progress counts boards; a cancellation
 // throws Cancelled ("strength_table_rows: cancelled") once every worker has
 // stopped, and nothing is returned.
 StrengthRows strength_table_rows(std::span<const uint64_t> boards, std::span<const int64_t> row_offsets,

@@ -16,8 +16,8 @@ from typing import Any
 import numpy as np
 
 import _corvu
-from corvu import _native
 from _corvu.simulation import GameType
+from corvu import _native
 from corvu._game import FULL_DECK, deck_of
 from corvu.tables._format import STREETS, part_name
 

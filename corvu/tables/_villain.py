@@ -8,8 +8,8 @@ the villain range is the same under every renaming of suits.
 from __future__ import annotations
 
 import _corvu
-from corvu._cards import combo_text
 from _corvu.simulation import GameType
+from corvu._cards import combo_text
 from corvu.tables._format import DEFAULT_VILLAIN
 from corvu.tables._layout import SUIT_RENAMINGS, rename_suits
 

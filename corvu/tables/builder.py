@@ -114,9 +114,7 @@ def check_spec(spec: BuildSpec) -> None:
 
 def plan(spec: BuildSpec) -> list[tuple[int, int]]:
     """Board index ranges [start, stop) of the parts, in order."""
-    return board_ranges(
-        spec.street, spec.limit_boards, spec.parts or DEFAULT_PARTS[spec.street], game_type(spec.game)
-    )
+    return board_ranges(spec.street, spec.limit_boards, spec.parts or DEFAULT_PARTS[spec.street], game_type(spec.game))
 
 
 def expected_records(spec: BuildSpec) -> list[dict[str, Any]]:

@@ -32,6 +32,7 @@ pytest.importorskip("distributed")
 
 from corvu import tables
 from corvu.tables._format import STREETS
+from corvu.tables._villain import villain_range as villain_range_of
 from corvu.tables.builder import BuildSpec, build, check_spec
 
 canon = _corvu.canonicalize
@@ -705,7 +706,7 @@ SD_VILLAIN = "99+,AJs+,KQs,T9s-76s:0.5,A6o:0.25"
 def sd_rows(game, board, villain=SD_VILLAIN, bins=10):
     """The rows of one canonical board of a short-deck game, as (heroes, equities)."""
     kind = corvu_game.game_type(game)
-    villain_range = _corvu.range.Range.from_string(villain, kind)
+    villain_range = villain_range_of(villain, kind)
     heroes, _, equities, _, _ = _native.strength_table_rows(int(kind), [board], villain_range, bins)
     n = len(heroes) // 8
     return struct.unpack(f"<{n}Q", heroes), struct.unpack(f"<{n}d", equities)
@@ -794,7 +795,7 @@ def test_short_deck_build_and_lookup_in_any_suit_form(sd_reference):
         assert (found["hero"], found["board"], found["equity"]) == (hero, board, arrow["equity"][row].as_py())
         assert found["equity"] == pytest.approx(per_combo_equity(hero, board, "shortdeck"), abs=1e-12)
     board = texts(boards[0])
-    with pytest.raises(ValueError, match="^'5h' is not in the short deck$"):
+    with pytest.raises(ValueError, match=r"^'5h' is not in the short deck$"):
         table.lookup("Ah5h", board)
     with pytest.raises(ValueError, match="is not in the short deck"):
         table.lookup("AhKh", "2c3c4c")
@@ -848,7 +849,8 @@ def test_resuming_with_another_game_is_refused(reference, sd_reference, tmp_path
     args = ["--villain", villain, "--parts", str(parts), "--limit-boards", str(limit)]
     result = cli("table", "build", "--street", "flop", "--game", other, "--out", str(copy), *args)
     assert result.returncode == 2
-    assert result.stderr.startswith("corvu table build: ") and "(--game)" in result.stderr, result.stderr
+    assert result.stderr.startswith("corvu table build: "), result.stderr
+    assert "(--game)" in result.stderr, result.stderr
 
 
 @pytest.mark.parametrize("game", ["plo", "plo4", "plo5", "plo6", "plo8", "bigo", GameType.Plo])
