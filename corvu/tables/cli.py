@@ -61,6 +61,7 @@ def add_table_parser(commands: Any, output: argparse.ArgumentParser) -> None:
         "--game",
         choices=GAMES,
         default="holdem",
+        metavar="GAME",
         help="holdem (default), shortdeck (36 cards, trips beat a straight) or shortdeck-straight (a straight "
         "beats trips); tables have two hero cards, so the Omaha games have none",
     )
