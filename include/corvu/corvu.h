@@ -535,8 +535,8 @@ int corvu_strength_table_fill(const uint64_t* boards, int board_count, const cor
 int corvu_strength_table_game_row_count(int game, const uint64_t* boards, int board_count, int64_t* out_rows);
 int corvu_strength_table_game_fill(int game, const uint64_t* boards, int board_count, const corvu_range_t* villain,
                                    int bins, int threads, const corvu_run_control_t* control, uint64_t* out_heroes,
-                                   uint64_t* out_boards, double* out_equities, double* out_ehs2,
-                                   float* out_histograms, int64_t capacity, int64_t* out_rows);
+                                   uint64_t* out_boards, double* out_equities, double* out_ehs2, float* out_histograms,
+                                   int64_t capacity, int64_t* out_rows);
 
 /* ---- Threads ----------------------------------------------------------------- */
 
