@@ -2,9 +2,11 @@
 
 One row per strict canonical (hero, board) situation: the hero's exact equity
 against a villain range over every completion of the board, its mean squared
-river equity (``ehs2``) and a histogram of river equities. Tables are built on
+river equity (``ehs2``) and a histogram of river equities, in Hold'em or in
+short deck under either ruling (``BuildSpec(game="shortdeck")`` or
+``"shortdeck-straight"``; the Omaha games have none). Tables are built on
 Dask into a directory of Parquet parts plus ``manifest.json``, and read back
-with :func:`open`::
+with :func:`open`, which reads the game from the manifest::
 
     table = corvu.tables.open("flop-table")
     table.lookup("AhKh", "Ts9s2d")["equity"]
