@@ -90,6 +90,11 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         FastRng& rng, int threads, GameType game, uint64_t dead = 0,
                                         RunMonitor* monitor = nullptr, ExactWay way = ExactWay::Cheaper);
 
+// The board chunks of a sweep run (at most; fewer boards, one each): enough
+// for any sensible worker count, few enough that their per-combo sums stay
+// small.
+inline constexpr uint64_t kSweepChunks = 16;
+
 // The exact engine by strength sweep (range_sweep.cpp): the figures of
 // enumerate_range_equity on every completion of a board of 3 to 5 cards,
 // equal to rounding. masks are the distinct masks of both lists, ascending;
