@@ -277,7 +277,7 @@ struct ExactShape {
   // (A short-deck board of any size: its preflop boards are few enough.)
   bool sweeps() const { return enumerated && (board_cards >= 3 || is_short_deck(game)); }
   bool swept() const {
-    if (!sweeps() || way == ExactWay::PairScan) return false;
+    if (!sweeps() || way == ExactWay::PairScan || way == ExactWay::UnmirroredScan) return false;
     if (way == ExactWay::Sweep) return true;
     // A short-deck scan whose cache does not fit (preflop) goes by sweep.
     if (is_short_deck(game) && scan_bytes() > kRangeCacheLimitBytes) return true;
@@ -331,7 +331,9 @@ struct ExactShape {
 
   // A held cache of few rows on every completion is kept in 16-bit entries
   // and each pair of rows is scanned once, for both orders.
-  bool mirrored() const { return enumerated && masks <= kMirrorMaxMasks && !streamed(); }
+  bool mirrored() const {
+    return enumerated && masks <= kMirrorMaxMasks && way != ExactWay::UnmirroredScan && !streamed();
+  }
 
   // Every allocation of the run that grows with the work. The full cache
   // counts also when streamed (where it stands for the workers' tiles of
