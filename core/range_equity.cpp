@@ -10,16 +10,20 @@
 // formed afterwards in a fixed order (64 blocks of hero combos, merged in
 // block order), which makes results bit-identical for every worker count.
 //
-// Two ways to run it give the same counts:
+// Three ways to run it give the same counts:
 // - held: the whole cache is filled (split over workers), then the pairs are
 //   counted block by block, walking the boards in tiles that stay in cache;
 // - streamed, for caches too large to visit twice at memory speed (preflop):
 //   workers take tiles of boards, fill the cache of every mask for that tile
 //   only, count every pair on it into their own integer totals, and the
-//   totals are added up.
+//   totals are added up;
+// - mirrored, for held caches of few rows on every completion: the cache in
+//   16-bit entries, and each pair of distinct rows compared once (sixteen
+//   boards per instruction) and read both ways, the hero's wins against a
+//   villain being that villain's wins against the hero.
 // Before anything is allocated, everything the run would allocate (the full
-// cache, also when streamed, the pair counters, a sampled board list, the
-// accumulators) is counted against one 512 MB limit.
+// cache, also when streamed, the pair counters or the mirrored pair table, a
+// sampled board list, the accumulators) is counted against one 512 MB limit.
 //
 // Preflop Hold'em on every board needs no cache: each pair's counts are in
 // the preflop table, and the same sums are formed from them.
