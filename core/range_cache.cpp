@@ -108,12 +108,15 @@ CacheFiller::CacheFiller(const std::vector<uint64_t>& masks, GameType game)
   }
 }
 
-void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, uint32_t* rows,
+static_assert(kStrengthCount < 1 << 15 && kShortDeckStrengthCount < 1 << 15);
+
+template <class Entry>
+void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, Entry* rows,
                        size_t stride, FillScratch& scratch) const {
   for (uint64_t first = b0; first < b1; first += kFillTile) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kFillTile, b1 - first));
     boards.load(first, n, scratch.boards.data());
-    uint32_t* column = rows + (first - b0);
+    Entry* column = rows + (first - b0);
     if (plo_) {
       fill_plo(m0, m1, n, column, stride, scratch);
     } else if (short_deck_) {
@@ -124,32 +127,33 @@ void CacheFiller::fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b
   }
 }
 
-void CacheFiller::fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride,
-                           const FillScratch& s) const {
+template <class Entry>
+void CacheFiller::fill_plo(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, const FillScratch& s) const {
   for (size_t m = m0; m < m1; ++m) {
-    uint32_t* row = column + (m - m0) * stride;
+    Entry* row = column + (m - m0) * stride;
     const uint64_t mask = masks_[m];
     for (size_t b = 0; b < n; ++b) {
       const uint64_t board = s.boards[b].mask;
-      row[b] = (board & mask) != 0 ? 0 : score_plo(board, mask);
+      row[b] = (board & mask) != 0 ? 0 : static_cast<Entry>(score_plo(board, mask));
     }
   }
 }
 
-void CacheFiller::fill_shortdeck(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride,
-                                 FillScratch& s) const {
+template <class Entry>
+void CacheFiller::fill_shortdeck(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, FillScratch& s) const {
   for (size_t b = 0; b < n; ++b) s.short_boards[b] = ShortDeckHand::of_mask(s.boards[b].mask);
   for (size_t m = m0; m < m1; ++m) {
-    uint32_t* row = column + (m - m0) * stride;
+    Entry* row = column + (m - m0) * stride;
     const ShortDeckHand hole = short_hands_[m];
     for (size_t b = 0; b < n; ++b) {
       const ShortDeckHand& board = s.short_boards[b];
-      row[b] = (board.mask & hole.mask) != 0 ? 0 : score_shortdeck(board + hole, short_rules_);
+      row[b] = (board.mask & hole.mask) != 0 ? 0 : static_cast<Entry>(score_shortdeck(board + hole, short_rules_));
     }
   }
 }
 
-void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const {
+template <class Entry>
+void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, FillScratch& s) const {
   size_t flush_boards = 0;
   for (size_t b = 0; b < n; ++b) {
     const HandState& board = s.boards[b];
@@ -185,7 +189,7 @@ void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, 
     const uint64_t board = s.boards[b].mask;
     auto correct = [&](size_t m) {
       if ((board & masks_[m]) == 0) {
-        column[(m - m0) * stride + b] = kFlushStrength[suit_set(board | masks_[m], suit)];
+        column[(m - m0) * stride + b] = static_cast<Entry>(kFlushStrength[suit_set(board | masks_[m], suit)]);
       }
     };
     if (count >= 5) {
@@ -196,5 +200,10 @@ void CacheFiller::fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, 
     for (auto it = std::lower_bound(list.begin(), list.end(), m0); it != list.end() && *it < m1; ++it) correct(*it);
   }
 }
+
+template void CacheFiller::fill(const BoardList&, size_t, size_t, uint64_t, uint64_t, uint32_t*, size_t,
+                                FillScratch&) const;
+template void CacheFiller::fill(const BoardList&, size_t, size_t, uint64_t, uint64_t, uint16_t*, size_t,
+                                FillScratch&) const;
 
 }  // namespace corvu::internal

@@ -83,14 +83,19 @@ class CacheFiller {
   CacheFiller(const std::vector<uint64_t>& masks, GameType game);
 
   // Fills masks [m0, m1) on boards [b0, b1) of the list: row m starts at
-  // rows + (m - m0) * stride and holds board b0 first.
-  void fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, uint32_t* rows, size_t stride,
+  // rows + (m - m0) * stride and holds board b0 first. Entries are uint32_t
+  // or uint16_t (every strength is below 2^15).
+  template <class Entry>
+  void fill(const BoardList& boards, size_t m0, size_t m1, uint64_t b0, uint64_t b1, Entry* rows, size_t stride,
             FillScratch& scratch) const;
 
  private:
-  void fill_plo(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, const FillScratch& s) const;
-  void fill_holdem(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const;
-  void fill_shortdeck(size_t m0, size_t m1, size_t n, uint32_t* column, size_t stride, FillScratch& s) const;
+  template <class Entry>
+  void fill_plo(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, const FillScratch& s) const;
+  template <class Entry>
+  void fill_holdem(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, FillScratch& s) const;
+  template <class Entry>
+  void fill_shortdeck(size_t m0, size_t m1, size_t n, Entry* column, size_t stride, FillScratch& s) const;
 
   const std::vector<uint64_t>& masks_;
   bool plo_;

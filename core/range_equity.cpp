@@ -10,16 +10,20 @@
 // formed afterwards in a fixed order (64 blocks of hero combos, merged in
 // block order), which makes results bit-identical for every worker count.
 //
-// Two ways to run it give the same counts:
+// Three ways to run it give the same counts:
 // - held: the whole cache is filled (split over workers), then the pairs are
 //   counted block by block, walking the boards in tiles that stay in cache;
 // - streamed, for caches too large to visit twice at memory speed (preflop):
 //   workers take tiles of boards, fill the cache of every mask for that tile
 //   only, count every pair on it into their own integer totals, and the
-//   totals are added up.
+//   totals are added up;
+// - mirrored, for held caches of few rows on every completion: the cache in
+//   16-bit entries, and each pair of distinct rows compared once (sixteen
+//   boards per instruction) and read both ways, the hero's wins against a
+//   villain being that villain's wins against the hero.
 // Before anything is allocated, everything the run would allocate (the full
-// cache, also when streamed, the pair counters, a sampled board list, the
-// accumulators) is counted against one 512 MB limit.
+// cache, also when streamed, the pair counters or the mirrored pair table, a
+// sampled board list, the accumulators) is counted against one 512 MB limit.
 //
 // Preflop Hold'em on every board needs no cache: each pair's counts are in
 // the preflop table, and the same sums are formed from them.
@@ -99,6 +103,11 @@ constexpr size_t kScanTileBytes = size_t{256} << 10;
 // kMinStreamTile boards.
 constexpr uint64_t kStreamMinBytes = uint64_t{16} << 20;
 constexpr size_t kMinStreamTile = 128;
+// Held caches of at most this many rows, on every completion, are scanned
+// mirrored (see ExactEngine::count_mirrored).
+constexpr uint64_t kMirrorMaxMasks = 512;
+// Entries per vector of the 16-bit pair scan.
+constexpr uint64_t kMirrorVector = 16;
 // Pieces the cache fill is cut into when progress is reported.
 constexpr uint64_t kReportedFillPieces = 256;
 // What one board costs per combo in the strength sweep, per mask to fill the
@@ -110,6 +119,17 @@ constexpr double kFillNanos = 1.0;
 constexpr double kPloSweepNanos = 160.0;
 constexpr double kPloFillNanos = 140.0;
 constexpr double kPairNanos = 0.15;
+// Hold'em with a mirrored scan at hand, in nanoseconds per run: the sweep
+// per combo and board, per combo and board chunk (its per-chunk set-up) and
+// per run; the mirrored scan per combo and board to fill its cache, per
+// distinct row pair and (padded) board to compare, and per hero/villain pair
+// to form its sums.
+constexpr double kHoldemSweepBoardNanos = 13.0;
+constexpr double kSweepChunkNanos = 40.0;
+constexpr double kSweepRunNanos = 4000.0;
+constexpr double kMirrorFillNanos = 0.5;
+constexpr double kMirrorPairBoardNanos = 0.06;
+constexpr double kPairSumNanos = 14.0;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) noexcept { return (a + b - 1) / b; }
 
@@ -261,16 +281,32 @@ struct ExactShape {
   // (A short-deck board of any size: its preflop boards are few enough.)
   bool sweeps() const { return enumerated && (board_cards >= 3 || is_short_deck(game)); }
   bool swept() const {
-    if (!sweeps() || way == ExactWay::PairScan) return false;
+    if (!sweeps() || way == ExactWay::PairScan || way == ExactWay::UnmirroredScan) return false;
     if (way == ExactWay::Sweep) return true;
     // A short-deck scan whose cache does not fit (preflop) goes by sweep.
     if (is_short_deck(game) && scan_bytes() > kRangeCacheLimitBytes) return true;
+    if (game == GameType::Holdem && mirrored()) return holdem_sweep_nanos() < mirrored_scan_nanos();
     const bool plo = game == GameType::Plo;
     const double per_combo = plo ? kPloSweepNanos : is_short_deck(game) ? kShortDeckSweepNanos : kSweepNanos;
     const double sweep = per_combo * static_cast<double>(masks);
     const double scan = (plo ? kPloFillNanos : kFillNanos) * static_cast<double>(masks) +
                         kPairNanos * static_cast<double>(heroes) * static_cast<double>(villains);
     return sweep < scan;
+  }
+
+  double holdem_sweep_nanos() const {
+    const auto m = static_cast<double>(masks);
+    const auto chunks = static_cast<double>(std::min(boards, kSweepChunks));
+    return kHoldemSweepBoardNanos * m * static_cast<double>(boards) + kSweepChunkNanos * m * chunks + kSweepRunNanos;
+  }
+  double mirrored_scan_nanos() const {
+    // Rows in both ranges pair up twice in heroes x villains but are scanned once.
+    const double shared = static_cast<double>(heroes + villains - masks);
+    const double pairs = static_cast<double>(heroes) * static_cast<double>(villains);
+    const double row_pairs = pairs - shared * (shared - 1.0) / 2.0;
+    const auto padded = static_cast<double>(ceil_div(boards, kMirrorVector) * kMirrorVector);
+    return kMirrorFillNanos * static_cast<double>(masks) * static_cast<double>(boards) +
+           kMirrorPairBoardNanos * row_pairs * padded + kPairSumNanos * pairs;
   }
 
   uint64_t blocks() const { return std::min<uint64_t>(heroes, kMaxBlocks); }
@@ -297,6 +333,12 @@ struct ExactShape {
     return pair_bytes * static_cast<uint64_t>(stream_workers()) <= cache_bytes() / 4;
   }
 
+  // A held cache of few rows on every completion is kept in 16-bit entries
+  // and each pair of rows is scanned once, for both orders.
+  bool mirrored() const {
+    return enumerated && masks <= kMirrorMaxMasks && way != ExactWay::UnmirroredScan && !streamed();
+  }
+
   // Every allocation of the run that grows with the work. The full cache
   // counts also when streamed (where it stands for the workers' tiles of
   // it), so the limit does not depend on the path. (No product can
@@ -308,7 +350,11 @@ struct ExactShape {
   uint64_t scan_bytes() const {
     uint64_t bytes = cache_bytes();
     if (!enumerated) bytes += boards * 8;  // the sampled board list
-    if (streamed()) {
+    if (mirrored()) {
+      // 16-bit entries in rows padded to whole vectors, and a pair counter
+      // per two rows.
+      bytes = masks * ceil_div(boards, kMirrorVector) * kMirrorVector * 2 + masks * masks * pair_counter_bytes();
+    } else if (streamed()) {
       bytes += static_cast<uint64_t>(stream_workers()) * heroes * villains * pair_counter_bytes();
     } else {
       bytes += static_cast<uint64_t>(pair_workers()) * block_size() * villains * pair_counter_bytes();
@@ -387,7 +433,16 @@ class ExactEngine {
     auto block_range = [&](size_t b) { return sums_.block_range(b); };
 
     const int pair_workers = shape_.pair_workers();
-    if (shape_.streamed()) {
+    if (shape_.mirrored()) {
+      const std::vector<Outcomes> table = count_mirrored();
+      const size_t masks = masks_.size();
+      run_tasks(blocks, pair_workers, [&](uint64_t b) {
+        accumulate_block(b, [&](size_t h) {
+          const Outcomes* row = table.data() + size_t{hero_row_[h]} * masks;
+          return [this, row](size_t v) { return row[villain_row_[v]]; };
+        });
+      });
+    } else if (shape_.streamed()) {
       const PairCounts counts = count_streamed();
       run_tasks(blocks, pair_workers, [&](uint64_t b) {
         const auto [h0, h1] = block_range(b);
@@ -454,9 +509,15 @@ class ExactEngine {
   // Phase 1 of the held way: every entry of the cache, split over workers
   // along masks (or along boards when there are fewer masks than workers).
   void fill_held_cache() {
+    cache_ = std::make_unique_for_overwrite<uint32_t[]>(masks_.size() * boards_.size());
+    fill_held(cache_.get(), boards_.size());
+  }
+
+  // The same into rows of `stride` entries.
+  template <class Entry>
+  void fill_held(Entry* cache, uint64_t stride) {
     const uint64_t boards = boards_.size();
     const size_t masks = masks_.size();
-    cache_ = std::make_unique_for_overwrite<uint32_t[]>(masks * boards);
     const CacheFiller filler(masks_, game_);
     // The request before the split: with fewer masks than workers the boards are split instead.
     const int request =
@@ -471,9 +532,9 @@ class ExactEngine {
       const uint64_t lo = c * chunk, hi = std::min(items, lo + chunk);
       auto scratch = std::make_unique<FillScratch>();
       if (by_mask) {
-        filler.fill(boards_, lo, hi, 0, boards, cache_.get() + lo * boards, boards, *scratch);
+        filler.fill(boards_, lo, hi, 0, boards, cache + lo * stride, stride, *scratch);
       } else {
-        filler.fill(boards_, 0, masks, lo, hi, cache_.get() + lo, boards, *scratch);
+        filler.fill(boards_, 0, masks, lo, hi, cache + lo, stride, *scratch);
       }
       monitor_.add_done((hi - lo) * (by_mask ? boards : masks));
     });
@@ -547,6 +608,73 @@ class ExactEngine {
         }
       }
     }
+  }
+
+  // The mirrored way (every completion, few rows): the cache in 16-bit
+  // entries, then each pair of disjoint rows that some hero/villain pair
+  // needs is scanned once, in the order of its rows, and read both ways.
+  // Returns the outcomes of every needed row pair, row-major (row a against
+  // row b at a * masks + b).
+  std::vector<Outcomes> count_mirrored() {
+    const size_t masks = masks_.size();
+    const uint64_t boards = boards_.size();
+    // Rows padded with zeros to whole vectors: a zero against a zero counts
+    // for neither side, so the scan needs no tail.
+    const uint64_t stride = ceil_div(boards, kMirrorVector) * kMirrorVector;
+    const auto cache = std::make_unique_for_overwrite<uint16_t[]>(masks * stride);
+    fill_held(cache.get(), stride);
+    for (size_t m = 0; m < masks; ++m) std::fill(cache.get() + m * stride + boards, cache.get() + (m + 1) * stride, 0);
+    // Which side each row plays: bit 0 hero, bit 1 villain.
+    std::vector<uint8_t> side(masks, 0);
+    for (const uint32_t r : hero_row_) side[r] |= 1;
+    for (const uint32_t r : villain_row_) side[r] |= 2;
+    std::vector<Outcomes> table(masks * masks);
+    // Rows of 16-bit entries take half the room of the scan tile's rows
+    // (whose boards come in multiples of the vector).
+    const size_t tile = scan_tile((masks + 1) / 2) / kMirrorVector * kMirrorVector;
+    run_tasks(masks, shape_.pair_workers(), [&](uint64_t a) {
+      std::vector<uint32_t> partners;
+      for (size_t b = a + 1; b < masks; ++b) {
+        const bool needed = (side[a] & 1 && side[b] & 2) || (side[b] & 1 && side[a] & 2);
+        if (needed && (masks_[a] & masks_[b]) == 0) partners.push_back(static_cast<uint32_t>(b));
+      }
+      Outcomes* row = table.data() + a * masks;
+      for (uint64_t col = 0; col < stride && !partners.empty(); col += tile) {
+        monitor_.checkpoint();
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(tile, stride - col));
+        const uint16_t* mine = cache.get() + a * stride + col;
+        for (size_t g = 0; g < partners.size(); g += kScanVillains) {
+          const size_t in_group = std::min<size_t>(kScanVillains, partners.size() - g);
+          const uint16_t* group[kScanVillains];
+          for (size_t j = 0; j < kScanVillains; ++j) {
+            group[j] = cache.get() + partners[g + std::min(j, in_group - 1)] * stride + col;
+          }
+          uint32_t won[kScanVillains] = {}, lost[kScanVillains] = {};
+          add_pair_outcomes(mine, group, n, won, lost);
+          for (size_t j = 0; j < in_group; ++j) {
+            row[partners[g + j]].wins += won[j];
+            row[partners[g + j]].losses += lost[j];
+          }
+        }
+      }
+      for (const uint32_t b : partners) table[b * masks + a] = {row[b].losses, row[b].wins};
+      if (side[a] & 1) monitor_.add_done(boards);
+    });
+    return table;
+  }
+
+  // Block b from the outcomes on every completion: outcomes_of(h) gives the
+  // outcomes of hero combo h by villain index.
+  template <class OutcomesOf>
+  void accumulate_block(size_t b, OutcomesOf&& outcomes_of) {
+    sums_.add_block(b, [&](size_t h) {
+      return [this, of = outcomes_of(h)](size_t v) {
+        const Outcomes o = of(v);
+        const int64_t wins = int64_t{o.wins} - one_side_blocked_;
+        const int64_t losses = int64_t{o.losses} - one_side_blocked_;
+        return PairScore{wins, common_valid_ - wins - losses, common_valid_};
+      };
+    });
   }
 
   // A pair's ties are the scored boards that neither side won.

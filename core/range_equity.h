@@ -81,14 +81,21 @@ bool exact_range_swept(size_t heroes, size_t villains, size_t masks, int board_c
 // monitor, progress counts combo rows times boards (cache rows filled, then
 // hero rows scored) and the monitor may cancel.
 // `way` picks the engine: the cheaper one, or (for the tests) the pair scan,
-// or the strength sweep wherever it applies (every completion of a board of
-// 3 to 5 cards, or of any short-deck board; elsewhere the pair scan).
+// the pair scan without its mirrored form (each hero/villain pair scanned
+// over 32-bit entries), or the strength sweep wherever it applies (every
+// completion of a board of 3 to 5 cards, or of any short-deck board;
+// elsewhere the pair scan).
 // Short deck: the cards outside its deck must be among the dead cards.
-enum class ExactWay { Cheaper, PairScan, Sweep };
+enum class ExactWay { Cheaper, PairScan, UnmirroredScan, Sweep };
 RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
                                         const std::vector<FilteredCombo>& villain, uint64_t board, int iterations,
                                         FastRng& rng, int threads, GameType game, uint64_t dead = 0,
                                         RunMonitor* monitor = nullptr, ExactWay way = ExactWay::Cheaper);
+
+// The board chunks of a sweep run (at most; fewer boards, one each): enough
+// for any sensible worker count, few enough that their per-combo sums stay
+// small.
+inline constexpr uint64_t kSweepChunks = 16;
 
 // The exact engine by strength sweep (range_sweep.cpp): the figures of
 // enumerate_range_equity on every completion of a board of 3 to 5 cards,

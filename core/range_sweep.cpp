@@ -27,9 +27,6 @@
 namespace corvu::internal {
 namespace {
 
-// Board chunks of a run: enough for any sensible worker count, few enough
-// that their per-combo sums stay small.
-constexpr uint64_t kSweepChunks = 16;
 // Combos x boards from which an automatic request starts workers.
 constexpr uint64_t kSweepThreadWork = 200000;
 

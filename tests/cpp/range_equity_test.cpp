@@ -290,6 +290,39 @@ TEST(PairScan, BothBuildsAgreeWithAPlainLoop) {
   }
 }
 
+TEST(PairScan, SixteenBitScanAgreesWithAPlainLoop) {
+  FastRng rng(5);
+  // 40,000 boards: more than a lane counts before its sum is taken out.
+  for (const size_t n : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{1000}, size_t{40000}}) {
+    // Strengths below 2^15 from a narrow set at the top (many ties), about one in five empty.
+    auto row = [&] {
+      std::vector<uint16_t> r(n);
+      for (auto& x : r) x = rng() % 5 == 0 ? 0 : static_cast<uint16_t>(0x7FF9 + rng() % 7);
+      return r;
+    };
+    const auto hero = row();
+    const std::vector<std::vector<uint16_t>> villains = {row(), row(), row(), row()};
+    const uint16_t* group[internal::kScanVillains] = {villains[0].data(), villains[1].data(), villains[2].data(),
+                                                      villains[3].data()};
+    uint32_t want_wins[4] = {}, want_losses[4] = {};
+    for (size_t j = 0; j < 4; ++j) {
+      for (size_t i = 0; i < n; ++i) {
+        want_wins[j] += hero[i] > villains[j][i];
+        want_losses[j] += hero[i] < villains[j][i];
+      }
+    }
+    for (const bool avx2 : {false, true}) {
+      if (avx2 && !internal::processor_has_avx2()) continue;
+      uint32_t wins[4] = {1, 1, 1, 1}, losses[4] = {};
+      internal::add_pair_outcomes(hero.data(), group, n, wins, losses, avx2);
+      for (size_t j = 0; j < 4; ++j) {
+        EXPECT_EQ(wins[j], want_wins[j] + 1) << n << " avx2 " << avx2;  // adds to what is there
+        EXPECT_EQ(losses[j], want_losses[j]) << n << " avx2 " << avx2;
+      }
+    }
+  }
+}
+
 // ---- Checks and filtering ----
 
 TEST(RangeEquity, ChecksRunInOrderWithTheirMessages) {
@@ -478,9 +511,9 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
       expect_matches(got, want, c.board);
       EXPECT_TRUE(got.exact);
     }
-    for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
-      expect_accum_matches(exact_by(way, hero, villain, board), want,
-                           c.board + (way == internal::ExactWay::Sweep ? " sweep" : " pair scan"));
+    for (const auto way :
+         {internal::ExactWay::PairScan, internal::ExactWay::UnmirroredScan, internal::ExactWay::Sweep}) {
+      expect_accum_matches(exact_by(way, hero, villain, board), want, c.board + " way " + std::to_string(int(way)));
     }
     const auto aggregate = calculate_range_equity(hero, villain, board, {}, RangeEquityMode::AggregateOnly);
     EXPECT_TRUE(aggregate.hero.empty() && aggregate.villain.empty());
@@ -488,6 +521,30 @@ TEST(RangeEquity, MatchesBruteForceOnEveryCompletion) {
     EXPECT_NEAR(aggregate.hero_aggregate_win, want.hero_win, 1e-12);
     EXPECT_NEAR(aggregate.aggregate_tie, want.tie, 1e-12);
     EXPECT_TRUE(aggregate.exact);
+  }
+}
+
+TEST(RangeEquity, NarrowRangesWithDeadCardsMatchBruteForce) {
+  // Weighted ranges sharing some combos (rows that pair both ways), dead
+  // cards, by every engine and worker count.
+  const Range hero = range_of({{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}, {"Jh9h", 0.8}, {"AsKd", 0.7}});
+  const Range villain =
+      range_of({{"QsQd", 0.9}, {"AhKh", 0.4}, {"JcTc", 0.75}, {"2c2h", 0.3}, {"Qh8h", 0.6}, {"AsKd", 1.5}});
+  const struct { std::string board, dead; } cases[] = {{"Ts9s2d", "Kc 3h"}, {"Ts9s2d5h", "Ac"}, {"Qc9s2h3h4c", "8d"}};
+  for (const auto& c : cases) {
+    const uint64_t board = mask_of(c.board), dead = mask_of(c.dead);
+    std::vector<uint64_t> boards;
+    for (const uint64_t full : all_completions(board)) {
+      if ((full & dead) == 0) boards.push_back(full);
+    }
+    const auto want = brute_force(hero.combos(), villain.combos(), boards, reference_scorer(GameType::Holdem));
+    for (const auto way : {internal::ExactWay::Cheaper, internal::ExactWay::PairScan,
+                           internal::ExactWay::UnmirroredScan, internal::ExactWay::Sweep}) {
+      for (const int threads : {1, 2}) {
+        expect_accum_matches(exact_by(way, hero, villain, board, threads, dead), want,
+                             c.board + " way " + std::to_string(int(way)) + " threads " + std::to_string(threads));
+      }
+    }
   }
 }
 
@@ -612,6 +669,46 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
   }
 }
 
+void expect_identical_accums(const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b,
+                             const std::string& what) {
+  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
+  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
+  EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
+  EXPECT_EQ(a.weighted_win_sum, b.weighted_win_sum) << what;
+  EXPECT_EQ(a.weighted_tie_sum, b.weighted_tie_sum) << what;
+  EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
+  EXPECT_EQ(a.trials, b.trials) << what;
+  EXPECT_EQ(a.exact, b.exact) << what;
+}
+
+TEST(RangeEquity, MirroredScanGivesTheFiguresOfThePlainScan) {
+  // Each row pair scanned once over 16-bit entries and read both ways gives
+  // the integers of the scan pair by pair, hence the same figures to the bit,
+  // for every worker count.
+  const struct {
+    const char* name;
+    Range hero, villain;
+    std::string board, dead;
+  } cases[] = {
+      {"weighted, overlapping, flop, dead cards", weighted_top(0.05, 0.1), weighted_top(0.1, 0.3), "Ts9s2d", "Ah Kd"},
+      {"one range against itself, flop", weighted_top(0.08, 0.2), weighted_top(0.08, 0.2), "Qs7s2h", ""},
+      {"disjoint ranges, turn", Range::from_string("AA,KK,AKs"), Range::from_string("QQ-99,T9s,65s"), "Ts9s2d5s", ""},
+      {"a hand against a range, river", range_of({{"AsKs", 1.0}}), weighted_top(0.2, 0.5), "Qs7s2h3d3c", "Ac"},
+      {"four of a suit, turn", weighted_top(0.06, 0.1), weighted_top(0.06, 0.4), "Ts9s2s5s", ""},
+      {"Omaha, turn", Range::from_string("AAQQ,KKJJ", GameType::Plo), Range::from_string("JT98", GameType::Plo),
+       "Ts9s2d5h", "Kc"},
+  };
+  for (const auto& c : cases) {
+    const uint64_t board = mask_of(c.board), dead = mask_of(c.dead);
+    const auto plain = exact_by(internal::ExactWay::UnmirroredScan, c.hero, c.villain, board, 1, dead);
+    EXPECT_FALSE(plain.hero.empty()) << c.name;
+    for (const int threads : {1, 2, 3, 8, 0, -1}) {
+      expect_identical_accums(exact_by(internal::ExactWay::PairScan, c.hero, c.villain, board, threads, dead), plain,
+                              std::string(c.name) + " threads " + std::to_string(threads));
+    }
+  }
+}
+
 TEST(RangeEquity, TheCheaperEngineAnswers) {
   // Wide ranges on a flop are swept, a few combos scanned pair by pair; a
   // sampled board list is always scanned.
@@ -626,6 +723,10 @@ TEST(RangeEquity, TheCheaperEngineAnswers) {
                         exact_by(internal::ExactWay::Sweep, wide, wide, flop)));
   EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, narrow, narrow, flop),
                         exact_by(internal::ExactWay::PairScan, narrow, narrow, flop)));
+  // A top-10% range against itself on a flop is scanned, row pair by row pair.
+  const Range top10 = generate_top_percent_range(0.1, GameType::Holdem);
+  EXPECT_TRUE(identical(exact_by(internal::ExactWay::Cheaper, top10, top10, flop),
+                        exact_by(internal::ExactWay::PairScan, top10, top10, flop)));
   const auto through_entry = calculate_range_equity(wide, wide, flop, {});
   const auto swept = exact_by(internal::ExactWay::Sweep, wide, wide, flop);
   EXPECT_TRUE(same_entries(through_entry.hero, swept.hero));
@@ -633,18 +734,6 @@ TEST(RangeEquity, TheCheaperEngineAnswers) {
 }
 
 // ---- Preflop from the table ----
-
-void expect_identical_accums(const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b,
-                             const std::string& what) {
-  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
-  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
-  EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
-  EXPECT_EQ(a.weighted_win_sum, b.weighted_win_sum) << what;
-  EXPECT_EQ(a.weighted_tie_sum, b.weighted_tie_sum) << what;
-  EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
-  EXPECT_EQ(a.trials, b.trials) << what;
-  EXPECT_EQ(a.exact, b.exact) << what;
-}
 
 TEST(RangeEquity, PreflopTableGivesTheCacheEngineFigures) {
   const struct {

@@ -313,7 +313,8 @@ TEST(ShortDeckRangeEquity, EveryStreetMatchesTheBruteForceByBothEngines) {
       const auto got =
           calculate_range_equity(hero, villain, board, SimulationOptions{}, RangeEquityMode::PerCombo, dead, {});
       expect_matches(got, want, what);
-      for (const auto way : {internal::ExactWay::PairScan, internal::ExactWay::Sweep}) {
+      for (const auto way :
+           {internal::ExactWay::PairScan, internal::ExactWay::UnmirroredScan, internal::ExactWay::Sweep}) {
         const auto accum = exact_by(way, hero, villain, board, dead);
         expect_matches(accum.hero, want.hero, what + " way " + std::to_string(int(way)));
         EXPECT_NEAR(accum.weighted_equity_sum / accum.weight_sum, want.aggregate, 1e-12) << what;
