@@ -22,8 +22,9 @@
 // accumulators) is counted against one 512 MB limit.
 //
 // Preflop Hold'em and short deck on every board need no cache: each pair's
-// counts are in the game's preflop table, and the pair scan's sums are formed
-// from them.
+// counts are in the game's preflop table, and the sums of the engine that
+// would enumerate (the pair scan, or short deck's strength sweep where it is
+// taken) are formed from them.
 #include "range_equity.h"
 
 #include <algorithm>
