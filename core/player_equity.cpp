@@ -336,10 +336,10 @@ EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t 
   const uint64_t completions = board_completions(static_cast<int>(remaining.count), missing);
   const bool may_sample = samples_boards(options.iterations, completions);
   RunMonitor monitor(control, "calculate_equity", may_sample ? static_cast<uint64_t>(options.iterations) : completions);
-  if (holes.size() == 2 && is_short_deck(game) && reads_preflop_table(game, board, dead, may_sample)) {
-    return short_deck_preflop_equity(holes[0], holes[1], game);
-  }
   if (is_added_game(game)) {
+    if (holes.size() == 2 && is_short_deck(game) && reads_preflop_table(game, board, dead, may_sample)) {
+      return short_deck_preflop_equity(holes[0], holes[1], game);
+    }
     return added_game_equity(holes, board, remaining, may_sample, options.iterations, master_seed, options.threads,
                              game, monitor);
   }

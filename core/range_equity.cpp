@@ -681,33 +681,39 @@ RangeEquityAccum preflop_sweep_sums(const std::vector<FilteredCombo>& hero, cons
   return out;
 }
 
-}  // namespace
-
-RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                      int threads, GameType game) {
-  const PreflopTable& table = preflop_table(game);
-  const uint32_t boards = table.boards();
-  const uint64_t trials = binomial(std::popcount(deck_of(game)), 5);
-  // The figures of the engine that enumerate_range_equity would take.
-  if (is_short_deck(game)) {
-    const BoardList::Plan plan = BoardList::plan(0, 0, kFullDeckMask & ~deck_of(game));
-    if (exact_range_swept(hero.size(), villain.size(), distinct_masks(hero, villain).size(), 0, plan, game)) {
-      return preflop_sweep_sums(hero, villain, table, trials);
-    }
-  }
+// The pair scan's sums (PairSums) from the table; the board count is a
+// constant so that each pair's division compiles as the engine's does.
+template <uint32_t Boards>
+RangeEquityAccum preflop_pair_sums(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                   const PreflopTable& table, int threads, uint64_t trials) {
   const auto villain_cards = card_pairs(villain);
   PairSums sums(hero, villain);
   // A look-up per pair: threads only pay for very many pairs, or on request.
   const int workers = worker_count(threads, sums.blocks(), hero.size() * villain.size() >= kThreadWorkThreshold);
   run_chunks_parallel(sums.blocks(), workers, [&](uint64_t b) {
     sums.add_block(b, [&](size_t h) {
-      return [view = table.view(hero[h].mask), &villain_cards, boards](size_t v) {
+      return [view = table.view(hero[h].mask), &villain_cards](size_t v) {
         const PreflopTable::Outcome o = PreflopTable::outcome(view, villain_cards[v][0], villain_cards[v][1]);
-        return PairScore{o.wins, o.ties, boards};
+        return PairScore{o.wins, o.ties, Boards};
       };
     });
   });
   return sums.reduce(trials, true);
+}
+
+}  // namespace
+
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                      int threads, GameType game) {
+  const PreflopTable& table = preflop_table(game);
+  const uint64_t trials = binomial(std::popcount(deck_of(game)), 5);
+  if (!is_short_deck(game)) return preflop_pair_sums<kPreflopBoards>(hero, villain, table, threads, trials);
+  // The figures of the engine that enumerate_range_equity would take.
+  const BoardList::Plan plan = BoardList::plan(0, 0, kFullDeckMask & ~deck_of(game));
+  if (exact_range_swept(hero.size(), villain.size(), distinct_masks(hero, villain).size(), 0, plan, game)) {
+    return preflop_sweep_sums(hero, villain, table, trials);
+  }
+  return preflop_pair_sums<kShortDeckPreflopBoards>(hero, villain, table, threads, trials);
 }
 
 }  // namespace internal
