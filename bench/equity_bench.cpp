@@ -10,6 +10,8 @@
 #include "bench_cards.h"
 #include "corvu/cards.h"
 #include "corvu/equity.h"
+#include "game_equity.h"
+#include "simulation.h"
 
 namespace {
 
@@ -32,6 +34,31 @@ void exact(benchmark::State& state, std::vector<std::string> hands, corvu::GameT
 // Heads-up Hold'em preflop answers from the preflop table.
 BENCHMARK_CAPTURE(exact, heads_up_AhKh_QsQd, std::vector<std::string>{"AhKh", "QsQd"}, corvu::GameType::Holdem)
     ->Unit(benchmark::kMicrosecond);
+// Heads-up short deck preflop, from its table (both rulings), and by the
+// enumeration of its 201,376 boards that answered before the table (the
+// same figures) for the same-run ratio.
+BENCHMARK_CAPTURE(exact, shortdeck_heads_up_AhKh_QsQd, std::vector<std::string>{"AhKh", "QsQd"},
+                  corvu::GameType::ShortDeck)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exact, shortdeck_straight_heads_up_AhKh_QsQd, std::vector<std::string>{"AhKh", "QsQd"},
+                  corvu::GameType::ShortDeckStraight)
+    ->Unit(benchmark::kMicrosecond);
+void shortdeck_enumerated(benchmark::State& state, std::vector<std::string> hands) {
+  const auto holes = holes_of(hands);
+  const corvu::internal::RemainingCards remaining(holes[0] | holes[1] |
+                                                  (corvu::kFullDeckMask & ~corvu::kShortDeckCards));
+  uint64_t trials = 0;
+  for (auto _ : state) {
+    corvu::internal::RunMonitor monitor;
+    const auto r =
+        corvu::internal::added_game_equity(holes, 0, remaining, false, 0, 0, 1, corvu::GameType::ShortDeck, monitor);
+    trials = r.trials;
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.counters["boards"] = static_cast<double>(trials);
+}
+BENCHMARK_CAPTURE(shortdeck_enumerated, heads_up_AhKh_QsQd, std::vector<std::string>{"AhKh", "QsQd"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exact, three_way_AsAd_KhKd_QcQs, std::vector<std::string>{"AsAd", "KhKd", "QcQs"},
                   corvu::GameType::Holdem)
     ->Unit(benchmark::kMillisecond);

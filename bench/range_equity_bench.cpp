@@ -24,6 +24,7 @@
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
 #include "preflop_table.h"
+#include "range_equity.h"
 
 namespace {
 
@@ -124,6 +125,43 @@ void BM_PreflopExactAllVsAll(benchmark::State& state) {
   run_exact(state, Range::all(GameType::Holdem), Range::all(GameType::Holdem), 0);
 }
 BENCHMARK(BM_PreflopExactAllVsAll)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Short deck preflop, "66+,A6s+" against any hand: from the table (both
+// rulings), and by the strength sweep over its 376,992 boards that answered
+// before the table (the same figures) for the same-run ratio.
+void BM_ShortDeckPreflop66plusA6splusVsAll(benchmark::State& state) {
+  const auto game = static_cast<GameType>(state.range(1));
+  run_exact(state, Range::from_string("66+,A6s+", game), Range::all(game), 0);
+}
+BENCHMARK(BM_ShortDeckPreflop66plusA6splusVsAll)
+    ->Args({1, static_cast<int>(GameType::ShortDeck)})
+    ->Args({1, static_cast<int>(GameType::ShortDeckStraight)})
+    ->ArgNames({"threads", "game"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ShortDeckPreflopSwept66plusA6splusVsAll(benchmark::State& state) {
+  const Range hero = Range::from_string("66+,A6s+", GameType::ShortDeck), villain = Range::all(GameType::ShortDeck);
+  const uint64_t dead = corvu::kFullDeckMask & ~corvu::kShortDeckCards;
+  const auto heroes = corvu::internal::filter_combos(hero.combos(), dead, 2);
+  const auto villains = corvu::internal::filter_combos(villain.combos(), dead, 2);
+  corvu::internal::RangeEquityAccum accum;
+  for (auto _ : state) {
+    corvu::FastRng rng(0);
+    accum =
+        corvu::internal::enumerate_range_equity(heroes, villains, 0, 0, rng, static_cast<int>(state.range(0)),
+                                                GameType::ShortDeck, dead, nullptr, corvu::internal::ExactWay::Sweep);
+    benchmark::DoNotOptimize(accum.hero.data());
+  }
+  state.counters["boards"] = static_cast<double>(accum.trials);
+  state.counters["hero_equity"] = accum.weighted_equity_sum / accum.weight_sum;
+}
+BENCHMARK(BM_ShortDeckPreflopSwept66plusA6splusVsAll)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_OmahaSampledAAKKVsDoubleSuited(benchmark::State& state) {
   run_sampled(state, Range::from_string("AA**,KK**", GameType::Plo), Range::from_string("****ds", GameType::Plo),

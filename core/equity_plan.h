@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvu/cards.h"
+#include "preflop_table.h"
 #include "range_equity.h"
 
 namespace corvu::internal {
@@ -17,10 +18,12 @@ constexpr bool samples_boards(int iterations, uint64_t completions) noexcept {
   return iterations > 0 && static_cast<uint64_t>(iterations) < completions;
 }
 
-// Heads-up Hold'em with every board scored is read from the preflop table
-// when the board is empty and no card is dead (dead cards change the deck).
+// Heads-up Hold'em and short deck with every board scored are read from the
+// preflop table when the board is empty and no card of the game's deck is
+// dead (dead cards change the deck; the cards outside a short deck, which the
+// range engines count as dead, do not).
 constexpr bool reads_preflop_table(GameType game, uint64_t board, uint64_t dead, bool boards_sampled) noexcept {
-  return game == GameType::Holdem && board == 0 && dead == 0 && !boards_sampled;
+  return has_preflop_table(game) && board == 0 && (dead & deck_of(game)) == 0 && !boards_sampled;
 }
 
 // Throws std::invalid_argument "<name>: between 2 and 10 ranges supported

@@ -13,6 +13,7 @@
 #include "exact_equity.h"
 #include "game_equity.h"
 #include "game_rules.h"
+#include "game_tally.h"
 #include "hand_score.h"
 #include "judge_mask.h"
 #include "preflop_table.h"
@@ -152,6 +153,23 @@ bool within_target(const Counters& total, double target) {
     if (std::sqrt(std::max(0.0, variance) / count) > target) return false;
   }
   return true;
+}
+
+// Heads-up short deck on every board, from the preflop table: the tally the
+// enumeration of added_game_equity counts, so the figures are the same bits.
+EquityResult short_deck_preflop_equity(uint64_t first, uint64_t second, GameType game) {
+  const PreflopCounts counts = preflop_counts(first, second, game);
+  GameTally tally;
+  tally.trials = kShortDeckPreflopBoards;
+  tally.splits = counts.ties;
+  tally.scoops[0] = tally.high_wins[0] = counts.wins;
+  tally.scoops[1] = tally.high_wins[1] = counts.losses;
+  tally.share[0] = kPotUnits * counts.wins + kPotUnits / 2 * counts.ties;
+  tally.share[1] = kPotUnits * counts.losses + kPotUnits / 2 * counts.ties;
+  const uint64_t half_sq = kPotUnits / 2 * (kPotUnits / 2);
+  tally.share_sq[0] = kPotUnits * kPotUnits * counts.wins + half_sq * counts.ties;
+  tally.share_sq[1] = kPotUnits * kPotUnits * counts.losses + half_sq * counts.ties;
+  return tally_result(tally, 2, false, false);
 }
 
 }  // namespace
@@ -319,6 +337,9 @@ EquityResult calculate_equity_of(std::span<const uint64_t> hole_masks, uint64_t 
   const bool may_sample = samples_boards(options.iterations, completions);
   RunMonitor monitor(control, "calculate_equity", may_sample ? static_cast<uint64_t>(options.iterations) : completions);
   if (is_added_game(game)) {
+    if (holes.size() == 2 && is_short_deck(game) && reads_preflop_table(game, board, dead, may_sample)) {
+      return short_deck_preflop_equity(holes[0], holes[1], game);
+    }
     return added_game_equity(holes, board, remaining, may_sample, options.iterations, master_seed, options.threads,
                              game, monitor);
   }

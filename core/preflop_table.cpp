@@ -35,20 +35,31 @@ PreflopKey preflop_canonical_key(uint64_t hero, uint64_t villain) noexcept {
   return exchanged < seated ? PreflopKey{exchanged, true} : PreflopKey{seated, false};
 }
 
-PreflopCounts preflop_counts(uint64_t hero, uint64_t villain) noexcept {
+PreflopTableData preflop_table_data(GameType game) noexcept {
+  if (!is_short_deck(game)) return {kPreflopEntries, kPreflopEntryCount, kPreflopBoards, kFullDeckMask};
+  const size_t ruling = game == GameType::ShortDeckStraight ? 1 : 0;
+  return {kShortDeckPreflopEntries + ruling * kShortDeckPreflopEntryCount, kShortDeckPreflopEntryCount,
+          kShortDeckPreflopBoards, kShortDeckCards};
+}
+
+PreflopCounts preflop_counts(uint64_t hero, uint64_t villain, GameType game) noexcept {
+  const PreflopTableData data = preflop_table_data(game);
   const PreflopKey key = preflop_canonical_key(hero, villain);
-  const PreflopEntry* end = kPreflopEntries + kPreflopEntryCount;
+  const PreflopEntry* end = data.entries + data.count;
   const PreflopEntry& e =
-      *std::lower_bound(kPreflopEntries, end, key.key, [](const PreflopEntry& a, uint32_t k) { return a.key < k; });
-  const uint32_t losses = kPreflopBoards - e.wins - e.ties;
+      *std::lower_bound(data.entries, end, key.key, [](const PreflopEntry& a, uint32_t k) { return a.key < k; });
+  const uint32_t losses = data.boards - e.wins - e.ties;
   return key.swapped ? PreflopCounts{losses, e.ties, e.wins} : PreflopCounts{e.wins, e.ties, losses};
 }
 
-PreflopTable::PreflopTable() {
-  // The class representatives: every hand with its suits renamed by pattern.
+PreflopTable::PreflopTable(GameType game) {
+  const PreflopTableData data = preflop_table_data(game);
+  boards_ = data.boards;
+  // The class representatives: every hand of the deck with its suits renamed by pattern.
   class_of_.fill(0xFF);
   std::vector<uint64_t> representatives;
   for (uint32_t i = 0; i < kHoleCount; ++i) {
+    if (hole_mask_at(i) & ~data.deck) continue;
     const uint64_t rep = strict_relabel(hole_mask_at(i), 0).first;
     uint8_t& c = class_of_[hole_index_of(rep)];
     if (c == 0xFF) {
@@ -61,11 +72,11 @@ PreflopTable::PreflopTable() {
     return rows_[class_of_[key / kHoleCount] * kHoleCount + key % kHoleCount];
   };
   // Each entry in its own seating and in the exchanged one.
-  for (size_t i = 0; i < kPreflopEntryCount; ++i) {
-    const PreflopEntry& e = kPreflopEntries[i];
+  for (size_t i = 0; i < data.count; ++i) {
+    const PreflopEntry& e = data.entries[i];
     cell(e.key) = {e.wins, e.ties};
     const uint64_t hero = hole_mask_at(e.key / kHoleCount), villain = hole_mask_at(e.key % kHoleCount);
-    cell(seated_key(villain, hero)) = {kPreflopBoards - e.wins - e.ties, e.ties};
+    cell(seated_key(villain, hero)) = {data.boards - e.wins - e.ties, e.ties};
   }
   // Every other villain of a representative: renaming the suits the
   // representative leaves alone reaches one of those seatings.
@@ -73,7 +84,7 @@ PreflopTable::PreflopTable() {
     Outcome* row = rows_.data() + c * kHoleCount;
     for (uint32_t v = 0; v < kHoleCount; ++v) {
       const uint64_t villain = hole_mask_at(v);
-      if (row[v].wins != kUnset || (villain & representatives[c])) continue;
+      if (row[v].wins != kUnset || (villain & representatives[c]) || (villain & ~data.deck)) continue;
       row[v] = row[seated_key(representatives[c], villain) % kHoleCount];
     }
   }
@@ -96,9 +107,17 @@ PreflopTable::HeroView PreflopTable::view(uint64_t hero) const noexcept {
   return out;
 }
 
-const PreflopTable& preflop_table() {
-  static const PreflopTable table;
-  return table;
+const PreflopTable& preflop_table(GameType game) {
+  if (game == GameType::ShortDeck) {
+    static const PreflopTable trips_over_straight(GameType::ShortDeck);
+    return trips_over_straight;
+  }
+  if (game == GameType::ShortDeckStraight) {
+    static const PreflopTable straight_over_trips(GameType::ShortDeckStraight);
+    return straight_over_trips;
+  }
+  static const PreflopTable holdem(GameType::Holdem);
+  return holdem;
 }
 
 }  // namespace corvu::internal

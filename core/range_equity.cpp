@@ -25,8 +25,10 @@
 // cache, also when streamed, the pair counters or the mirrored pair table, a
 // sampled board list, the accumulators) is counted against one 512 MB limit.
 //
-// Preflop Hold'em on every board needs no cache: each pair's counts are in
-// the preflop table, and the same sums are formed from them.
+// Preflop Hold'em and short deck on every board need no cache: each pair's
+// counts are in the game's preflop table, and the sums of the engine that
+// would enumerate (the pair scan, or short deck's strength sweep where it is
+// taken) are formed from them.
 #include "range_equity.h"
 
 #include <algorithm>
@@ -743,15 +745,76 @@ RangeEquityAccum enumerate_range_equity(const std::vector<FilteredCombo>& hero,
   return ExactEngine(hero, villain, std::move(masks), boards, shape, monitor ? *monitor : unmonitored).run();
 }
 
-RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                      int threads) {
-  const PreflopTable& table = preflop_table();
-  std::vector<std::array<uint8_t, 2>> villain_cards;
-  villain_cards.reserve(villain.size());
-  for (const auto& c : villain) {
-    villain_cards.push_back(
+namespace {
+
+// The pair's cards as two ids, for PreflopTable look-ups.
+std::vector<std::array<uint8_t, 2>> card_pairs(const std::vector<FilteredCombo>& combos) {
+  std::vector<std::array<uint8_t, 2>> cards;
+  cards.reserve(combos.size());
+  for (const auto& c : combos) {
+    cards.push_back(
         {static_cast<uint8_t>(std::countr_zero(c.mask)), static_cast<uint8_t>(63 - std::countl_zero(c.mask))});
   }
+  return cards;
+}
+
+// The sums of the strength sweep (range_sweep.cpp), which short deck takes
+// preflop for all but small ranges, from the table: per combo the opponent
+// weight it beats and ties, each pair's counts times the opponent's weight.
+// The sweep adds the same weights board by board; with whole (or other
+// exactly summed) weights both sums are exact, so the figures are the
+// sweep's own bits, and otherwise they equal them to rounding.
+RangeEquityAccum preflop_sweep_sums(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                    const PreflopTable& table, uint64_t trials) {
+  const double scored = table.boards();
+  // Per combo of `own`: its wins and ties against the disjoint combos of
+  // `other`, weighted by theirs, and their weight; false when there are none.
+  struct Faced {
+    double wins = 0.0, ties = 0.0, weight = 0.0;
+  };
+  const auto face = [&](const FilteredCombo& combo, const std::vector<FilteredCombo>& other,
+                        const std::vector<std::array<uint8_t, 2>>& other_cards, Faced& out) {
+    const PreflopTable::HeroView view = table.view(combo.mask);
+    bool any = false;
+    for (size_t o = 0; o < other.size(); ++o) {
+      if (combo.mask & other[o].mask) continue;
+      const PreflopTable::Outcome outcome = PreflopTable::outcome(view, other_cards[o][0], other_cards[o][1]);
+      out.wins += other[o].weight * outcome.wins;
+      out.ties += other[o].weight * outcome.ties;
+      out.weight += other[o].weight;
+      any = true;
+    }
+    return any;
+  };
+  const auto hero_cards = card_pairs(hero), villain_cards = card_pairs(villain);
+  RangeEquityAccum out;
+  for (const FilteredCombo& h : hero) {
+    Faced f;
+    if (!face(h, villain, villain_cards, f)) continue;
+    const double points = (2.0 * f.wins + f.ties) / (2.0 * scored);
+    out.hero.push_back({h.mask, points / f.weight, h.weight});
+    out.weighted_equity_sum += h.weight * points;
+    out.weight_sum += h.weight * f.weight;
+    out.weighted_win_sum += h.weight * (f.wins / scored);
+    out.weighted_tie_sum += h.weight * (f.ties / scored);
+  }
+  for (const FilteredCombo& v : villain) {
+    Faced f;
+    if (!face(v, hero, hero_cards, f)) continue;
+    const double points = (2.0 * f.wins + f.ties) / (2.0 * scored);
+    out.villain.push_back({v.mask, points / f.weight, v.weight});
+  }
+  out.trials = trials;
+  out.exact = true;
+  return out;
+}
+
+// The pair scan's sums (PairSums) from the table; the board count is a
+// constant so that each pair's division compiles as the engine's does.
+template <uint32_t Boards>
+RangeEquityAccum preflop_pair_sums(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                   const PreflopTable& table, int threads, uint64_t trials) {
+  const auto villain_cards = card_pairs(villain);
   PairSums sums(hero, villain);
   // A look-up per pair: threads only pay for very many pairs, or on request.
   const int workers = worker_count(threads, sums.blocks(), hero.size() * villain.size() >= kThreadWorkThreshold);
@@ -759,11 +822,26 @@ RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, co
     sums.add_block(b, [&](size_t h) {
       return [view = table.view(hero[h].mask), &villain_cards](size_t v) {
         const PreflopTable::Outcome o = PreflopTable::outcome(view, villain_cards[v][0], villain_cards[v][1]);
-        return PairScore{o.wins, o.ties, kPreflopBoards};
+        return PairScore{o.wins, o.ties, Boards};
       };
     });
   });
-  return sums.reduce(binomial(kNumCards, 5), true);
+  return sums.reduce(trials, true);
+}
+
+}  // namespace
+
+RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
+                                      int threads, GameType game) {
+  const PreflopTable& table = preflop_table(game);
+  const uint64_t trials = binomial(std::popcount(deck_of(game)), 5);
+  if (!is_short_deck(game)) return preflop_pair_sums<kPreflopBoards>(hero, villain, table, threads, trials);
+  // The figures of the engine that enumerate_range_equity would take.
+  const BoardList::Plan plan = BoardList::plan(0, 0, kFullDeckMask & ~deck_of(game));
+  if (exact_range_swept(hero.size(), villain.size(), distinct_masks(hero, villain).size(), 0, plan, game)) {
+    return preflop_sweep_sums(hero, villain, table, trials);
+  }
+  return preflop_pair_sums<kShortDeckPreflopBoards>(hero, villain, table, threads, trials);
 }
 
 }  // namespace internal
@@ -823,7 +901,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   const bool boards_sampled =
       internal::samples_boards(options.iterations, internal::BoardList::plan(board, 0, dead).count);
   if (internal::reads_preflop_table(game, board, dead, boards_sampled)) {
-    accum = internal::preflop_range_equity(heroes, villains, options.threads);
+    accum = internal::preflop_range_equity(heroes, villains, options.threads, game);
   } else {
     // The seed only matters when the boards may be sampled.
     FastRng rng(options.iterations != 0 ? internal::resolve_master_seed(options) : 0);

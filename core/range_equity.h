@@ -109,11 +109,12 @@ RangeEquityAccum sweep_range_equity(const std::vector<FilteredCombo>& hero, cons
 uint64_t sweep_range_bytes(uint64_t heroes, uint64_t villains, uint64_t masks, uint64_t boards, GameType game,
                            int threads);
 
-// The same figures as enumerate_range_equity for Hold'em lists on an empty
-// board with every board scored, from the preflop table (no evaluation cache,
-// no size limit).
+// The same figures as enumerate_range_equity by pair scan for lists of a game
+// with a preflop table (Hold'em, short deck) on an empty board with every
+// board scored, from the table (no evaluation cache, no size limit). (The
+// strength sweep, which short deck takes preflop, equals them to rounding.)
 RangeEquityAccum preflop_range_equity(const std::vector<FilteredCombo>& hero, const std::vector<FilteredCombo>& villain,
-                                      int threads);
+                                      int threads, GameType game = GameType::Holdem);
 
 // Draws one of n values with probability proportional to its weight (Walker's
 // alias method, built with Vose's two stacks). The construction order and the

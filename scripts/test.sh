@@ -18,8 +18,9 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 if [ "${CORVU_SKIP_FORMAT:-0}" != 1 ]; then
   echo "== C/C++ layout (clang-format)"
-  # The generated preflop table is data, not layout.
-  git ls-files -z '*.c' '*.cpp' '*.h' ':!core/preflop_table_data.cpp' | xargs -0 clang-format --dry-run --Werror
+  # The generated preflop tables are data, not layout.
+  git ls-files -z '*.c' '*.cpp' '*.h' ':!core/preflop_table_data.cpp' ':!core/shortdeck_preflop_table_data.cpp' |
+    xargs -0 clang-format --dry-run --Werror
 fi
 
 # Release (with the benchmarks), asan-ubsan, and tsan (label threads only).

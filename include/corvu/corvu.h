@@ -572,7 +572,7 @@ typedef struct corvu_equity_plan {
                             where the exact range engine sweeps a board of 3 to 5 cards (meets a range at once) */
   uint64_t memory_bytes; /* working memory of an exact range or multiway run, else 0 */
   int32_t exact;         /* 1: every completion of the board is scored */
-  int32_t preflop_table; /* 1: heads-up Hold'em preflop, read from the table of exact counts (nothing evaluated) */
+  int32_t preflop_table; /* 1: heads-up Hold'em or short-deck preflop, read from a table of exact counts */
   int32_t fits;          /* 0: the calculation fails (too large to enumerate, or over its memory limit) */
 } corvu_equity_plan_t;
 

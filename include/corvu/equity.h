@@ -106,8 +106,9 @@ struct RangeEquityResult {
 // every pair of combos on every completion of the board, or on `iterations`
 // sampled completions when that is fewer; AggregateOnly with iterations > 0
 // samples `iterations` weighted hero/villain deals. Seeded results are
-// identical for every thread count. Hold'em preflop with every board scored
-// answers from a table of exact heads-up counts, for ranges of any width.
+// identical for every thread count. Hold'em and short-deck preflop with every
+// board scored answer from a table of exact heads-up counts, for ranges of any
+// width.
 // Throws std::invalid_argument for ranges of different games and
 // std::runtime_error for negative iterations, a bad board size, an evaluation
 // cache above 512 MB (Omaha, or Hold'em on sampled preflop boards) and
@@ -190,7 +191,7 @@ struct EquityRequest {
 // calculate_range_equity).
 struct EquityPlan {
   bool exact = false;          // every completion of the board is scored
-  bool preflop_table = false;  // heads-up Hold'em preflop: read from the table of exact counts, nothing evaluated
+  bool preflop_table = false;  // heads-up Hold'em or short-deck preflop: read from a table of exact counts
   bool fits = true;            // false: the engine refuses it (too large to enumerate, or over its memory limit)
   uint64_t boards = 0;         // completions of the board (exact), or boards dealt (sampled: one per trial)
   uint64_t hands = 0;          // distinct hands: the players, or the distinct combos of the ranges

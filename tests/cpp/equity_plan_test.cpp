@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "corvu/equity.h"
@@ -73,6 +74,51 @@ TEST(EquityPlan, PlayersAsTheEngineRunsThem) {
   const EquityPlan omaha = plan_equity(players(GameType::Plo, 2, "", 0));
   EXPECT_FALSE(omaha.preflop_table);
   EXPECT_EQ(omaha.boards, 1086008u);  // C(44, 5)
+}
+
+TEST(EquityPlan, ShortDeckHeadsUpPreflopReadsItsTable) {
+  const std::vector<uint64_t> two = {mask_of("AhKh"), mask_of("QsQd")};
+  const std::vector<uint64_t> three = {mask_of("AhKh"), mask_of("QsQd"), mask_of("7c6c")};
+  for (const GameType game : {GameType::ShortDeck, GameType::ShortDeckStraight}) {
+    const struct {
+      std::vector<uint64_t> holes;
+      std::string board, dead;
+      int iterations;
+      bool table;
+      uint64_t boards;
+    } cases[] = {
+        {two, "", "", 0, true, 201376},       // C(32, 5)
+        {two, "", "", 201376, true, 201376},  // as many samples as boards: exact
+        {two, "", "", 1000, false, 1000},     // sampled
+        {two, "", "6c", 0, false, 169911},    // a dead card changes the deck: C(31, 5)
+        {two, "Ts9s7d", "", 0, false, 406},   // every flop completion: C(29, 2)
+        {three, "", "", 0, false, 142506},    // three hands: C(30, 5)
+    };
+    for (const auto& c : cases) {
+      const EquityPlan plan = plan_equity(players(game, c.holes.size(), c.board, c.iterations, c.dead));
+      const EquityResult r = calculate_equity(c.holes, mask_of(c.board), SimulationOptions::mc_seeded(c.iterations, 1),
+                                              game, mask_of(c.dead), RunControl{});
+      const std::string what = c.board + " dead " + c.dead + " " + std::to_string(c.iterations);
+      EXPECT_EQ(plan.preflop_table, c.table) << what;
+      EXPECT_EQ(plan.boards, c.boards) << what;
+      EXPECT_EQ(r.trials, c.boards) << what;
+      EXPECT_EQ(plan.exact, r.exact) << what;
+      EXPECT_EQ(plan.evaluations, c.table ? 0 : plan.hands * plan.boards) << what;
+    }
+    // Ranges: the table on an empty board with every board scored (the
+    // cards below six do not count as dead there).
+    const Range hero = Range::from_string("66+,A6s+", game), any = Range::all(game);
+    for (const auto& [board, dead, table] : {std::tuple{"", "", true}, {"", "Ac", false}, {"Ts9s7d", "", false}}) {
+      EquityRequest request = ranges(EquityEngine::RangePerCombo, {&hero, &any}, board, 0);
+      request.dead = mask_of(dead);
+      const EquityPlan plan = plan_equity(request);
+      EXPECT_EQ(plan.preflop_table, table) << board << " dead " << dead;
+      EXPECT_TRUE(plan.exact) << board << " dead " << dead;
+      if (table) {
+        EXPECT_EQ(plan.boards, 376992u);  // every board of the 36 cards, as the engine reports
+      }
+    }
+  }
 }
 
 TEST(EquityPlan, RangesAsTheEngineRunsThem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -809,6 +810,72 @@ TEST(RangeEquity, PreflopWideRangesMatchTheExactEngine) {
     EXPECT_NEAR(r.villain[i].equity, equity_against_all(r.villain[i].combo_mask, false), 1e-12) << i;
   }
   expect_identical(r, calculate_range_equity(top, top, 0, with_threads({}, 2)), "threads 2");
+}
+
+TEST(RangeEquity, ShortDeckPreflopTableGivesTheEnumerationsFigures) {
+  // The engine enumerate_range_equity takes (the pair scan for small lists,
+  // else the strength sweep) and the table's figures, bit for bit. (The
+  // sweep's cases carry weights that sum exactly, as its equality needs.)
+  const uint64_t low_cards = kFullDeckMask & ~kShortDeckCards;
+  const auto list = [](const Range& r) { return internal::filter_combos(r.combos(), 0, 2); };
+  for (const GameType game : {GameType::ShortDeck, GameType::ShortDeckStraight}) {
+    const struct {
+      Range hero, villain;
+      bool swept;
+    } cases[] = {
+        {range_of({{"AhKh", 1.0}, {"QsQd", 0.5}, {"7c7d", 0.25}, {"Jh9h", 0.8}}, game),
+         range_of({{"AsKs", 1.0}, {"JcTc", 0.75}, {"6c6d", 0.3}, {"Qh8h", 0.6}, {"AhQd", 0.9}}, game), false},
+        // Every pair blocked: nothing scores.
+        {range_of({{"AhKh", 1.0}}, game), range_of({{"AhQd", 1.0}, {"KhKd", 2.0}}, game), false},
+#ifndef CORVU_SANITIZED
+        {Range::from_string("66+,A6s+", game), Range::from_string("TT+,AKo,KQs,87s:0.5", game), false},
+        // The same combos on both sides: many pairs for few masks.
+        {Range::from_string("88+,A9s+,KTs+,QJs,AJo+", game),
+         Range::from_string("88+:0.5,A9s+,KTs+:0.25,QJs,AJo+", game), true},
+#endif
+    };
+    for (const auto& c : cases) {
+      const auto heroes = list(c.hero), villains = list(c.villain);
+      const std::string what = std::to_string(heroes.size()) + " vs " + std::to_string(villains.size());
+      FastRng rng(0);
+      const auto enumerated =
+          internal::enumerate_range_equity(heroes, villains, 0, 0, rng, 2, game, low_cards, nullptr);
+      const auto plan = internal::BoardList::plan(0, 0, low_cards);
+      std::vector<uint64_t> masks;
+      for (const auto& combo : heroes) masks.push_back(combo.mask);
+      for (const auto& combo : villains) masks.push_back(combo.mask);
+      std::sort(masks.begin(), masks.end());
+      const size_t distinct = static_cast<size_t>(std::unique(masks.begin(), masks.end()) - masks.begin());
+      EXPECT_EQ(internal::exact_range_swept(heroes.size(), villains.size(), distinct, 0, plan, game), c.swept) << what;
+      for (const int threads : {1, 2}) {
+        expect_identical_accums(internal::preflop_range_equity(heroes, villains, threads, game), enumerated,
+                                what + " threads " + std::to_string(threads));
+      }
+      // The other engine agrees to rounding.
+      if (enumerated.weight_sum > 0) {
+        const auto other = exact_by(c.swept ? internal::ExactWay::PairScan : internal::ExactWay::Sweep, c.hero,
+                                    c.villain, 0, 1, low_cards);
+        expect_close_accums(internal::preflop_range_equity(heroes, villains, 1, game), other, what);
+      }
+      // The entry point answers from the table, in both modes, for every exact request.
+      for (const int iterations : {0, 376992, 5000000}) {
+        const auto options = SimulationOptions::mc_seeded(iterations, 3);
+        const auto per_combo = calculate_range_equity(c.hero, c.villain, 0, options);
+        EXPECT_EQ(per_combo.trials, 376992u);  // C(36, 5)
+        EXPECT_TRUE(per_combo.exact);
+        EXPECT_TRUE(same_entries(per_combo.hero, enumerated.hero)) << what;
+        EXPECT_TRUE(same_entries(per_combo.villain, enumerated.villain)) << what;
+        const double hero_equity =
+            enumerated.weight_sum > 0 ? enumerated.weighted_equity_sum / enumerated.weight_sum : 0.0;
+        EXPECT_EQ(per_combo.hero_aggregate_equity, hero_equity) << what;
+        if (iterations == 0) {  // above 0 the aggregate is sampled
+          const auto aggregate = calculate_range_equity(c.hero, c.villain, 0, options, RangeEquityMode::AggregateOnly);
+          EXPECT_EQ(aggregate.hero_aggregate_equity, hero_equity) << what;
+          EXPECT_TRUE(aggregate.hero.empty() && aggregate.exact);
+        }
+      }
+    }
+  }
 }
 
 TEST(RangeEquity, PreflopEveryClassAgainstAnyHand) {

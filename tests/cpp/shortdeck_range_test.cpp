@@ -410,8 +410,9 @@ TEST(ShortDeckRangeEquity, CancellationAndTargetStdError) {
   const Range any = Range::all(GameType::ShortDeck);
   int calls = 0;
   const RunControl stop{stop_at_once, &calls, 0.0};
+  // (With a dead card: without one, the preflop table answers at once, with nothing to stop.)
   EXPECT_EQ(test::error_of<Cancelled>(
-                [&] { calculate_range_equity(any, any, 0, {}, RangeEquityMode::PerCombo, 0, stop); }),
+                [&] { calculate_range_equity(any, any, 0, {}, RangeEquityMode::PerCombo, mask_of("6c"), stop); }),
             "calculate_range_equity: cancelled");
   EXPECT_EQ(calls, 1);
   EXPECT_THROW(calculate_range_equity(any, any, 0, SimulationOptions::mc_seeded(100000000, 1),

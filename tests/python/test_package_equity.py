@@ -122,20 +122,22 @@ def test_sampled_range_questions_count_wins_and_splits():
 
 
 @pytest.mark.parametrize(
-    ("players", "board", "dead", "iterations"),
+    ("players", "board", "dead", "iterations", "game"),
     [
-        (["AhKh", "QsQd"], "", "", 0),
-        (["AhKh", "QsQd"], "", "2c", 0),
-        (["AhKh", "QsQd", "7c6c"], FLOP, "", 500),
-        (["AhKh", "QQ+,AKs"], FLOP, "", 0),
-        (["AhKh", "QQ+,AKs"], "", "", 0),
-        (["AA**", "KK**"], "", "", 20_000),
-        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 0),
-        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 5_000),
+        (["AhKh", "QsQd"], "", "", 0, GameType.Holdem),
+        (["AhKh", "QsQd"], "", "2c", 0, GameType.Holdem),
+        (["AhKh", "QsQd", "7c6c"], FLOP, "", 500, GameType.Holdem),
+        (["AhKh", "QQ+,AKs"], FLOP, "", 0, GameType.Holdem),
+        (["AhKh", "QQ+,AKs"], "", "", 0, GameType.Holdem),
+        (["AA**", "KK**"], "", "", 20_000, GameType.Plo),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 0, GameType.Holdem),
+        (["AhKh", "QQ+", "JJ-99"], FLOP, "", 5_000, GameType.Holdem),
+        (["AhKh", "QsQd"], "", "", 0, GameType.ShortDeck),
+        (["AhKh", "QsQd"], "", "6c", 0, GameType.ShortDeck),
+        (["AhKh", "66+,A6s+"], "", "", 0, GameType.ShortDeckStraight),
     ],
 )
-def test_the_engines_plan_what_they_run(players, board, dead, iterations):
-    game = GameType.Plo if "**" in players[0] else GameType.Holdem
+def test_the_engines_plan_what_they_run(players, board, dead, iterations, game):
     result = corvu.equity(*players, board=board, dead=dead, game=game, iterations=iterations, seed=1)
     ranges = [corvu.Range(player, game) for player in players]
     if all(len(found) == 1 for found in ranges):
@@ -154,7 +156,8 @@ def test_the_engines_plan_what_they_run(players, board, dead, iterations):
     assert plan["exact"] == result.exact
     if engine != _plan.MULTIWAY or not result.exact:  # exact multiway counts showdowns, not boards
         assert plan["boards"] == result.trials
-    assert plan["preflop_table"] == (game == GameType.Holdem and len(players) == 2 and not board and not dead)
+    with_table = game in (GameType.Holdem, GameType.ShortDeck, GameType.ShortDeckStraight)
+    assert plan["preflop_table"] == (with_table and len(players) == 2 and not board and not dead)
 
 
 def test_default_rule_samples_only_costly_range_questions():
