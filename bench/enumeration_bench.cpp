@@ -2,7 +2,11 @@
 // incremental evaluator, on one thread, against a peer in the same run:
 //   build/release/bench/enumeration_bench [PEER.so] [ROUNDS]
 // Rows: corvu::HandState (six nested loops adding a card each, then
-// (h6 + g).strength() for every seventh card) and the checked C hand states
+// (h6 + g).strength() for every seventh card), the same six loops with the
+// seventh card's strengths from h6.for_each_strength_above(f, ...), the
+// fast way to score every next card, the first loops with the
+// internal scorer's 16-bit strengths (what range equity reads; the public
+// strength is one look-up further), and the checked C hand states
 // (six cards added one call at a time, the seventh scored for all remaining
 // cards by corvu_hand_state_strengths). Each row prints the median CPU time
 // as millions of hands per second and, with a peer, the peer's median and the
@@ -13,7 +17,8 @@
 //   extern "C" uint64_t peer_enumerate_all(void);
 // which scores every seven-card set with its own incremental evaluator in the
 // same nested loops and returns the sum of the hands' categories (1 high
-// card .. 9 straight flush); the bench checks it against corvu's.
+// card .. 9 straight flush); the bench checks it against corvu's (the public
+// rows sum categories too).
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 
 #include "corvu/corvu.h"
 #include "corvu/evaluation.h"
+#include "hand_score.h"
 
 namespace {
 
@@ -47,8 +53,11 @@ double median(std::vector<double> v) {
 // The category of a packed strength (bits 20..23).
 uint64_t category(uint32_t strength) { return strength >> 20; }
 
-// Out of line, so that each loop is compiled once, where it stands.
-[[gnu::noinline]] uint64_t enumerate_hand_state() {
+// Every seven-card set as the six-card hand before it plus one card, summing
+// category(hand). Inlined into each caller below, out of line themselves so
+// that each loop is compiled once, where it stands.
+template <class Category>
+[[gnu::always_inline]] inline uint64_t enumerate(Category category_of) {
   using corvu::HandState;
   uint64_t sum = 0;
   for (int a = 0; a < 46; ++a) {
@@ -63,7 +72,7 @@ uint64_t category(uint32_t strength) { return strength >> 20; }
             const HandState h5 = h4 + e;
             for (int f = e + 1; f < 51; ++f) {
               const HandState h6 = h5 + f;
-              for (int g = f + 1; g < 52; ++g) sum += category((h6 + g).strength());
+              for (int g = f + 1; g < 52; ++g) sum += category_of(h6 + g);
             }
           }
         }
@@ -71,6 +80,42 @@ uint64_t category(uint32_t strength) { return strength >> 20; }
     }
   }
   return sum;
+}
+
+[[gnu::noinline]] uint64_t enumerate_hand_state() {
+  return enumerate([](const corvu::HandState& hand) { return category(hand.strength()); });
+}
+
+// The last card's strengths by HandState::for_each_strength_above.
+[[gnu::noinline]] uint64_t enumerate_next_cards() {
+  using corvu::HandState;
+  uint64_t sum = 0;
+  for (int a = 0; a < 46; ++a) {
+    const HandState h1 = HandState{} + a;
+    for (int b = a + 1; b < 47; ++b) {
+      const HandState h2 = h1 + b;
+      for (int c = b + 1; c < 48; ++c) {
+        const HandState h3 = h2 + c;
+        for (int d = c + 1; d < 49; ++d) {
+          const HandState h4 = h3 + d;
+          for (int e = d + 1; e < 50; ++e) {
+            const HandState h5 = h4 + e;
+            for (int f = e + 1; f < 51; ++f) {
+              const HandState h6 = h5 + f;
+              h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += category(strength); });
+            }
+          }
+        }
+      }
+    }
+  }
+  return sum;
+}
+
+// The sum of the internal strengths themselves (which the peer's sum cannot
+// be checked against).
+[[gnu::noinline]] uint64_t enumerate_internal() {
+  return enumerate([](const corvu::HandState& hand) { return corvu::internal::score(hand); });
 }
 
 // The C hand states, depth first over the first six cards.
@@ -103,7 +148,7 @@ uint64_t category(uint32_t strength) { return strength >> 20; }
   return sum;
 }
 
-void row(const char* name, uint64_t (*ours)(), PeerFunction peer, int rounds) {
+void row(const char* name, uint64_t (*ours)(), PeerFunction peer, int rounds, bool same_sum = true) {
   std::vector<double> mine, theirs, ratios;
   uint64_t our_sum = 0, peer_sum = 0;
   const auto time = [](uint64_t (*run)(), uint64_t& sum, std::vector<double>& seconds) {
@@ -121,7 +166,8 @@ void row(const char* name, uint64_t (*ours)(), PeerFunction peer, int rounds) {
   std::printf("%-44s corvu %6.0f M/s", name, kSevenCardSets / median(mine) / 1e6);
   if (peer) {
     std::printf("  peer %6.0f M/s  ratio %.3f (median of pairs %.3f)%s", kSevenCardSets / median(theirs) / 1e6,
-                median(theirs) / median(mine), median(ratios), our_sum == peer_sum ? "" : "  (sums differ!)");
+                median(theirs) / median(mine), median(ratios),
+                !same_sum || our_sum == peer_sum ? "" : "  (sums differ!)");
   }
   std::printf("\n");
 }
@@ -140,6 +186,8 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   row("corvu::HandState, (h6 + g).strength()", enumerate_hand_state, peer, rounds);
+  row("corvu::HandState, for_each_strength_above", enumerate_next_cards, peer, rounds);
+  row("internal 16-bit strengths (not public)", enumerate_internal, peer, rounds, false);
   row("C hand states, corvu_hand_state_strengths", enumerate_c_hand_state, peer, rounds);
   return 0;
 }
