@@ -8,7 +8,8 @@
 // internal scorer's 16-bit strengths (what range equity reads; the public
 // strength is one look-up further), and the checked C hand states
 // (six cards added one call at a time, the seventh scored for all remaining
-// cards by corvu_hand_state_strengths). Each row prints the median CPU time
+// cards by corvu_hand_state_strengths, then by
+// corvu_hand_state_strengths_above). Each row prints the median CPU time
 // as millions of hands per second and, with a peer, the peer's median and the
 // ratio peer time / corvu time, measured in alternation (so both see the same
 // machine load) and paired round by round.
@@ -118,10 +119,11 @@ template <class Category>
   return enumerate([](const corvu::HandState& hand) { return corvu::internal::score(hand); });
 }
 
-// The C hand states, depth first over the first six cards.
-[[gnu::noinline]] uint64_t enumerate_c_hand_state() {
-  std::array<uint8_t, 52> ids{};
-  for (int id = 0; id < 52; ++id) ids[static_cast<size_t>(id)] = static_cast<uint8_t>(id);
+// The C hand states, depth first over the first six cards; the seventh card
+// by corvu_hand_state_strengths_above, or by corvu_hand_state_strengths over
+// the ids above the sixth.
+template <bool kAbove>
+uint64_t enumerate_c(const std::array<uint8_t, 52>& ids) {
   std::array<uint32_t, 52> strengths{};
   std::array<corvu_hand_state_t, 7> h{};
   std::array<int, 6> at{};
@@ -142,11 +144,24 @@ template <class Category>
       continue;
     }
     const int rest = 51 - at[5];
-    corvu_hand_state_strengths(&h[6], ids.data() + at[5] + 1, rest, strengths.data());
+    if constexpr (kAbove) {
+      corvu_hand_state_strengths_above(&h[6], at[5], strengths.data());
+    } else {
+      corvu_hand_state_strengths(&h[6], ids.data() + at[5] + 1, rest, strengths.data());
+    }
     for (int k = 0; k < rest; ++k) sum += category(strengths[static_cast<size_t>(k)]);
   }
   return sum;
 }
+
+constexpr std::array<uint8_t, 52> kIds = [] {
+  std::array<uint8_t, 52> ids{};
+  for (int id = 0; id < 52; ++id) ids[static_cast<size_t>(id)] = static_cast<uint8_t>(id);
+  return ids;
+}();
+
+[[gnu::noinline]] uint64_t enumerate_c_hand_state() { return enumerate_c<false>(kIds); }
+[[gnu::noinline]] uint64_t enumerate_c_hand_state_above() { return enumerate_c<true>(kIds); }
 
 void row(const char* name, uint64_t (*ours)(), PeerFunction peer, int rounds, bool same_sum = true) {
   std::vector<double> mine, theirs, ratios;
@@ -189,5 +204,6 @@ int main(int argc, char** argv) {
   row("corvu::HandState, for_each_strength_above", enumerate_next_cards, peer, rounds);
   row("internal 16-bit strengths (not public)", enumerate_internal, peer, rounds, false);
   row("C hand states, corvu_hand_state_strengths", enumerate_c_hand_state, peer, rounds);
+  row("C hand states, ..._strengths_above", enumerate_c_hand_state_above, peer, rounds);
   return 0;
 }

@@ -252,7 +252,7 @@ int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* i
 /* out_strengths[i]: the packed strength of *state plus card id card + 1 + i,
  * for every card above card (-1..51), so 51 - card strengths, for a state of
  * 4 to 6 cards none of which is above card: the last card of an enumeration
- * in one call, faster than corvu_hand_state_strengths over the same cards.
+ * in one call, without a list of ids.
  * out_strengths must hold 51 - card entries (NULL only when card is 51).
  * Checks: state, card, out_strengths, then the state ("state holds a card
  * above card" last). */

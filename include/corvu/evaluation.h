@@ -241,11 +241,12 @@ struct HandState {
   uint32_t strength() const noexcept;
 
   // The fast way to score every possible next card: calls visit(card,
-  // strength) for each card id above `card` (-1..50), in increasing order,
+  // strength) for each card id above `card` (-1..51), in increasing order,
   // with strength the packed strength of this hand plus that card, equal to
-  // (*this + card).strength(). For a hand of 4 to 6 cards, none of them
-  // above `card` (as in an enumeration); meaningless otherwise, but safe. Whether a card can make a flush is settled
-  // once per suit instead of per card, and the rank keys come from the code instead of a table. Every seven-card set:
+  // (*this + card).strength(). For a hand of 4 to 6 cards, none of them above
+  // `card` (as in an enumeration); meaningless otherwise, but safe. Whether a
+  // card can make a flush is settled once per suit instead of per card, and
+  // the rank keys come from the code instead of a table. Every seven-card set:
   //   for (int f = e + 1; f < 51; ++f) {
   //     const HandState h6 = h5 + f;
   //     h6.for_each_strength_above(f, [&](int, uint32_t strength) { sum += strength; });
