@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvu/cards.h"
@@ -301,10 +302,21 @@ template <int R>
   return kPackedStrength[rank_strength(key_sum)];
 }
 
-// visit(first_card + r, strength) for the ranks r = start..12 of one suit of
-// a hand that cannot make a flush in it: one jump into straight-line code.
+// visit(first_card + r, strength) for every rank r of one suit of a hand
+// that cannot make a flush in it: straight-line code.
 template <class Visit>
-[[gnu::always_inline]] inline void visit_rank_run(uint32_t key_sum, int first_card, int start, Visit& visit) {
+[[gnu::always_inline]] inline void visit_all_ranks(uint32_t key_sum, int first_card, Visit& visit) {
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    (visit(first_card + R, packed_strength_plus_rank<R>(key_sum)), ...);
+  }
+  (std::make_integer_sequence<int, 13>{});
+}
+
+// The same for the ranks start..12 only: one jump into straight-line code.
+// (Used for the first suit only, so that the jump's target, which varies
+// from call to call, does not share a branch with the later suits'.)
+template <class Visit>
+[[gnu::always_inline]] inline void visit_ranks_from(uint32_t key_sum, int first_card, int start, Visit& visit) {
 #define CORVU_RANK_CASE(r) \
   case r: visit(first_card + (r), packed_strength_plus_rank<r>(key_sum)); [[fallthrough]];
   switch (start) {
@@ -350,13 +362,16 @@ struct NextCardFlush {
 
 }  // namespace internal
 
+// Always inlined: a call per hand would cost what the runs save, and keep
+// the caller's running sums in memory.
 template <class Visit>
-inline void HandState::for_each_strength_above(int card, Visit&& visit) const {
+[[gnu::always_inline]] inline void HandState::for_each_strength_above(int card, Visit&& visit) const {
   const auto key_sum = static_cast<uint32_t>(key);
   const int first = card + 1;
   int suit = first / 13, start = first % 13;
   if (((static_cast<uint32_t>(key >> 32) + 0x1111) & 0x8888) == 0) [[likely]] {  // no suit of 4 or more
-    for (; suit < 4; ++suit, start = 0) internal::visit_rank_run(key_sum, 13 * suit, start, visit);
+    if (suit < 4) internal::visit_ranks_from(key_sum, 13 * suit, start, visit);
+    while (++suit < 4) internal::visit_all_ranks(key_sum, 13 * suit, visit);
     return;
   }
   const internal::NextCardFlush flush(*this);
@@ -366,8 +381,10 @@ inline void HandState::for_each_strength_above(int card, Visit&& visit) const {
     } else if (flush.made) {
       const uint32_t strength = flush.strength();
       for (int rank = start; rank < 13; ++rank) visit(13 * suit + rank, strength);
+    } else if (start == 0) {
+      internal::visit_all_ranks(key_sum, 13 * suit, visit);
     } else {
-      internal::visit_rank_run(key_sum, 13 * suit, start, visit);
+      internal::visit_ranks_from(key_sum, 13 * suit, start, visit);
     }
   }
 }
