@@ -2,7 +2,8 @@
 // ("items_per_second"): the internal scorer on masks, on hands built from card
 // ids and over every seven-card set, the public C++ and C entry points (the
 // incremental HandState and corvu_hand_state_*, strengths from card ids,
-// corvu_evaluate_cards), the C strength arrays, and Omaha.
+// corvu_evaluate_cards), the C strength arrays, and Omaha. The same-run
+// ratios of the enumeration against a peer: enumeration_bench.
 //
 // Run: cmake -S . -B build/release -G Ninja -DCORVU_BUILD_BENCH=ON &&
 //      cmake --build build/release -j2 && build/release/bench/eval_bench
@@ -121,6 +122,36 @@ void BM_AllSevenCardSetsPublic(benchmark::State& state) {
   all_seven_card_sets(state, [](const corvu::HandState& hand) { return hand.strength(); });
 }
 BENCHMARK(BM_AllSevenCardSetsPublic)->Unit(benchmark::kMillisecond);
+
+// The public corvu::HandState, the seventh card's strengths for all cards
+// above the sixth at once (for_each_strength_above).
+void BM_AllSevenCardSetsNextCards(benchmark::State& state) {
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (int a = 0; a < 46; ++a) {
+      const HandState h1 = HandState{} + a;
+      for (int b = a + 1; b < 47; ++b) {
+        const HandState h2 = h1 + b;
+        for (int c = b + 1; c < 48; ++c) {
+          const HandState h3 = h2 + c;
+          for (int d = c + 1; d < 49; ++d) {
+            const HandState h4 = h3 + d;
+            for (int e = d + 1; e < 50; ++e) {
+              const HandState h5 = h4 + e;
+              for (int f = e + 1; f < 51; ++f) {
+                const HandState h6 = h5 + f;
+                h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += strength; });
+              }
+            }
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_items(state, 133'784'560);
+}
+BENCHMARK(BM_AllSevenCardSetsNextCards)->Unit(benchmark::kMillisecond);
 
 // The same through the checked C hand states: six cards added one call at a
 // time, the seventh scored for all remaining cards in one call.

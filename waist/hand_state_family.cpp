@@ -1,6 +1,6 @@
 // C incremental evaluation: hand states built card by card (corvu::HandState
 // with every precondition checked), and the strengths of one state plus each
-// of many cards.
+// of many cards, or of every card above one.
 #include <cstdio>
 
 #include "corvu/evaluation.h"
@@ -81,6 +81,20 @@ int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* i
     }
     out_strengths[i] = (hand + id).strength();
   }
+  return CORVU_OK;
+}
+
+int corvu_hand_state_strengths_above(const corvu_hand_state_t* state, int card, uint32_t* out_strengths) {
+  CORVU_REQUIRE(state);
+  CORVU_CHECK(card >= -1 && card <= 51, "card must be -1..51");
+  CORVU_CHECK(out_strengths || card == 51, "out_strengths must not be NULL when card < 51");
+  CORVU_REQUIRE_MADE_HERE(state);
+  const HandState hand = from_c(*state);
+  CORVU_CHECK(hand.size() >= 4 && hand.size() <= 6, "state must hold 4 to 6 cards");
+  CORVU_CHECK((hand.mask >> (card + 1)) == 0, "state holds a card above card");
+  hand.for_each_strength_above(card, [out_strengths, card](int next, uint32_t strength) {
+    out_strengths[next - card - 1] = strength;
+  });
   return CORVU_OK;
 }
 

@@ -249,6 +249,14 @@ int corvu_hand_state_strength(const corvu_hand_state_t* state, uint32_t* out_str
  * count 0), then the state. */
 int corvu_hand_state_strengths(const corvu_hand_state_t* state, const uint8_t* ids, int64_t count,
                                uint32_t* out_strengths);
+/* out_strengths[i]: the packed strength of *state plus card id card + 1 + i,
+ * for every card above card (-1..51), so 51 - card strengths, for a state of
+ * 4 to 6 cards none of which is above card: the last card of an enumeration
+ * in one call, without a list of ids.
+ * out_strengths must hold 51 - card entries (NULL only when card is 51).
+ * Checks: state, card, out_strengths, then the state ("state holds a card
+ * above card" last). */
+int corvu_hand_state_strengths_above(const corvu_hand_state_t* state, int card, uint32_t* out_strengths);
 
 /* ---- Ranges --------------------------------------------------------------- */
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvu/cards.h"
@@ -240,6 +241,25 @@ struct HandState {
   // meaningless for other sizes, but safe.
   uint32_t strength() const noexcept;
 
+  // The fast way to score every possible next card: calls visit(card,
+  // strength) for each card id above `card` (-1..51), in increasing order,
+  // with strength the packed strength of this hand plus that card, equal to
+  // (*this + card).strength(). For a hand of 4 to 6 cards, none of them above
+  // `card` (as in an enumeration); meaningless otherwise, but safe. Whether a
+  // card can make a flush is settled once per suit instead of per card, and
+  // the rank keys come from the code instead of a table. Every seven-card set:
+  //   for (int f = e + 1; f < 51; ++f) {
+  //     const HandState h6 = h5 + f;
+  //     h6.for_each_strength_above(f, [&](int, uint32_t strength) { sum += strength; });
+  //   }
+  template <class Visit>
+  void for_each_strength_above(int card, Visit&& visit) const;
+
+  // The same for the cards in bits 0..51 of `cards`, which the hand must not
+  // hold (the rivers of a turn: ~(board | hole | dead) & kFullDeckMask).
+  template <class Visit>
+  void for_each_strength_with(uint64_t cards, Visit&& visit) const;
+
   friend constexpr bool operator==(const HandState&, const HandState&) noexcept = default;
 };
 
@@ -267,5 +287,128 @@ inline uint32_t score(const HandState& hand) noexcept {
 }  // namespace internal
 
 inline uint32_t HandState::strength() const noexcept { return internal::kPackedStrength[internal::score(*this)]; }
+
+namespace internal {
+
+// The packed strength of a hand without a flush whose rank-key sum is
+// key_sum plus the key of rank index R (0..12).
+template <int R>
+[[gnu::always_inline]] inline uint32_t packed_strength_plus_rank(uint32_t key_sum) noexcept {
+  // The empty statement ties the sum to this point: without it compilers
+  // compute all thirteen sums ahead of the jump into the run and spill them,
+  // a load more per card.
+  asm("" : "+r"(key_sum));
+  key_sum += kRankKey[R];
+  return kPackedStrength[rank_strength(key_sum)];
+}
+
+// visit(first_card + r, strength) for every rank r of one suit of a hand
+// that cannot make a flush in it: straight-line code.
+template <class Visit>
+[[gnu::always_inline]] inline void visit_all_ranks(uint32_t key_sum, int first_card, Visit& visit) {
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    (visit(first_card + R, packed_strength_plus_rank<R>(key_sum)), ...);
+  }
+  (std::make_integer_sequence<int, 13>{});
+}
+
+// The same for the ranks start..12 only: one jump into straight-line code.
+// (Used for the first suit only, so that the jump's target, which varies
+// from call to call, does not share a branch with the later suits'.)
+template <class Visit>
+[[gnu::always_inline]] inline void visit_ranks_from(uint32_t key_sum, int first_card, int start, Visit& visit) {
+#define CORVU_RANK_CASE(r) \
+  case r: visit(first_card + (r), packed_strength_plus_rank<r>(key_sum)); [[fallthrough]];
+  switch (start) {
+    CORVU_RANK_CASE(0)
+    CORVU_RANK_CASE(1)
+    CORVU_RANK_CASE(2)
+    CORVU_RANK_CASE(3)
+    CORVU_RANK_CASE(4)
+    CORVU_RANK_CASE(5)
+    CORVU_RANK_CASE(6)
+    CORVU_RANK_CASE(7)
+    CORVU_RANK_CASE(8)
+    CORVU_RANK_CASE(9)
+    CORVU_RANK_CASE(10)
+    CORVU_RANK_CASE(11)
+    case 12: visit(first_card + 12, packed_strength_plus_rank<12>(key_sum));
+  }
+#undef CORVU_RANK_CASE
+}
+
+}  // namespace internal
+
+namespace internal {
+
+// What every next card of a hand finds (see HandState::for_each_strength_above):
+// the suit holding 4 or more cards, where a card makes a flush (4 for none;
+// at most one suit does in up to 7 cards), whether a suit already holds 5 or
+// more, when every card does, and that suit's rank set.
+struct NextCardFlush {
+  int suit;
+  bool made;
+  uint32_t set;
+
+  explicit NextCardFlush(const HandState& hand) noexcept {
+    const auto counters = static_cast<uint32_t>(hand.key >> 32);
+    suit = std::countr_zero(((counters + 0x1111) & 0x8888) | 0x10000) / 4;
+    made = (counters & 0x8888) != 0;
+    set = static_cast<uint32_t>((hand.mask & kFullDeckMask) >> (13 * suit)) & kRankSetMask;
+  }
+  uint32_t strength_with(int rank) const noexcept { return kPackedStrength[kFlushStrength[set | uint32_t{1} << rank]]; }
+  uint32_t strength() const noexcept { return kPackedStrength[kFlushStrength[set]]; }
+};
+
+}  // namespace internal
+
+// Always inlined: a call per hand would cost what the runs save, and keep
+// the caller's running sums in memory.
+template <class Visit>
+[[gnu::always_inline]] inline void HandState::for_each_strength_above(int card, Visit&& visit) const {
+  const auto key_sum = static_cast<uint32_t>(key);
+  const int first = card + 1;
+  int suit = first / 13, start = first % 13;
+  if (((static_cast<uint32_t>(key >> 32) + 0x1111) & 0x8888) == 0) [[likely]] {  // no suit of 4 or more
+    if (suit < 4) internal::visit_ranks_from(key_sum, 13 * suit, start, visit);
+    while (++suit < 4) internal::visit_all_ranks(key_sum, 13 * suit, visit);
+    return;
+  }
+  const internal::NextCardFlush flush(*this);
+  for (; suit < 4; ++suit, start = 0) {
+    if (suit == flush.suit) {
+      for (int rank = start; rank < 13; ++rank) visit(13 * suit + rank, flush.strength_with(rank));
+    } else if (flush.made) {
+      const uint32_t strength = flush.strength();
+      for (int rank = start; rank < 13; ++rank) visit(13 * suit + rank, strength);
+    } else if (start == 0) {
+      internal::visit_all_ranks(key_sum, 13 * suit, visit);
+    } else {
+      internal::visit_ranks_from(key_sum, 13 * suit, start, visit);
+    }
+  }
+}
+
+template <class Visit>
+inline void HandState::for_each_strength_with(uint64_t cards, Visit&& visit) const {
+  cards &= kFullDeckMask;
+  if (cards == 0) return;
+  if (cards + (cards & (0 - cards)) == kFullDeckMask + 1) {  // every card from the lowest one up
+    for_each_strength_above(std::countr_zero(cards) - 1, visit);
+    return;
+  }
+  const internal::NextCardFlush flush(*this);
+  const auto key_sum = static_cast<uint32_t>(key);
+  for (int suit = 0; suit < 4; ++suit) {
+    for (uint32_t ranks = internal::suit_set(cards, suit); ranks != 0; ranks &= ranks - 1) {
+      const int rank = std::countr_zero(ranks);
+      const uint32_t strength =
+          suit == flush.suit ? flush.strength_with(rank)
+          : flush.made       ? flush.strength()
+                             : internal::kPackedStrength[internal::rank_strength(key_sum + internal::kRankKey[rank])];
+      visit(13 * suit + rank, strength);
+    }
+  }
+}
 
 }  // namespace corvu

@@ -71,6 +71,8 @@ int main(void) {
            "Ts Js Qs Ks");
     expect(corvu_hand_state_strengths(&hand, rivers, 2, strengths) == CORVU_OK && strengths[0] == 0x5E0000,
            "plus an ace: a straight");
+    expect(corvu_hand_state_strengths_above(&hand, 50, strengths) == CORVU_OK && strengths[0] == 0x9E0000,
+           "plus the one card above Ks: a royal flush");
     expect(corvu_hand_state_add(&hand, 51, &hand) == CORVU_OK &&
                corvu_hand_state_strength(&hand, &strength) == CORVU_OK && strength == 0x9E0000,
            "plus As: a royal flush");

@@ -164,8 +164,9 @@ TEST(Evaluator, EverySixCardHandMatchesTheReference) {
 }
 
 TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
-  // All 133,784,560 sets; under sanitizers a deterministic sample of random
-  // hands instead (the full loop would take hours there).
+  // All 133,784,560 sets, each also as a next card of its six lowest
+  // (HandState::for_each_strength_above); under sanitizers a deterministic
+  // sample of random hands instead (the full loop would take hours there).
   if (kSanitized) {
     FastRng rng(7);
     for (int i = 0; i < 300000; ++i) {
@@ -195,6 +196,8 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
             const HandState h5 = h4 + e;
             for (int f = e + 1; f < 52; ++f) {
               const HandState h6 = h5 + f;
+              std::array<uint32_t, 52> next{};
+              h6.for_each_strength_above(f, [&next](int card, uint32_t strength) { next[card] = strength; });
               for (int g = f + 1; g < 52; ++g) {
                 const HandState hand = h6 + g;
                 const uint32_t strength = internal::score(hand);
@@ -202,10 +205,10 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
                 const std::array<uint8_t, 7> ids = {uint8_t(g), uint8_t(a), uint8_t(e), uint8_t(b),
                                                     uint8_t(f), uint8_t(c), uint8_t(d)};  // unsorted on purpose
                 if (packed != reference_strength(hand.mask) || strength != internal::score_mask(hand.mask) ||
-                    strength != internal::score_seven(ids.data()) || hand.strength() != packed) {
+                    strength != internal::score_seven(ids.data()) || hand.strength() != packed || next[g] != packed) {
                   FAIL() << "mask " << std::hex << hand.mask << " scores " << packed << ", reference "
                          << reference_strength(hand.mask) << ", by mask " << internal::score_mask(hand.mask)
-                         << ", by ids " << internal::score_seven(ids.data());
+                         << ", by ids " << internal::score_seven(ids.data()) << ", as a next card " << next[g];
                 }
                 ++per_category[packed >> 20];
               }
@@ -217,6 +220,86 @@ TEST(Evaluator, EverySevenCardHandMatchesTheReference) {
   }
   EXPECT_EQ(per_category, (std::array<int64_t, 10>{0, 23294460, 58627800, 31433400, 6461620, 6180020, 4047644, 3473184,
                                                    224848, 41584}));
+}
+
+// ---- Next-card strengths: HandState::for_each_strength_above and
+// for_each_strength_with must visit exactly the given cards, lowest first,
+// each with the strength of the hand plus that card.
+
+// Runs visit_all(visit) and checks what it reports against cards and
+// (hand + card).strength().
+template <class VisitAll>
+::testing::AssertionResult visits_next_cards(const HandState& hand, uint64_t cards, VisitAll visit_all) {
+  uint64_t left = cards;
+  std::string error;
+  visit_all([&](int card, uint32_t strength) {
+    if (!error.empty()) return;
+    if (left == 0 || card != std::countr_zero(left)) {
+      error = "card " + std::to_string(card) + " visited out of turn";
+    } else if (strength != (hand + card).strength()) {
+      error = "card " + std::to_string(card) + " scores " + std::to_string(strength) + ", not " +
+              std::to_string((hand + card).strength());
+    }
+    left &= left - 1;
+  });
+  if (error.empty() && left != 0) error = "card " + std::to_string(std::countr_zero(left)) + " not visited";
+  if (error.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "hand " << std::hex << hand.mask << ", cards " << cards << ": " << error;
+}
+
+// The cards above `card`.
+uint64_t cards_above(int card) { return kFullDeckMask & ~((uint64_t{2} << card) - 1); }
+
+::testing::AssertionResult visits_above(const HandState& hand, int card) {
+  return visits_next_cards(hand, cards_above(card), [&](auto visit) { hand.for_each_strength_above(card, visit); });
+}
+
+::testing::AssertionResult visits_with(const HandState& hand, uint64_t cards) {
+  return visits_next_cards(hand, cards & kFullDeckMask, [&](auto visit) { hand.for_each_strength_with(cards, visit); });
+}
+
+TEST(Evaluator, NextCardStrengthsOfEveryFourAndFiveCardHand) {
+  // Every hand of four cards with every card above its highest, every card
+  // it does not hold and every other one of those (a set of cards that is no
+  // run); every hand of five with the cards above. Under sanitizers, every
+  // 7th first card only.
+  const int step = kSanitized ? 7 : 1;
+  for (int a = 0; a < 52; a += step)
+    for (int b = a + 1; b < 52; ++b)
+      for (int c = b + 1; c < 52; ++c)
+        for (int d = c + 1; d < 52; ++d) {
+          const HandState four = HandState{} + a + b + c + d;
+          ASSERT_TRUE(visits_above(four, d));
+          const uint64_t rest = kFullDeckMask & ~four.mask;
+          ASSERT_TRUE(visits_with(four, rest | uint64_t{0xF} << 60));  // bits 52..63 ignored
+          ASSERT_TRUE(visits_with(four, rest & 0x5555555555555555ULL));
+          for (int e = d + 1; e < 52; ++e) ASSERT_TRUE(visits_above(four + e, e));
+        }
+}
+
+TEST(Evaluator, NextCardStrengthsOfSixCardHands) {
+  // Random hands of six cards (every seven-card set is checked through
+  // for_each_strength_above in EverySevenCardHandMatchesTheReference), and
+  // hands with four, five and six cards of a suit, which flush with some or
+  // every next card.
+  std::vector<uint64_t> hands = {mask_of("2h5h9hKh3c4d"), mask_of("2h5h9hKhAh4d"), mask_of("2h5h9hKhAh6h"),
+                                 mask_of("TsJsQsKs9s8d"), mask_of("AcKcQcJc2d3d"), mask_of("2c3c4c5c6c7c")};
+  FastRng rng(5);
+  for (int i = 0; i < (kSanitized ? 20000 : 300000); ++i) {
+    uint64_t mask = 0;
+    while (std::popcount(mask) < 6) mask |= uint64_t{1} << internal::bounded_draw(rng, 0, 51);
+    hands.push_back(mask);
+  }
+  for (const uint64_t mask : hands) {
+    const HandState hand = HandState::of_mask(mask);
+    const int highest = 63 - std::countl_zero(mask);
+    ASSERT_TRUE(visits_above(hand, highest));
+    const uint64_t rest = kFullDeckMask & ~mask;
+    ASSERT_TRUE(visits_with(hand, rest));
+    ASSERT_TRUE(visits_with(hand, rest & rng()));
+    ASSERT_TRUE(visits_with(hand, cards_above(highest)));
+    ASSERT_TRUE(visits_with(hand, 0));
+  }
 }
 
 TEST(Evaluator, OmahaMatchesTheBestOfEveryCombination) {

@@ -27,12 +27,13 @@ corvu_hand_state_t state_of(uint64_t mask) {
 
 TEST(HandStateFamily, EverySevenCardSetCardByCard) {
   // Prefixes of six cards built with corvu_hand_state_add, the seventh card
-  // scored by corvu_hand_state_strengths; every single strength checked too
+  // scored by corvu_hand_state_strengths and corvu_hand_state_strengths_above;
+  // every single strength checked too
   // on a sample. All 133,784,560 sets in Release, every 5th lowest card
   // under sanitizers.
   uint8_t all[52];
   for (int i = 0; i < 52; ++i) all[i] = static_cast<uint8_t>(i);
-  uint32_t out[52];
+  uint32_t out[52], above[52];
   corvu_hand_state_t h[7];
   h[0] = state_of(0);
   uint64_t scored = 0;
@@ -48,9 +49,12 @@ TEST(HandStateFamily, EverySevenCardSetCardByCard) {
       }
       const int rest = 51 - c;
       ASSERT_EQ(corvu_hand_state_strengths(&h[6], all + c + 1, rest, out), CORVU_OK);
+      ASSERT_EQ(corvu_hand_state_strengths_above(&h[6], c, above), CORVU_OK);
       for (int k = 0; k < rest; ++k) {
         const uint64_t mask = h[6].mask | uint64_t{1} << (c + 1 + k);
-        if (out[k] != expected_strength(mask)) FAIL() << std::hex << mask << ": " << out[k];
+        if (out[k] != expected_strength(mask) || above[k] != out[k]) {
+          FAIL() << std::hex << mask << ": " << out[k] << ", above " << above[k];
+        }
       }
       if ((c ^ at[0] ^ at[3]) % 97 == 0) {
         corvu_hand_state_t seven;
@@ -97,7 +101,7 @@ TEST(HandStateFamily, ChecksInOrder) {
   eight.mask |= uint64_t{1} << 20;
   const corvu_hand_state_t zeroed{};
   const uint8_t ids[] = {20, 21, 60, 0};
-  uint32_t strengths[4] = {}, strength = 0;
+  uint32_t strengths[4] = {}, strength = 0, above[52] = {};
   const struct {
     std::function<int()> call;
     const char* message;
@@ -147,6 +151,20 @@ TEST(HandStateFamily, ChecksInOrder) {
        "corvu_hand_state_strengths: ids[0] is 60, not a card id"},
       {[&] { return corvu_hand_state_strengths(&five, ids + 3, 1, strengths); },
        "corvu_hand_state_strengths: ids[0]: card id 0 is in the hand"},
+      {[&] { return corvu_hand_state_strengths_above(nullptr, 60, nullptr); },
+       "corvu_hand_state_strengths_above: state must not be NULL"},
+      {[&] { return corvu_hand_state_strengths_above(&five, 52, nullptr); },
+       "corvu_hand_state_strengths_above: card must be -1..51"},
+      {[&] { return corvu_hand_state_strengths_above(&five, -2, above); },
+       "corvu_hand_state_strengths_above: card must be -1..51"},
+      {[&] { return corvu_hand_state_strengths_above(&five, 20, nullptr); },
+       "corvu_hand_state_strengths_above: out_strengths must not be NULL when card < 51"},
+      {[&] { return corvu_hand_state_strengths_above(&forged, 20, above); },
+       "corvu_hand_state_strengths_above: state is not a hand state of its cards"},
+      {[&] { return corvu_hand_state_strengths_above(&seven, 20, above); },
+       "corvu_hand_state_strengths_above: state must hold 4 to 6 cards"},
+      {[&] { return corvu_hand_state_strengths_above(&five, 5, above); },  // five holds card 8
+       "corvu_hand_state_strengths_above: state holds a card above card"},
   };
   for (const auto& c : cases) {
     corvu_clear_last_error();
@@ -155,7 +173,9 @@ TEST(HandStateFamily, ChecksInOrder) {
     EXPECT_STREQ(corvu_last_error_message(), c.message);
     EXPECT_EQ(out.key, 7u) << "a failed call wrote its state: " << c.message;
   }
+  EXPECT_EQ(above[0], 0u) << "a failed call wrote strengths";
   EXPECT_EQ(corvu_hand_state_strengths(&five, nullptr, 0, nullptr), CORVU_OK);
+  EXPECT_EQ(corvu_hand_state_strengths_above(&five, 51, nullptr), CORVU_OK);
 }
 
 TEST(HandStateFamily, ABadIdStopsTheStrengthsAtItsIndex) {
