@@ -20,36 +20,24 @@
 // same nested loops and returns the sum of the hands' categories (1 high
 // card .. 9 straight flush); the bench checks it against corvu's (the public
 // rows sum categories too).
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
+#include "bench_peer.h"
 #include "corvu/corvu.h"
 #include "corvu/evaluation.h"
 #include "hand_score.h"
+#include "seven_card_sets.h"
 
 namespace {
 
 using PeerFunction = uint64_t (*)();
 
 constexpr double kSevenCardSets = 133'784'560.0;
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The category of a packed strength (bits 20..23).
 uint64_t category(uint32_t strength) { return strength >> 20; }
@@ -59,27 +47,10 @@ uint64_t category(uint32_t strength) { return strength >> 20; }
 // that each loop is compiled once, where it stands.
 template <class Category>
 [[gnu::always_inline]] inline uint64_t enumerate(Category category_of) {
-  using corvu::HandState;
   uint64_t sum = 0;
-  for (int a = 0; a < 46; ++a) {
-    const HandState h1 = HandState{} + a;
-    for (int b = a + 1; b < 47; ++b) {
-      const HandState h2 = h1 + b;
-      for (int c = b + 1; c < 48; ++c) {
-        const HandState h3 = h2 + c;
-        for (int d = c + 1; d < 49; ++d) {
-          const HandState h4 = h3 + d;
-          for (int e = d + 1; e < 50; ++e) {
-            const HandState h5 = h4 + e;
-            for (int f = e + 1; f < 51; ++f) {
-              const HandState h6 = h5 + f;
-              for (int g = f + 1; g < 52; ++g) sum += category_of(h6 + g);
-            }
-          }
-        }
-      }
-    }
-  }
+  for_each_six_card_hand([&](const corvu::HandState& h6, int f) {
+    for (int g = f + 1; g < 52; ++g) sum += category_of(h6 + g);
+  });
   return sum;
 }
 
@@ -89,27 +60,10 @@ template <class Category>
 
 // The last card's strengths by HandState::for_each_strength_above.
 [[gnu::noinline]] uint64_t enumerate_next_cards() {
-  using corvu::HandState;
   uint64_t sum = 0;
-  for (int a = 0; a < 46; ++a) {
-    const HandState h1 = HandState{} + a;
-    for (int b = a + 1; b < 47; ++b) {
-      const HandState h2 = h1 + b;
-      for (int c = b + 1; c < 48; ++c) {
-        const HandState h3 = h2 + c;
-        for (int d = c + 1; d < 49; ++d) {
-          const HandState h4 = h3 + d;
-          for (int e = d + 1; e < 50; ++e) {
-            const HandState h5 = h4 + e;
-            for (int f = e + 1; f < 51; ++f) {
-              const HandState h6 = h5 + f;
-              h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += category(strength); });
-            }
-          }
-        }
-      }
-    }
-  }
+  for_each_six_card_hand([&sum](const corvu::HandState& h6, int f) {
+    h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += category(strength); });
+  });
   return sum;
 }
 
@@ -190,15 +144,7 @@ void row(const char* name, uint64_t (*ours)(), PeerFunction peer, int rounds, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  PeerFunction peer = nullptr;
-  if (argc > 1) {
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) peer = reinterpret_cast<PeerFunction>(dlsym(library, "peer_enumerate_all"));
-    if (peer == nullptr) {
-      std::fprintf(stderr, "enumeration_bench: cannot use peer %s: %s\n", argv[1], dlerror());
-      return 1;
-    }
-  }
+  const auto peer = load_peer<PeerFunction>(argc, argv, "enumeration_bench", "peer_enumerate_all");
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   row("corvu::HandState, (h6 + g).strength()", enumerate_hand_state, peer, rounds);
   row("corvu::HandState, for_each_strength_above", enumerate_next_cards, peer, rounds);

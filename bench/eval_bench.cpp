@@ -20,6 +20,7 @@
 #include "corvu/evaluation.h"
 #include "hand_score.h"
 #include "random_draw.h"
+#include "seven_card_sets.h"
 
 namespace {
 
@@ -87,25 +88,9 @@ template <class Score>
 void all_seven_card_sets(benchmark::State& state, Score score) {
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (int a = 0; a < 46; ++a) {
-      const HandState h1 = HandState{} + a;
-      for (int b = a + 1; b < 47; ++b) {
-        const HandState h2 = h1 + b;
-        for (int c = b + 1; c < 48; ++c) {
-          const HandState h3 = h2 + c;
-          for (int d = c + 1; d < 49; ++d) {
-            const HandState h4 = h3 + d;
-            for (int e = d + 1; e < 50; ++e) {
-              const HandState h5 = h4 + e;
-              for (int f = e + 1; f < 51; ++f) {
-                const HandState h6 = h5 + f;
-                for (int g = f + 1; g < 52; ++g) sum += score(h6 + g);
-              }
-            }
-          }
-        }
-      }
-    }
+    for_each_six_card_hand([&](const HandState& h6, int f) {
+      for (int g = f + 1; g < 52; ++g) sum += score(h6 + g);
+    });
     benchmark::DoNotOptimize(sum);
   }
   set_items(state, 133'784'560);
@@ -128,25 +113,9 @@ BENCHMARK(BM_AllSevenCardSetsPublic)->Unit(benchmark::kMillisecond);
 void BM_AllSevenCardSetsNextCards(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (int a = 0; a < 46; ++a) {
-      const HandState h1 = HandState{} + a;
-      for (int b = a + 1; b < 47; ++b) {
-        const HandState h2 = h1 + b;
-        for (int c = b + 1; c < 48; ++c) {
-          const HandState h3 = h2 + c;
-          for (int d = c + 1; d < 49; ++d) {
-            const HandState h4 = h3 + d;
-            for (int e = d + 1; e < 50; ++e) {
-              const HandState h5 = h4 + e;
-              for (int f = e + 1; f < 51; ++f) {
-                const HandState h6 = h5 + f;
-                h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += strength; });
-              }
-            }
-          }
-        }
-      }
-    }
+    for_each_six_card_hand([&sum](const HandState& h6, int f) {
+      h6.for_each_strength_above(f, [&sum](int, uint32_t strength) { sum += strength; });
+    });
     benchmark::DoNotOptimize(sum);
   }
   set_items(state, 133'784'560);

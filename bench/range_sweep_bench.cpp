@@ -15,29 +15,21 @@
 //                                       uint64_t board);
 // returning the hero's exact aggregate equity (card id = suit * 13 + rank, as
 // here) computed on one thread; the bench checks it against corvu's.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench_cards.h"
+#include "bench_peer.h"
 #include "corvu/equity.h"
 #include "corvu/ranges.h"
 
 namespace {
 
 using PeerFunction = double (*)(const uint64_t*, size_t, const uint64_t*, size_t, uint64_t);
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);  // the peer may compute on a thread of its own
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // CPU seconds per call of f, over enough calls to last about 50 ms.
 template <class F>
@@ -49,11 +41,6 @@ double seconds_per_call(F&& f, int& calls) {
     if (spent >= 0.05 || calls >= (1 << 20)) return spent / calls;
     calls *= std::max(2, static_cast<int>(0.05 / std::max(spent, 1e-6)));
   }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 std::vector<uint64_t> masks_of(const corvu::Range& range) {
@@ -94,15 +81,7 @@ void row(const char* name, const corvu::Range& hero, const corvu::Range& villain
 }  // namespace
 
 int main(int argc, char** argv) {
-  PeerFunction peer = nullptr;
-  if (argc > 1) {
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) peer = reinterpret_cast<PeerFunction>(dlsym(library, "peer_range_equity"));
-    if (peer == nullptr) {
-      std::fprintf(stderr, "range_sweep_bench: cannot use peer %s: %s\n", argv[1], dlerror());
-      return 1;
-    }
-  }
+  const auto peer = load_peer<PeerFunction>(argc, argv, "range_sweep_bench", "peer_range_equity");
   const uint64_t flop = mask_of("Ts9s2d");
   for (const int percent : {5, 10, 20, 30, 50, 75, 100}) {
     const corvu::Range top = corvu::generate_top_percent_range(percent / 100.0, corvu::GameType::Holdem);

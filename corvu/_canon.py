@@ -99,12 +99,11 @@ def check_board_size(board_size: int) -> None:
         raise TypeError(f"board_size must be an int, not {type(board_size).__name__}")
 
 
-def two_card_game(game: GameLike) -> GameType:
-    """The game of a canonical situation, whose hero holds two cards."""
+def two_card_game(game: GameLike, what: str = "canonical situations") -> GameType:
+    """The game of ``what`` (canonical situations, hand-strength tables), whose hero holds two cards."""
     kind = game_type(game)
     if hole_count(kind) != 2:
         raise ValueError(
-            f"canonical situations have two hero cards: use holdem, shortdeck or shortdeck-straight, "
-            f"not {game_key(kind)}"
+            f"{what} have two hero cards: use holdem, shortdeck or shortdeck-straight, not {game_key(kind)}"
         )
     return kind

@@ -16,7 +16,8 @@ import pyarrow as pa
 import pyarrow.parquet as pq
 
 from _corvu.simulation import GameType
-from corvu._game import GameLike, game_key, game_type, hole_count
+from corvu._canon import two_card_game
+from corvu._game import GameLike
 
 STREETS = {"flop": 3, "turn": 4, "river": 5}
 # Parts per street by default: enough to keep every worker busy and to make a
@@ -48,13 +49,7 @@ def table_game(game: GameLike) -> GameType:
     >>> table_game("shortdeck")
     <GameType.ShortDeck: 4>
     """
-    kind = game_type(game)
-    if hole_count(kind) != 2:
-        raise ValueError(
-            f"hand-strength tables have two hero cards: use holdem, shortdeck or shortdeck-straight, "
-            f"not {game_key(kind)}"
-        )
-    return kind
+    return two_card_game(game, "hand-strength tables")
 
 
 def part_name(index: int) -> str:

@@ -201,6 +201,19 @@ void expect_close_accums(const internal::RangeEquityAccum& got, const internal::
   EXPECT_EQ(got.exact, want.exact) << what;
 }
 
+// Entries and figures alike to the bit.
+void expect_identical_accums(const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b,
+                             const std::string& what) {
+  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
+  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
+  EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
+  EXPECT_EQ(a.weighted_win_sum, b.weighted_win_sum) << what;
+  EXPECT_EQ(a.weighted_tie_sum, b.weighted_tie_sum) << what;
+  EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
+  EXPECT_EQ(a.trials, b.trials) << what;
+  EXPECT_EQ(a.exact, b.exact) << what;
+}
+
 // The accumulated figures against the brute force's.
 void expect_accum_matches(const internal::RangeEquityAccum& got, const Expected& want, const std::string& what) {
   internal::RangeEquityAccum expected;
@@ -661,25 +674,9 @@ TEST(RangeEquity, SweepAgreesWithThePairScan) {
 #endif
     for (const int threads : thread_counts) {
       const auto again = exact_by(internal::ExactWay::Sweep, c.hero, c.villain, board, threads, dead);
-      EXPECT_TRUE(same_entries(again.hero, swept.hero) && same_entries(again.villain, swept.villain)) << c.name;
-      EXPECT_EQ(again.weighted_equity_sum, swept.weighted_equity_sum) << c.name;
-      EXPECT_EQ(again.weighted_win_sum, swept.weighted_win_sum) << c.name;
-      EXPECT_EQ(again.weighted_tie_sum, swept.weighted_tie_sum) << c.name;
-      EXPECT_EQ(again.weight_sum, swept.weight_sum) << c.name;
+      expect_identical_accums(again, swept, std::string(c.name) + ", threads " + std::to_string(threads));
     }
   }
-}
-
-void expect_identical_accums(const internal::RangeEquityAccum& a, const internal::RangeEquityAccum& b,
-                             const std::string& what) {
-  EXPECT_TRUE(same_entries(a.hero, b.hero)) << what;
-  EXPECT_TRUE(same_entries(a.villain, b.villain)) << what;
-  EXPECT_EQ(a.weighted_equity_sum, b.weighted_equity_sum) << what;
-  EXPECT_EQ(a.weighted_win_sum, b.weighted_win_sum) << what;
-  EXPECT_EQ(a.weighted_tie_sum, b.weighted_tie_sum) << what;
-  EXPECT_EQ(a.weight_sum, b.weight_sum) << what;
-  EXPECT_EQ(a.trials, b.trials) << what;
-  EXPECT_EQ(a.exact, b.exact) << what;
 }
 
 TEST(RangeEquity, MirroredScanGivesTheFiguresOfThePlainScan) {
